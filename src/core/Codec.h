@@ -1,0 +1,24 @@
+#pragma once
+// The test set speaks Windows-1252, one byte per character. Texts are decoded once where bytes
+// enter the program (the serial line, a results log without a byte-order mark) and encoded back
+// where the program writes 8-bit files, so character positions equal byte positions throughout.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+namespace lx {
+
+// Every byte becomes one character; 0x95 becomes U+2022 (bullet). The five bytes that
+// Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to U+0081 and so on, so
+// that nothing is lost on the way back.
+QString DecodeCp1252(QByteArrayView bytes);
+
+// The reverse; a character Windows-1252 cannot represent becomes "?".
+QByteArray EncodeCp1252(QStringView text);
+
+// Reads the bytes of a text file: a byte-order mark selects UTF-8, UTF-16LE or UTF-16BE (the
+// mark itself is dropped); otherwise the text is Windows-1252.
+QString DecodeTextFile(QByteArrayView bytes);
+
+}  // namespace lx

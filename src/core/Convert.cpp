@@ -1,0 +1,294 @@
+#include "core/Convert.h"
+
+#include "core/Errors.h"
+
+#include <QLocale>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace lx {
+namespace {
+
+[[noreturn]] void Fail(QStringView s, const char* what)
+{
+    throw ConvertError(QLatin1Char('\'') + s.toString() + QLatin1String("' is not a valid ")
+                       + QLatin1String(what));
+}
+
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Reads 1..maxDigits ASCII digits at s[i]; returns -1 when there is none.
+int ReadNumber(QStringView s, qsizetype& i, int maxDigits, int* digitCount = nullptr)
+{
+    int v = 0;
+    int n = 0;
+    while (i < s.size() && IsDigit(s[i]) && n < maxDigits) {
+        v = v * 10 + (s[i].unicode() - u'0');
+        ++i;
+        ++n;
+    }
+    if (digitCount)
+        *digitCount = n;
+    return n == 0 ? -1 : v;
+}
+
+enum class Part { Day, Month, Year };
+
+std::array<Part, 3> DateOrder(const QString& format)
+{
+    std::array<Part, 3> order{};
+    int n = 0;
+    bool seen[3] = {false, false, false};
+    for (QChar c : format) {
+        const char16_t u = c.toLower().unicode();
+        Part p;
+        if (u == u'd')
+            p = Part::Day;
+        else if (u == u'm')
+            p = Part::Month;
+        else if (u == u'y')
+            p = Part::Year;
+        else
+            continue;
+        if (!seen[int(p)] && n < 3) {
+            seen[int(p)] = true;
+            order[n++] = p;
+        }
+    }
+    if (n < 3)
+        return {Part::Month, Part::Day, Part::Year};
+    return order;
+}
+
+QChar FormatSeparator(const QString& format)
+{
+    for (QChar c : format) {
+        const char16_t u = c.toLower().unicode();
+        if (u != u'd' && u != u'm' && u != u'y' && u != u'\'' && u != u'"')
+            return c;
+    }
+    return u'/';
+}
+
+}  // namespace
+
+FormatSettings FormatSettings::fromSystemLocale()
+{
+    FormatSettings f;
+    const QString dp = QLocale::system().decimalPoint();
+    if (dp.size() == 1)
+        f.decimalSeparator = dp[0];
+    return f;
+}
+
+double StrToFloat(QStringView s, const FormatSettings& fmt)
+{
+    // Validate the form first, then hand an ASCII copy with "." to the C++ library, which does
+    // not depend on the process's C locale.
+    std::string buf;
+    buf.reserve(s.size());
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        buf.push_back(char(s[i++].unicode()));
+    int mantissaDigits = 0;
+    bool sepSeen = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (IsDigit(c)) {
+            buf.push_back(char(c.unicode()));
+            ++mantissaDigits;
+        } else if (c == fmt.decimalSeparator && !sepSeen) {
+            buf.push_back('.');
+            sepSeen = true;
+        } else {
+            break;
+        }
+    }
+    if (mantissaDigits == 0)
+        Fail(s, "floating point value");
+    if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+        buf.push_back('e');
+        ++i;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+            buf.push_back(char(s[i++].unicode()));
+        int expDigits = 0;
+        while (i < s.size() && IsDigit(s[i])) {
+            buf.push_back(char(s[i++].unicode()));
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            Fail(s, "floating point value");
+    }
+    if (i != s.size())
+        Fail(s, "floating point value");
+    const char* first = buf.data();
+    if (*first == '+')
+        ++first;
+    double v = 0;
+    const auto r = std::from_chars(first, buf.data() + buf.size(), v);
+    if (r.ec != std::errc() || !std::isfinite(v))
+        Fail(s, "floating point value");
+    return v;
+}
+
+int StrToInt(QStringView s)
+{
+    qsizetype i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        neg = s[i++] == u'-';
+    if (i == s.size())
+        Fail(s, "integer value");
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        if (!IsDigit(s[i]))
+            Fail(s, "integer value");
+        v = v * 10 + (s[i].unicode() - u'0');
+        if (v > 2147483648LL)
+            Fail(s, "integer value");
+    }
+    if (neg)
+        v = -v;
+    if (v > 2147483647LL)
+        Fail(s, "integer value");
+    return int(v);
+}
+
+QDate StrToDate(QStringView s, const FormatSettings& fmt)
+{
+    const QChar sep = FormatSeparator(fmt.shortDateFormat);
+    int nums[3];
+    int yearDigits = 0;
+    const auto order = DateOrder(fmt.shortDateFormat);
+    qsizetype i = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            if (i >= s.size() || (s[i] != u'/' && s[i] != sep))
+                Fail(s, "date");
+            ++i;
+        }
+        int digits = 0;
+        nums[k] = ReadNumber(s, i, order[k] == Part::Year ? 4 : 2, &digits);
+        if (nums[k] < 0)
+            Fail(s, "date");
+        if (order[k] == Part::Year)
+            yearDigits = digits;
+    }
+    if (i != s.size())
+        Fail(s, "date");
+    int day = 0, month = 0, year = 0;
+    for (int k = 0; k < 3; ++k) {
+        switch (order[k]) {
+        case Part::Day: day = nums[k]; break;
+        case Part::Month: month = nums[k]; break;
+        case Part::Year: year = nums[k]; break;
+        }
+    }
+    if (yearDigits <= 2) {
+        const int pivot = QDate::currentDate().year() - 50;
+        year += (pivot / 100) * 100;
+        if (year < pivot)
+            year += 100;
+    }
+    const QDate d(year, month, day);
+    if (!d.isValid() || year < 1)
+        Fail(s, "date");
+    return d;
+}
+
+QTime StrToTime(QStringView s)
+{
+    qsizetype i = 0;
+    const int h = ReadNumber(s, i, 2);
+    if (h < 0 || i >= s.size() || s[i] != u':')
+        Fail(s, "time");
+    ++i;
+    const int m = ReadNumber(s, i, 2);
+    if (m < 0)
+        Fail(s, "time");
+    int sec = 0;
+    int ms = 0;
+    if (i < s.size() && s[i] == u':') {
+        ++i;
+        sec = ReadNumber(s, i, 2);
+        if (sec < 0)
+            Fail(s, "time");
+        if (i < s.size() && s[i] == u'.') {
+            ++i;
+            int digits = 0;
+            ms = ReadNumber(s, i, 3, &digits);
+            if (ms < 0)
+                Fail(s, "time");
+            for (; digits < 3; ++digits)
+                ms *= 10;
+        }
+    }
+    while (i < s.size() && s[i] == u' ')
+        ++i;
+    int hour = h;
+    if (i < s.size()) {
+        const QStringView rest = s.sliced(i);
+        const bool am = rest.compare(u"AM", Qt::CaseInsensitive) == 0;
+        const bool pm = rest.compare(u"PM", Qt::CaseInsensitive) == 0;
+        if (!am && !pm)
+            Fail(s, "time");
+        if (h > 12)
+            Fail(s, "time");
+        if (am && h == 12)
+            hour = 0;
+        else if (pm && h < 12)
+            hour = h + 12;
+    }
+    if (hour > 23 || m > 59 || sec > 59)
+        Fail(s, "time");
+    return QTime(hour, m, sec, ms);
+}
+
+QString FloatToStr(double v, const FormatSettings& fmt)
+{
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    std::string s(buf, r.ptr);
+    // "1e-05" -> "1E-5", "1.5e+20" -> "1.5E20"
+    if (const auto e = s.find('e'); e != std::string::npos) {
+        std::string mant = s.substr(0, e);
+        std::string exp = s.substr(e + 1);
+        bool neg = false;
+        if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+            neg = exp[0] == '-';
+            exp.erase(0, 1);
+        }
+        while (exp.size() > 1 && exp[0] == '0')
+            exp.erase(0, 1);
+        s = mant + 'E' + (neg ? "-" : "") + exp;
+    }
+    QString out = QString::fromLatin1(s.data(), qsizetype(s.size()));
+    if (fmt.decimalSeparator != u'.')
+        out.replace(u'.', fmt.decimalSeparator);
+    return out;
+}
+
+QString DateToStr(const QDate& d, const FormatSettings& fmt)
+{
+    // Date formats are written with "M" for the month; a lower-case "m" in a date format means
+    // the month as well.
+    QString f = fmt.shortDateFormat;
+    f.replace(u'm', u'M');
+    return d.toString(f);
+}
+
+QString TimeToStr(const QTime& t, const FormatSettings& fmt) { return t.toString(fmt.longTimeFormat); }
+
+QString DateTimeToStr(const DateTime& dt, const FormatSettings& fmt)
+{
+    QString s = DateToStr(dt.date, fmt);
+    if (dt.time != QTime(0, 0)) {
+        s += u' ';
+        s += TimeToStr(dt.time, fmt);
+    }
+    return s;
+}
+
+}  // namespace lx

@@ -1,0 +1,40 @@
+#pragma once
+// Reading numbers, dates and times from texts, and writing them back as text.
+// Every failed reading throws ConvertError with the conversion message the user sees,
+// for instance "'12a' is not a valid integer value".
+
+#include "core/DateTime.h"
+#include "core/FormatSettings.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace lx {
+
+// A floating-point number: an optional sign, digits with at most one decimal separator (the
+// locale's), and an optional exponent ("E" or "e", optional sign, digits). No thousands
+// separators, no blanks. An empty text fails, so does one that overflows a double.
+double StrToFloat(QStringView s, const FormatSettings& fmt);
+
+// A 32-bit decimal integer: an optional sign and decimal digits; anything else fails.
+int StrToInt(QStringView s);
+
+// A date: day, month and year numbers separated by "/" (or by the separator the format itself
+// uses), in the order of the short date format. A year of one or two digits lies within 50
+// years of the current year.
+QDate StrToDate(QStringView s, const FormatSettings& fmt);
+
+// A time of day: hours and minutes, optional seconds (and milliseconds after "."), separated
+// by ":", optionally followed by AM or PM in any letter case.
+QTime StrToTime(QStringView s);
+
+// General decimal form with at most 15 significant digits, using the locale's decimal
+// separator: 0.58, -1.03, 1E-5, 1.5E20.
+QString FloatToStr(double v, const FormatSettings& fmt);
+
+QString DateToStr(const QDate& d, const FormatSettings& fmt);
+QString TimeToStr(const QTime& t, const FormatSettings& fmt);
+// The date, then one blank and the time unless the time of day is exactly midnight.
+QString DateTimeToStr(const DateTime& dt, const FormatSettings& fmt);
+
+}  // namespace lx

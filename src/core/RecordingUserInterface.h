@@ -1,0 +1,58 @@
+#pragma once
+// A window interface without a window: it records what the logic shows, for the batch tool
+// and the tests. Confirmations are answered by a preset answer.
+
+#include "core/UserInterface.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace lx {
+
+class RecordingUserInterface : public IUserInterface {
+public:
+    struct Message {
+        MsgKind kind;
+        QString text;
+    };
+
+    MsgAnswer showMessage(MsgKind kind, const QString& text, MsgButtons buttons) override
+    {
+        messages.append({kind, text});
+        if (onMessage)
+            onMessage(kind, text);
+        return buttons == MsgButtons::OkCancel ? answer : MsgAnswer::Ok;
+    }
+    void reportParseFailure(const QString& text) override
+    {
+        reports.append(text);
+        if (onReport)
+            onReport(text);
+    }
+    void setBusyCursor(bool busy) override
+    {
+        this->busy = busy;
+        ++cursorChanges;
+    }
+    void setCommandEnabled(Command cmd, bool enabled) override { commandEnabled[cmd] = enabled; }
+    void clearResultList() override { ++listClears; }
+    void clearResultDetails() override { ++detailClears; }
+    void loadResultList(int column) override { listLoads.append(column); }
+
+    QList<Message> messages;
+    QStringList reports;
+    bool busy = false;
+    int cursorChanges = 0;
+    QMap<Command, bool> commandEnabled;
+    int listClears = 0;
+    int detailClears = 0;
+    QList<int> listLoads;
+    MsgAnswer answer = MsgAnswer::Ok;
+    std::function<void(MsgKind, const QString&)> onMessage;
+    std::function<void(const QString&)> onReport;
+};
+
+}  // namespace lx

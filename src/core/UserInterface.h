@@ -1,0 +1,56 @@
+#pragma once
+// What the logic needs of the main window. The window implements it with modal boxes, the
+// mouse cursor and its widgets; the batch tool and the tests implement it with recorders.
+// Message texts are passed exactly as the user sees them.
+
+#include <QString>
+
+namespace lx {
+
+enum class MsgKind { Information, Error, Warning, Confirmation };
+enum class MsgButtons { Ok, OkCancel };
+enum class MsgAnswer { Ok, Cancel };
+
+// Menu commands whose state the logic changes.
+enum class Command {
+    ExportData,      // "Export Data" (File)
+    GetResults,      // "Get Results" (Lintrex)
+    EraseResults,    // "Erase Results"
+    GetThresholds,   // "Get Thresholds"
+    GetTDRData,      // "Get TDR Data"
+    ClosePort,       // "&Close" (Port)
+    LogData,         // "Log Data" (Settings)
+};
+
+class IUserInterface {
+public:
+    virtual ~IUserInterface() = default;
+
+    // A modal message box; returns when the user has closed it.
+    virtual MsgAnswer showMessage(MsgKind kind, const QString& text, MsgButtons buttons = MsgButtons::Ok) = 0;
+    // The parse-failure report of a test parser: a modal error box with an OK button.
+    virtual void reportParseFailure(const QString& text) = 0;
+
+    virtual void setBusyCursor(bool busy) = 0;
+    virtual void setCommandEnabled(Command cmd, bool enabled) = 0;
+
+    // The results list and the details pane.
+    virtual void clearResultList() = 0;
+    virtual void clearResultDetails() = 0;
+    virtual void loadResultList(int column) = 0;
+};
+
+// Shows the busy cursor for the life of the object and restores the normal one however the
+// scope is left.
+class BusyCursor {
+public:
+    explicit BusyCursor(IUserInterface& ui) : m_ui(ui) { m_ui.setBusyCursor(true); }
+    ~BusyCursor() { m_ui.setBusyCursor(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    IUserInterface& m_ui;
+};
+
+}  // namespace lx

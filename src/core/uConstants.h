@@ -1,0 +1,34 @@
+#pragma once
+// Constants of the program: the keyword tables of the test parsers, the statements that
+// create the store's tables, and the fixed texts the user sees.
+
+#include <QStringView>
+#include <array>
+
+namespace lx {
+
+// Keywords of a DSL test, entries 1 to 40 (DSLKeys[0] is entry 1). The entry number selects
+// the parser's action. Blanks belong to the keywords.
+extern const std::array<QStringView, 40> DSLKeys;
+
+// Keywords of a POTS test, entries 1 to 21. Entries 1 to 3 identify the test and are never
+// searched.
+extern const std::array<QStringView, 21> POTSKeys;
+
+// Keywords of a voice-frequency (VF) test: the 21 POTS keywords, then seven more.
+extern const std::array<QStringView, 28> VFKeys;
+
+// Table creation statements, run in this order on a fresh database.
+extern const QStringView CreateResultsTable;
+extern const QStringView CreateDataLinesTable;
+extern const QStringView CreateThresholdTable;
+extern const QStringView CreateTDRTable;
+
+// The fixed texts the user sees. "\r\n" is a line break inside a message box.
+namespace msg {
+inline constexpr QStringView NoTestResults = u"No test results found.";
+inline constexpr QStringView UnableToParseLog = u"Unable to parse log file.\r\nEnsure file is correctly formatted.";
+inline constexpr QStringView UnableToAccessDb = u"Unable to access LXR database.\r\nDelete lxr.abs file from ";
+}  // namespace msg
+
+}  // namespace lx

@@ -1,0 +1,58 @@
+#pragma once
+// Result intake: turns a result dump or a results log into DataLines rows, groups them into
+// test blocks, and hands each block to the parser of its test kind, which stores one Results
+// row per test.
+
+#include "core/DateTime.h"
+#include "core/Session.h"
+#include "core/UserInterface.h"
+#include "store/DM1.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace lx {
+
+class ResultIntake {
+public:
+    ResultIntake(Session& session, store::TdmMain& dm, IUserInterface& ui);
+
+    // The results branch of a reply, given its prepared lines: cleans them into the line
+    // buffer, writes the debug copy and the results log, then groups and stores the tests and
+    // reloads the list. A failure (a log that cannot be written, a date that cannot be read)
+    // is thrown to the caller's general error report.
+    void HandleResultsReply(const QStringList& replyLines);
+
+    // "Open Log" once a file has been chosen: loads its lines as they are, empties the
+    // tables, groups and stores the tests. A failure of the grouping shows "Unable to parse
+    // log file..."; the rows stored before it stay. A file that cannot be read is thrown.
+    void OpenLogFile(const QString& path);
+
+    // Stores every six-field line of the line buffer (from its second line on) as a DataLines
+    // row numbered by test block, then gives each block to its parser. Leaves the last test's
+    // rebuilt lines in the line buffer. Throws ConvertError on a date, time or pair that
+    // cannot be read.
+    void ProcessResultLines();
+
+    // The generic record of a test that no parser knows: its identification, and Failed "Y"
+    // when one of its lines is a failed measurement.
+    void StoreOtherTest(const QString& wc, const QString& cable, const QString& testName, int pair,
+                        const DateTime& testDateTime);
+
+    // One DSL test from the line buffer into one Results row. Appends one empty line to the
+    // buffer so that every real line has a line below it.
+    void ParseDSLTest(const QString& wc, const QString& cable, int pair, const DateTime& testDateTime);
+
+    // One POTS (mode 0) or VF (mode 1) test from the line buffer into one Results row.
+    void ParsePOTSTest(const QString& wc, const QString& cable, int pair, int mode, const DateTime& testDateTime);
+
+    // Closes and opens the export view and enables "Export Data" exactly when it holds a row.
+    void UpdateExportCommand();
+
+private:
+    Session& m_s;
+    store::TdmMain& m_dm;
+    IUserInterface& m_ui;
+};
+
+}  // namespace lx

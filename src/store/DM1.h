@@ -1,0 +1,51 @@
+#pragma once
+// The store module: the database, one table object per table, and the two fixed views of the
+// Results table that give the details pane and the export their fields and labels.
+
+#include "core/UserInterface.h"
+#include "store/Database.h"
+#include "store/Query.h"
+#include "store/Table.h"
+
+#include <QString>
+#include <array>
+
+namespace lx::store {
+
+// The 61 fields of qryResults and qryExport, in display and export order, with both labels.
+struct ResultViewField {
+    QStringView name;
+    QStringView resultsLabel;  // label in qryResults (the details pane)
+    QStringView exportLabel;   // label in qryExport (the workbook's column headers)
+};
+extern const std::array<ResultViewField, 61> ResultViewFields;
+
+class TdmMain {
+public:
+    explicit TdmMain(const lx::FormatSettings& fmt);
+
+    Database dbMain;
+    Table tblResults;
+    Table tblLines;
+    Table tblThresholds;
+    Table tblTDR;
+    Query qryResults;  // "SELECT * FROM Results"; the details pane gives it its selection
+    Query qryExport;   // "SELECT * FROM Results" / "ORDER BY WC, Cable, Pair"
+
+    // The database's life at start-up: the file name becomes folder + "/LXR.abs"; an old file
+    // is deleted (a failed deletion is silent, and the old file is then used unchanged); a
+    // new file is created, opened and given the four tables, each table object bound right
+    // after its table is created. A failure in this shows "Unable to access LXR database..."
+    // with the file's path and skips the remaining tables. Finally the database is opened if
+    // it is not open; a failure of that last attempt is thrown.
+    void StartDatabase(const QString& folder, lx::IUserInterface& ui);
+
+    // At close: closes the database and deletes its file unless keepFile (debug mode). A
+    // failed deletion is ignored.
+    void CloseDatabase(bool keepFile);
+
+    // Empties a table as the intakes do: close, empty, open.
+    static void Refill(Table& t);
+};
+
+}  // namespace lx::store

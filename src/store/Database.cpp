@@ -1,0 +1,117 @@
+#include "store/Database.h"
+
+#include "core/Errors.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace lx::store {
+
+Database::Database(const lx::FormatSettings& fmt, QString databaseName) : m_fmt(fmt), m_name(std::move(databaseName)) {}
+
+Database::~Database() { close(); }
+
+bool Database::fileExists() const { return !m_fileName.isEmpty() && QFileInfo::exists(m_fileName); }
+
+void Database::openWith(int flags)
+{
+    if (m_db)
+        return;
+    if (m_fileName.isEmpty())
+        throw StoreError(QStringLiteral("No database file name is set"));
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(m_fileName.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        throw StoreError(QStringLiteral("Cannot open database file \"%1\": %2").arg(m_fileName, why));
+    }
+    m_db = db;
+}
+
+void Database::configure()
+{
+    exec(u"PRAGMA synchronous = OFF");
+    exec(u"PRAGMA journal_mode = MEMORY");
+    exec(u"PRAGMA temp_store = MEMORY");
+}
+
+void Database::createDatabase()
+{
+    if (fileExists())
+        throw StoreError(QStringLiteral("Database file \"%1\" already exists").arg(m_fileName));
+    openWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    try {
+        exec(u"PRAGMA encoding = 'UTF-16le'");
+        configure();
+        // Writing the schema cookie makes SQLite create the file now rather than on first use.
+        exec(u"PRAGMA user_version = 1");
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::open()
+{
+    if (m_db)
+        return;
+    if (!fileExists())
+        throw StoreError(QStringLiteral("Database file \"%1\" does not exist").arg(m_fileName));
+    openWith(SQLITE_OPEN_READWRITE);
+    try {
+        configure();
+        exec(u"SELECT count(*) FROM sqlite_schema");  // fails on a file that is not a database
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (!m_db)
+        return;
+    for (StatementOwner* o : std::as_const(m_owners))
+        o->releaseStatements();
+    if (m_batchDepth > 0)
+        sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    m_batchDepth = 0;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Database::exec(QStringView sql)
+{
+    if (!m_db)
+        throw StoreError(QStringLiteral("Database is not open"));
+    Statement st(m_db, sql);
+    while (st.step()) {
+    }
+}
+
+Statement Database::prepare(QStringView sql)
+{
+    if (!m_db)
+        throw StoreError(QStringLiteral("Database is not open"));
+    return Statement(m_db, sql);
+}
+
+Database::Batch::Batch(Database& db) : m_db(db)
+{
+    if (m_db.m_db && m_db.m_batchDepth == 0 && sqlite3_get_autocommit(m_db.m_db)) {
+        m_db.exec(u"BEGIN");
+        m_began = true;
+    }
+    ++m_db.m_batchDepth;
+}
+
+Database::Batch::~Batch()
+{
+    if (m_db.m_batchDepth > 0)
+        --m_db.m_batchDepth;
+    if (m_began && m_db.m_db && !sqlite3_get_autocommit(m_db.m_db))
+        sqlite3_exec(m_db.m_db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+}  // namespace lx::store

@@ -1,0 +1,80 @@
+#pragma once
+// The database object: one SQLite file, known to tables and queries by the logical name
+// "Connector". It is thrown away at close, so it favours speed: no syncing to disk, the
+// rollback journal in memory, UTF-16 text so that Qt strings go in and out unconverted.
+
+#include "core/FormatSettings.h"
+#include "store/Sqlite.h"
+
+#include <QList>
+#include <QString>
+
+struct sqlite3;
+
+namespace lx::store {
+
+// Tables and queries hold prepared statements; the database releases them before it closes.
+class StatementOwner {
+public:
+    virtual ~StatementOwner() = default;
+    virtual void releaseStatements() = 0;
+};
+
+class Database {
+public:
+    explicit Database(const lx::FormatSettings& fmt, QString databaseName = QStringLiteral("Connector"));
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& databaseName() const { return m_name; }
+    const lx::FormatSettings& formatSettings() const { return m_fmt; }
+
+    void setFileName(const QString& path) { m_fileName = path; }
+    const QString& fileName() const { return m_fileName; }
+    bool fileExists() const;
+
+    // Creates a new, empty database file and leaves it open. Fails when the file cannot be
+    // created (missing folder, no right to write) or already holds a database.
+    void createDatabase();
+    // Opens the existing file; fails when it is missing or not a database.
+    void open();
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    // Runs one statement text, such as a table creation statement.
+    void exec(QStringView sql);
+    Statement prepare(QStringView sql);
+    sqlite3* handle() const { return m_db; }
+
+    // Groups many insertions into one transaction. Nested scopes join the outer one. What was
+    // stored inside the scope is kept however the scope is left, so that the rows stored
+    // before a failure stay.
+    class Batch {
+    public:
+        explicit Batch(Database& db);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Database& m_db;
+        bool m_began = false;
+    };
+
+    void registerOwner(StatementOwner* o) { m_owners.append(o); }
+    void unregisterOwner(StatementOwner* o) { m_owners.removeAll(o); }
+
+private:
+    void openWith(int flags);
+    void configure();
+
+    const lx::FormatSettings& m_fmt;
+    QString m_name;
+    QString m_fileName;
+    sqlite3* m_db = nullptr;
+    int m_batchDepth = 0;
+    QList<StatementOwner*> m_owners;
+};
+
+}  // namespace lx::store

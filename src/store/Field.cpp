@@ -1,0 +1,278 @@
+#include "store/Field.h"
+
+#include "core/Convert.h"
+#include "core/Text.h"
+#include "core/Errors.h"
+#include "store/Sqlite.h"
+
+#include <sqlite3.h>
+#include <cmath>
+
+namespace lx::store {
+namespace {
+
+QString CutText(QString s, int size)
+{
+    if (size > 0 && s.size() > size) {
+        qsizetype n = size;
+        if (s[n - 1].isHighSurrogate())
+            --n;  // never split a surrogate pair
+        s.truncate(n);
+    }
+    return s;
+}
+
+void Put2(char16_t*& p, int v)
+{
+    *p++ = char16_t(u'0' + v / 10);
+    *p++ = char16_t(u'0' + v % 10);
+}
+
+QString IsoDate(const QDate& d)
+{
+    char16_t buf[16];
+    char16_t* p = buf;
+    const int y = d.year();
+    *p++ = char16_t(u'0' + (y / 1000) % 10);
+    *p++ = char16_t(u'0' + (y / 100) % 10);
+    Put2(p, y % 100);
+    *p++ = u'-';
+    Put2(p, d.month());
+    *p++ = u'-';
+    Put2(p, d.day());
+    return QString::fromUtf16(buf, p - buf);
+}
+
+QString IsoTime(const QTime& t)
+{
+    char16_t buf[16];
+    char16_t* p = buf;
+    Put2(p, t.hour());
+    *p++ = u':';
+    Put2(p, t.minute());
+    *p++ = u':';
+    Put2(p, t.second());
+    if (const int ms = t.msec()) {
+        *p++ = u'.';
+        *p++ = char16_t(u'0' + ms / 100);
+        Put2(p, ms % 100);
+    }
+    return QString::fromUtf16(buf, p - buf);
+}
+
+int Digits(QStringView s, qsizetype at, int n, bool& ok)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const qsizetype k = at + i;
+        if (k >= s.size() || s[k] < u'0' || s[k] > u'9') {
+            ok = false;
+            return 0;
+        }
+        v = v * 10 + (s[k].unicode() - u'0');
+    }
+    return v;
+}
+
+// Parses what IsoDate / IsoTime / "date time" wrote; anything else reads as the zero date-time.
+lx::DateTime ParseIso(QStringView s)
+{
+    lx::DateTime dt;
+    bool ok = true;
+    qsizetype timeAt = 0;
+    if (s.size() >= 10 && s[4] == u'-') {
+        const int y = Digits(s, 0, 4, ok), m = Digits(s, 5, 2, ok), d = Digits(s, 8, 2, ok);
+        if (ok)
+            dt.date = QDate(y, m, d);
+        timeAt = s.size() > 10 ? 11 : -1;
+    }
+    if (timeAt >= 0 && s.size() >= timeAt + 8 && s[timeAt + 2] == u':') {
+        const int h = Digits(s, timeAt, 2, ok), mi = Digits(s, timeAt + 3, 2, ok), se = Digits(s, timeAt + 6, 2, ok);
+        int ms = 0;
+        if (s.size() >= timeAt + 12 && s[timeAt + 8] == u'.')
+            ms = Digits(s, timeAt + 9, 3, ok);
+        if (ok)
+            dt.time = QTime(h, mi, se, ms);
+    }
+    return dt;
+}
+
+[[noreturn]] void Mismatch(const FieldDef& f, const char* as)
+{
+    throw StoreError(QStringLiteral("Field '%1' cannot be set as %2").arg(f.name, QLatin1String(as)));
+}
+
+int ToInt32(const FieldDef& f, double d)
+{
+    const double r = std::round(d);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0))
+        Mismatch(f, "a number out of range");
+    return int(r);
+}
+
+}  // namespace
+
+FieldDef FieldFromDecl(const QString& name, const QString& declType, bool notNull)
+{
+    FieldDef f;
+    f.name = name;
+    f.label = name;
+    f.required = notNull;
+    const QString t = declType.trimmed().toUpper();
+    if (t.startsWith(u"VARCHAR")) {
+        f.kind = FieldKind::Text;
+        const qsizetype a = t.indexOf(u'('), b = t.indexOf(u')');
+        if (a > 0 && b > a)
+            f.size = t.mid(a + 1, b - a - 1).trimmed().toInt();
+    } else if (t == u"TEXT" || t == u"MEMO") {
+        f.kind = FieldKind::Memo;
+    } else if (t == u"INTEGER" || t == u"INT") {
+        f.kind = FieldKind::Integer;
+    } else if (t == u"AUTOINC") {
+        f.kind = FieldKind::AutoInc;
+    } else if (t == u"FLOAT" || t == u"REAL" || t == u"DOUBLE") {
+        f.kind = FieldKind::Float;
+    } else if (t == u"DATE") {
+        f.kind = FieldKind::Date;
+    } else if (t == u"TIME") {
+        f.kind = FieldKind::Time;
+    } else if (t == u"DATETIME" || t == u"TIMESTAMP") {
+        f.kind = FieldKind::DateTime;
+    } else {
+        f.kind = FieldKind::Memo;
+    }
+    return f;
+}
+
+Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
+{
+    if (v.isNull())
+        return v;
+    switch (f.kind) {
+    case FieldKind::Text:
+    case FieldKind::Memo: {
+        const int size = f.kind == FieldKind::Text ? f.size : 0;
+        if (v.isText())
+            return CutText(v.text(), size);
+        if (v.isInteger())
+            return CutText(QString::number(v.integer()), size);
+        if (v.isFloat())
+            return CutText(lx::FloatToStr(v.floating(), fmt), size);
+        return CutText(lx::DateTimeToStr(v.dateTime(), fmt), size);
+    }
+    case FieldKind::Integer:
+    case FieldKind::AutoInc:
+        if (v.isText())
+            return qint64(lx::StrToInt(lx::TrimView(v.text())));
+        if (v.isInteger()) {
+            if (v.integer() < -2147483648LL || v.integer() > 2147483647LL)
+                Mismatch(f, "a number out of range");
+            return v;
+        }
+        if (v.isFloat())
+            return qint64(ToInt32(f, v.floating()));
+        Mismatch(f, "a date");
+    case FieldKind::Float:
+        if (v.isText())
+            return lx::StrToFloat(lx::TrimView(v.text()), fmt);
+        if (v.isInteger())
+            return double(v.integer());
+        if (v.isFloat())
+            return v;
+        Mismatch(f, "a date");
+    case FieldKind::Date:
+    case FieldKind::Time:
+    case FieldKind::DateTime: {
+        lx::DateTime dt;
+        if (v.isDateTime()) {
+            dt = v.dateTime();
+        } else if (v.isText()) {
+            const QStringView s = lx::TrimView(v.text());
+            if (f.kind == FieldKind::Time)
+                dt.time = lx::StrToTime(s);
+            else if (f.kind == FieldKind::Date)
+                dt.date = lx::StrToDate(s, fmt);
+            else {
+                const qsizetype sp = s.indexOf(u' ');
+                dt.date = lx::StrToDate(sp < 0 ? s : s.first(sp), fmt);
+                if (sp >= 0)
+                    dt.time = lx::StrToTime(lx::TrimView(s.sliced(sp)));
+            }
+        } else {
+            Mismatch(f, "a number");
+        }
+        if (f.kind == FieldKind::Date)
+            dt.time = QTime(0, 0);
+        else if (f.kind == FieldKind::Time)
+            dt.date = lx::DateTime::zero().date;
+        return dt;
+    }
+    }
+    return v;
+}
+
+QString ValueAsText(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
+{
+    if (v.isNull())
+        return {};
+    if (v.isText())
+        return v.text();
+    if (v.isInteger())
+        return QString::number(v.integer());
+    if (v.isFloat())
+        return lx::FloatToStr(v.floating(), fmt);
+    const lx::DateTime& dt = v.dateTime();
+    switch (f.kind) {
+    case FieldKind::Date: return lx::DateToStr(dt.date, fmt);
+    case FieldKind::Time: return lx::TimeToStr(dt.time, fmt);
+    default: return lx::DateTimeToStr(dt, fmt);
+    }
+}
+
+void BindValue(Statement& st, int index, const FieldDef& f, const Value& v)
+{
+    if (v.isNull())
+        st.bindNull(index);
+    else if (v.isText())
+        st.bindText(index, v.text());
+    else if (v.isInteger())
+        st.bindInt(index, v.integer());
+    else if (v.isFloat())
+        st.bindDouble(index, v.floating());
+    else {
+        const lx::DateTime& dt = v.dateTime();
+        switch (f.kind) {
+        case FieldKind::Date: st.bindText(index, IsoDate(dt.date)); break;
+        case FieldKind::Time: st.bindText(index, IsoTime(dt.time)); break;
+        default: st.bindText(index, IsoDate(dt.date) + u' ' + IsoTime(dt.time)); break;
+        }
+    }
+}
+
+Value ReadValue(const Statement& st, int column, const FieldDef& f)
+{
+    const int type = st.columnType(column);
+    if (type == SQLITE_NULL)
+        return {};
+    switch (f.kind) {
+    case FieldKind::Integer:
+    case FieldKind::AutoInc:
+        return st.columnInt(column);
+    case FieldKind::Float:
+        return st.columnDouble(column);
+    case FieldKind::Date:
+    case FieldKind::DateTime:
+        return ParseIso(st.columnText(column));
+    case FieldKind::Time: {
+        // A time column holds "HH:mm:ss"; read it as the time of the zero date.
+        lx::DateTime dt = ParseIso(QStringLiteral("1899-12-30 ") + st.columnText(column));
+        return dt;
+    }
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        return st.columnText(column);
+    }
+    return {};
+}
+
+}  // namespace lx::store

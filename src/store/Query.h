@@ -1,0 +1,80 @@
+#pragma once
+// A query object on the database: a statement text with named parameters, opened into a
+// forward cursor over its rows. A view is a query with a fixed list of fields and labels: it
+// exposes exactly those fields, in that order, whatever columns its statement returns.
+
+#include "store/Database.h"
+#include "store/Field.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace lx::store {
+
+struct ViewField {
+    QStringView name;
+    QStringView label;
+};
+
+class Query : public StatementOwner {
+public:
+    explicit Query(Database& db);
+    // A view: the fields of the list, with their labels, in this order.
+    Query(Database& db, QList<ViewField> fixedFields);
+    ~Query() override;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // The statement text; lines are joined with line breaks. Changing it closes the query.
+    void clearSql();
+    void addSql(const QString& line);
+    void setSql(const QString& text);
+    QString sql() const { return m_lines.join(u'\n'); }
+
+    // Binds the named parameter (":WC" or "WC") to a value. Values that come from outside are
+    // always passed this way, never spliced into the statement text.
+    void setParam(const QString& name, const Value& v);
+    void clearParams() { m_params.clear(); }
+
+    // Runs the statement; the first row becomes current.
+    void open();
+    void close();
+    bool active() const { return m_stmt.valid(); }
+
+    void first();
+    void next();
+    bool eof() const { return m_eof; }
+    int recordCount();
+
+    const QList<FieldDef>& fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    int fieldIndex(QStringView name) const;  // -1 when absent
+
+    // The current row's values; a field whose column the statement does not return is null.
+    bool isNull(int field) const { return value(field).isNull(); }
+    Value value(int field) const;
+    QString asText(int field) const;
+    qint64 asInteger(int field) const;
+    lx::DateTime asDateTime(int field) const;
+
+    void releaseStatements() override { close(); }
+
+private:
+    void bindParams(Statement& st) const;
+    void readRow();
+
+    Database& m_db;
+    QList<ViewField> m_fixed;
+    QStringList m_lines;
+    QHash<QString, Value> m_params;
+    Statement m_stmt;
+    QList<FieldDef> m_fields;
+    QList<int> m_columnOf;  // field -> statement column, -1 when absent
+    QList<Value> m_row;
+    bool m_eof = true;
+    int m_count = -1;
+};
+
+}  // namespace lx::store
