@@ -26,6 +26,8 @@ char EncodeOne(char16_t c)
 
 }  // namespace
 
+char16_t Cp1252Char(unsigned char b) { return (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b); }
+
 QString DecodeCp1252(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);

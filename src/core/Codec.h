@@ -9,6 +9,9 @@
 
 namespace lx {
 
+// The character of one byte.
+char16_t Cp1252Char(unsigned char b);
+
 // Every byte becomes one character; 0x95 becomes U+2022 (bullet). The five bytes that
 // Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to U+0081 and so on, so
 // that nothing is lost on the way back.

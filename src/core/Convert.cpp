@@ -42,7 +42,7 @@ std::array<Part, 3> DateOrder(const QString& format)
     int n = 0;
     bool seen[3] = {false, false, false};
     for (QChar c : format) {
-        const char16_t u = c.toLower().unicode();
+        const char16_t u = c.unicode() | 0x20;  // ASCII letters in lower case
         Part p;
         if (u == u'd')
             p = Part::Day;
@@ -65,7 +65,7 @@ std::array<Part, 3> DateOrder(const QString& format)
 QChar FormatSeparator(const QString& format)
 {
     for (QChar c : format) {
-        const char16_t u = c.toLower().unicode();
+        const char16_t u = c.unicode() | 0x20;
         if (u != u'd' && u != u'm' && u != u'y' && u != u'\'' && u != u'"')
             return c;
     }

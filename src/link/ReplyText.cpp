@@ -45,9 +45,23 @@ QStringList PrepareReply(QByteArrayView reply)
 {
     if (const qsizetype nul = reply.indexOf('\0'); nul >= 0)
         reply = reply.first(nul);
-    QString text = DecodeCp1252(reply);
-    text.remove(u'\r');
-    text.replace(QStringLiteral("[ "), QStringLiteral("["));
+    // One pass: decode, drop carriage returns, and turn "[ " into "[" (left to right, so "[  "
+    // keeps one blank, as a replace-all would).
+    QString text(reply.size(), Qt::Uninitialized);
+    char16_t* dst = reinterpret_cast<char16_t*>(text.data());
+    char16_t* const start = dst;
+    bool afterBracket = false;
+    for (const char b : reply) {
+        if (b == '\r')
+            continue;
+        if (b == ' ' && afterBracket) {
+            afterBracket = false;
+            continue;
+        }
+        afterBracket = b == '[';
+        *dst++ = Cp1252Char(static_cast<unsigned char>(b));
+    }
+    text.truncate(dst - start);
     return SplitReplyLines(text);
 }
 

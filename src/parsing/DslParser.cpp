@@ -13,6 +13,7 @@
 
 #include "core/Convert.h"
 #include "core/Errors.h"
+#include "core/KeywordScanner.h"
 #include "core/Text.h"
 #include "core/uConstants.h"
 #include "parsing/ParserSupport.h"
@@ -49,6 +50,8 @@ void ResultIntake::ParseDSLTest(const QString& wc, const QString& cable, int pai
     t.setText(QStringLiteral("TestType"), QStringLiteral("DSL"));
     t.setText(QStringLiteral("WC"), wc);
 
+    static const KeywordScanner scanner(DSLKeys);
+
     // Every real line gets a line below it.
     sl.append(QString());
     const qsizetype count = sl.size();
@@ -61,8 +64,10 @@ void ResultIntake::ParseDSLTest(const QString& wc, const QString& cable, int pai
             work = work.sliced(1);
             t.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
         }
+        qsizetype found[DSLKeys.size()];
+        scanner.scan(work, found);
         for (int k = 1; k <= int(DSLKeys.size()); ++k) {
-            const qsizetype p = Pos(DSLKeys[k - 1], work);
+            const qsizetype p = found[k - 1];
             if (p == 0)
                 continue;
             try {

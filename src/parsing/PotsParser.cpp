@@ -7,6 +7,7 @@
 
 #include "core/Convert.h"
 #include "core/Errors.h"
+#include "core/KeywordScanner.h"
 #include "core/Text.h"
 #include "core/uConstants.h"
 #include "parsing/ParserSupport.h"
@@ -31,6 +32,7 @@ void ResultIntake::ParsePOTSTest(const QString& wc, const QString& cable, int pa
     t.setText(QStringLiteral("TestType"), mode == 0 ? QStringLiteral("POTS") : QStringLiteral("VF-AT"));
     t.setText(QStringLiteral("WC"), wc);
 
+    static const KeywordScanner scanner(VFKeys);
     const int lastEntry = mode == 1 ? int(VFKeys.size()) : int(POTSKeys.size());
     QString voltageLabel;
 
@@ -41,8 +43,10 @@ void ResultIntake::ParsePOTSTest(const QString& wc, const QString& cable, int pa
             work = work.sliced(1);
             t.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
         }
+        qsizetype found[VFKeys.size()];
+        scanner.scan(work, found);
         for (int k = 4; k <= lastEntry; ++k) {
-            const qsizetype p = Pos(VFKeys[k - 1], work);
+            const qsizetype p = found[k - 1];
             if (p == 0)
                 continue;
             try {

@@ -8,27 +8,36 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <vector>
+
 namespace lx {
 
 QStringList CleanResultLines(const QStringList& replyLines)
 {
     QStringList out;
     out.reserve(replyLines.size());
+    std::vector<char16_t> buf;
     for (const QString& line : replyLines) {
         if (TrimView(line).size() < 10)
             continue;
-        QString s;
-        s.reserve(line.size() + 16);
-        for (QChar c : line) {
+        const char16_t* src = reinterpret_cast<const char16_t*>(line.utf16());
+        const qsizetype n = line.size();
+        buf.resize(std::size_t(2 * n));  // every tab becomes two characters
+        char16_t* dst = buf.data();
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = src[i];
             if (c == u',')
                 continue;
-            if (c == u'\t')
-                s += u", ";
-            else
-                s += c;
+            if (c == u'\t') {
+                *dst++ = u',';
+                *dst++ = u' ';
+            } else {
+                *dst++ = c;
+            }
         }
-        if (!TrimView(s).isEmpty())
-            out.append(std::move(s));
+        const QStringView cleaned(buf.data(), dst - buf.data());
+        if (!TrimView(cleaned).isEmpty())
+            out.append(cleaned.size() == n ? line : cleaned.toString());
     }
     return out;
 }

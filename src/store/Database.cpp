@@ -40,7 +40,7 @@ void Database::createDatabase()
 {
     if (fileExists())
         throw StoreError(QStringLiteral("Database file \"%1\" already exists").arg(m_fileName));
-    openWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    openWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     try {
         exec(u"PRAGMA encoding = 'UTF-16le'");
         configure();
@@ -58,7 +58,7 @@ void Database::open()
         return;
     if (!fileExists())
         throw StoreError(QStringLiteral("Database file \"%1\" does not exist").arg(m_fileName));
-    openWith(SQLITE_OPEN_READWRITE);
+    openWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     try {
         configure();
         exec(u"SELECT count(*) FROM sqlite_schema");  // fails on a file that is not a database

@@ -13,51 +13,9 @@ namespace {
 
 QString CutText(QString s, int size)
 {
-    if (size > 0 && s.size() > size) {
-        qsizetype n = size;
-        if (s[n - 1].isHighSurrogate())
-            --n;  // never split a surrogate pair
-        s.truncate(n);
-    }
+    if (size > 0 && s.size() > size)
+        s.truncate(CutToWidth(s, size).size());
     return s;
-}
-
-void Put2(char16_t*& p, int v)
-{
-    *p++ = char16_t(u'0' + v / 10);
-    *p++ = char16_t(u'0' + v % 10);
-}
-
-QString IsoDate(const QDate& d)
-{
-    char16_t buf[16];
-    char16_t* p = buf;
-    const int y = d.year();
-    *p++ = char16_t(u'0' + (y / 1000) % 10);
-    *p++ = char16_t(u'0' + (y / 100) % 10);
-    Put2(p, y % 100);
-    *p++ = u'-';
-    Put2(p, d.month());
-    *p++ = u'-';
-    Put2(p, d.day());
-    return QString::fromUtf16(buf, p - buf);
-}
-
-QString IsoTime(const QTime& t)
-{
-    char16_t buf[16];
-    char16_t* p = buf;
-    Put2(p, t.hour());
-    *p++ = u':';
-    Put2(p, t.minute());
-    *p++ = u':';
-    Put2(p, t.second());
-    if (const int ms = t.msec()) {
-        *p++ = u'.';
-        *p++ = char16_t(u'0' + ms / 100);
-        Put2(p, ms % 100);
-    }
-    return QString::fromUtf16(buf, p - buf);
 }
 
 int Digits(QStringView s, qsizetype at, int n, bool& ok)
@@ -74,7 +32,8 @@ int Digits(QStringView s, qsizetype at, int n, bool& ok)
     return v;
 }
 
-// Parses what IsoDate / IsoTime / "date time" wrote; anything else reads as the zero date-time.
+// Parses an ISO date, date-time or (after the zero date) time; anything else reads as the
+// zero date-time.
 lx::DateTime ParseIso(QStringView s)
 {
     lx::DateTime dt;
@@ -111,6 +70,16 @@ int ToInt32(const FieldDef& f, double d)
 }
 
 }  // namespace
+
+QStringView CutToWidth(QStringView s, int size)
+{
+    if (size <= 0 || s.size() <= size)
+        return s;
+    qsizetype n = size;
+    if (s[n - 1].isHighSurrogate())
+        --n;
+    return s.first(n);
+}
 
 FieldDef FieldFromDecl(const QString& name, const QString& declType, bool notNull)
 {
@@ -234,18 +203,15 @@ void BindValue(Statement& st, int index, const FieldDef& f, const Value& v)
     if (v.isNull())
         st.bindNull(index);
     else if (v.isText())
-        st.bindText(index, v.text());
+        st.bindTextStatic(index, v.text());
     else if (v.isInteger())
         st.bindInt(index, v.integer());
     else if (v.isFloat())
         st.bindDouble(index, v.floating());
     else {
-        const lx::DateTime& dt = v.dateTime();
-        switch (f.kind) {
-        case FieldKind::Date: st.bindText(index, IsoDate(dt.date)); break;
-        case FieldKind::Time: st.bindText(index, IsoTime(dt.time)); break;
-        default: st.bindText(index, IsoDate(dt.date) + u' ' + IsoTime(dt.time)); break;
-        }
+        // A date keeps only its date, a time only its time of day (Coerce saw to it).
+        Q_UNUSED(f);
+        st.bindDouble(index, lx::ToSerial(v.dateTime()));
     }
 }
 
@@ -261,12 +227,15 @@ Value ReadValue(const Statement& st, int column, const FieldDef& f)
     case FieldKind::Float:
         return st.columnDouble(column);
     case FieldKind::Date:
-    case FieldKind::DateTime:
-        return ParseIso(st.columnText(column));
-    case FieldKind::Time: {
-        // A time column holds "HH:mm:ss"; read it as the time of the zero date.
-        lx::DateTime dt = ParseIso(QStringLiteral("1899-12-30 ") + st.columnText(column));
-        return dt;
+    case FieldKind::Time:
+    case FieldKind::DateTime: {
+        if (type == SQLITE_TEXT) {
+            // An ISO text ("2015-11-05 08:08:44", "08:08:44") written by another program.
+            const QString text = st.columnText(column);
+            return f.kind == FieldKind::Time && !text.contains(u'-') ? ParseIso(QStringLiteral("1899-12-30 ") + text)
+                                                                     : ParseIso(text);
+        }
+        return lx::FromSerial(st.columnDouble(column));
     }
     case FieldKind::Text:
     case FieldKind::Memo:

@@ -62,6 +62,10 @@ private:
     std::variant<std::monostate, QString, qint64, double, lx::DateTime> m_v;
 };
 
+// The first `size` characters of a text (all of it when size is 0), never splitting a
+// surrogate pair: what a text column of that width keeps.
+QStringView CutToWidth(QStringView s, int size);
+
 // Converts a value for a field of the given kind, as setting it does: text is cut to the
 // field's width, numbers given as text are read under the format settings, a date-time set
 // into a date keeps its date, into a time its time of day. Throws ConvertError or StoreError.
@@ -72,8 +76,9 @@ Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt);
 // date-time as its date, then a blank and its time unless that is midnight.
 QString ValueAsText(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt);
 
-// Storage in SQLite: dates and times as ISO texts ("2015-11-05 08:08:44", "2015-11-05",
-// "08:08:44"), so that they sort in time order.
+// Storage in SQLite: dates and times as serial numbers (days since 30 December 1899, the
+// time of day as the fraction), so that they sort in time order.
+// Text is bound without a copy: the value must stay alive until the statement has stepped.
 void BindValue(Statement& st, int index, const FieldDef& f, const Value& v);
 Value ReadValue(const Statement& st, int column, const FieldDef& f);
 

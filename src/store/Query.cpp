@@ -43,8 +43,12 @@ void Query::bindParams(Statement& st) const
         if (idx <= 0)
             continue;
         const Value& v = it.value();
+        if (v.isText()) {
+            st.bindText(idx, v.text());  // a copy: the parameter may change before the query steps
+            continue;
+        }
         FieldDef f;
-        f.kind = v.isDateTime() ? FieldKind::DateTime : FieldKind::Memo;
+        f.kind = FieldKind::DateTime;
         BindValue(st, idx, f, v);
     }
 }

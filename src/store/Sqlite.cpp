@@ -73,6 +73,14 @@ void Statement::bindText(int i, QStringView v)
         fail();
 }
 
+void Statement::bindTextStatic(int i, QStringView v)
+{
+    static const char16_t empty = 0;
+    const void* data = v.isEmpty() ? static_cast<const void*>(&empty) : static_cast<const void*>(v.utf16());
+    if (sqlite3_bind_text16(m_stmt, i, data, int(v.size() * sizeof(char16_t)), SQLITE_STATIC) != SQLITE_OK)
+        fail();
+}
+
 int Statement::parameterIndex(const QString& name) const
 {
     return sqlite3_bind_parameter_index(m_stmt, name.toUtf8().constData());

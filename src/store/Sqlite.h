@@ -27,7 +27,8 @@ public:
     void bindNull(int i);
     void bindInt(int i, qint64 v);
     void bindDouble(int i, double v);
-    void bindText(int i, QStringView v);
+    void bindText(int i, QStringView v);        // SQLite copies the text
+    void bindTextStatic(int i, QStringView v);  // the text must outlive the next step
     int parameterIndex(const QString& name) const;  // 0 when the statement has no such parameter
     int parameterCount() const;
     void clearBindings();

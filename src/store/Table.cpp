@@ -111,12 +111,19 @@ void Table::insert()
 
 void Table::setValue(const QString& field, const Value& v)
 {
-    if (m_state != State::Insert)
-        throw StoreError(QStringLiteral("Dataset not in edit or insert mode (%1)").arg(m_name));
     const int i = fieldIndex(field);
     if (i < 0)
         throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(m_name, field));
-    m_row[i] = Coerce(m_fields[i], v, m_db.formatSettings());
+    setValue(i, v);
+}
+
+void Table::setValue(int index, const Value& v)
+{
+    if (m_state != State::Insert)
+        throw StoreError(QStringLiteral("Dataset not in edit or insert mode (%1)").arg(m_name));
+    if (index < 0 || index >= m_fields.size())
+        throw StoreError(QStringLiteral("%1: no field number %2").arg(m_name).arg(index));
+    m_row[index] = Coerce(m_fields[index], v, m_db.formatSettings());
     m_modified = true;
 }
 
@@ -146,16 +153,20 @@ void Table::post()
             params += u'?';
         }
         m_insert = m_db.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(m_name, cols, params));
+        m_insert.clearBindings();
     }
     for (int i = 0; i < m_fields.size(); ++i)
-        BindValue(m_insert, i + 1, m_fields[i], m_row[i]);
+        if (!m_row[i].isNull())  // the bindings were cleared after the last row: null already
+            BindValue(m_insert, i + 1, m_fields[i], m_row[i]);
     try {
         m_insert.step();
     } catch (...) {
         m_insert.reset();
+        m_insert.clearBindings();
         throw;
     }
     m_insert.reset();
+    m_insert.clearBindings();  // no pointer into this row's texts survives it
     m_state = State::Browse;
     m_modified = false;
     notifyChanged();

@@ -221,12 +221,12 @@ DumpBuilder DumpBuilder::Realistic(int tests, int seed)
         const QString wc = wcs[(i / 40) % 3];
         const QString cable = QStringLiteral("%1").arg(10 + (i / 20) % 7, 4, 10, QLatin1Char('0'));
         const int pair = 100 + i % 50;
-        switch (i % 6) {
-        case 0: case 3: d.add(PotsTest(wc, cable, pair, s)); break;
-        case 1: d.add(DslTest(wc, cable, pair, s)); break;
-        case 2: d.add(VfTest(wc, cable, pair, s)); break;
-        case 4: d.add(OtherTest(wc, cable, pair, s)); break;
-        default: d.add(i % 12 == 5 ? DslTest(wc, cable, pair, s) : PotsTest(wc, cable, pair, s)); break;
+        // A day's mix: mostly POTS and single-item meter tests, now and then a DSL or VF test.
+        switch (i % 12) {
+        case 0: case 4: case 8: case 10: d.add(PotsTest(wc, cable, pair, s)); break;
+        case 2: d.add(DslTest(wc, cable, pair, s)); break;
+        case 6: d.add(VfTest(wc, cable, pair, s)); break;
+        default: d.add(OtherTest(wc, cable, pair, s)); break;
         }
     }
     return d;

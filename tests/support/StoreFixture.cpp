@@ -27,16 +27,15 @@ void StoreFixture::TearDown()
 
 QList<Row> StoreFixture::rowsOf(store::Table& t)
 {
+    // A query of its own, so that the table object's state (a row being inserted) stays.
+    store::Query q(dm->dbMain);
+    q.setSql(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t.tableName()));
+    q.open();
     QList<Row> rows;
-    if (t.isEditing())
-        return rows;
-    const auto& fields = t.fields();
-    if (!t.active())
-        t.open();
-    for (t.first(); !t.eof(); t.next()) {
+    for (; !q.eof(); q.next()) {
         Row r;
-        for (int i = 0; i < fields.size(); ++i)
-            r.insert(fields[i].name, t.value(i));
+        for (int i = 0; i < q.fieldCount(); ++i)
+            r.insert(q.fields()[i].name, q.value(i));
         rows.append(r);
     }
     return rows;

@@ -23,7 +23,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Every row of a table in stored order, keyed by column name.
+    // Every stored row of a table in stored order, keyed by column name.
     QList<Row> rowsOf(store::Table& t);
     QList<Row> results() { return rowsOf(dm->tblResults); }
     QList<Row> dataLines() { return rowsOf(dm->tblLines); }

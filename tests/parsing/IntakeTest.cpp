@@ -1,0 +1,327 @@
+// Result intake: cleaning a result dump, reading a results log, grouping lines into test
+// blocks and handing each block to its parser.
+
+#include "core/Codec.h"
+#include "core/Errors.h"
+#include "core/uConstants.h"
+#include "link/ReplyText.h"
+#include "parsing/ResultLines.h"
+#include "support/DumpBuilder.h"
+#include "support/StoreFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace lx;
+using namespace lx::testing;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const char kHeader[] = "Info, Date, Time, Test, Fail, Measurement\r\n";
+
+QByteArray Log(std::initializer_list<const char*> lines)
+{
+    QByteArray out = kHeader;
+    for (const char* l : lines)
+        out += QByteArray(l) + "\r\n";
+    return out;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class IntakeTest : public StoreFixture {
+protected:
+    QStringList column(const QString& name)
+    {
+        QStringList out;
+        for (const Row& r : results())
+            out << Text(r, name);
+        return out;
+    }
+    // Delivers a result dump as the reply handler does once "Get Results" was sent.
+    void deliverDump(const QByteArray& bytes)
+    {
+        session.slResults.clear();
+        session.rxResults = true;
+        store::TdmMain::Refill(dm->tblResults);
+        store::TdmMain::Refill(dm->tblLines);
+        intake->HandleResultsReply(PrepareReply(bytes));
+    }
+};
+
+}  // namespace
+
+TEST_F(IntakeTest, DumpLinesAreCleanedIntoResultLines)
+{
+    const QStringList reply{
+        u"Info\tDate\tTime\tTest\tFail\tMeasurement"_s,
+        u"abc"_s,                                                        // too short: dropped
+        u",,,,,,,,,,,,"_s,                                               // long enough, then empty
+        u"WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tPOTS Auto\t\tLoad Coils: 1,000"_s,
+        u"$"_s,
+    };
+    EXPECT_EQ(CleanResultLines(reply),
+              (QStringList{u"Info, Date, Time, Test, Fail, Measurement"_s,
+                           u"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, POTS Auto, , Load Coils: 1000"_s}));
+}
+
+TEST_F(IntakeTest, ADumpLineBecomesAPotsTestOfItsPair)
+{
+    session.Logging = true;
+    session.LXRLog = dir.filePath(u"LXR-1-14-2015-5.csv"_s);
+    deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
+                "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tPOTS Auto\t\tT-G  -1.5 VDC\r\n"
+                "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\t\t*\t[ 0.5 VAC]\r\n$");
+    EXPECT_FALSE(session.rxResults);
+    ASSERT_EQ(results().size(), 1);
+    const Row r = results()[0];
+    EXPECT_EQ(Text(r, u"TestType"_s), u"POTS");
+    EXPECT_EQ(Text(r, u"WC"_s), u"N1");
+    EXPECT_EQ(Text(r, u"Cable"_s), u"12");
+    EXPECT_EQ(Text(r, u"Pair"_s), u"7");
+    EXPECT_EQ(Text(r, u"TestDate"_s), u"2015-01-14 10:23:45");
+    EXPECT_EQ(Text(r, u"DCVTG"_s), u"-1.5");
+    EXPECT_EQ(Text(r, u"ACVTG"_s), u"0.5");
+    EXPECT_EQ(Text(r, u"Failed"_s), u"Y");
+    EXPECT_EQ(ui.listLoads, QList<int>{2});
+    EXPECT_TRUE(ui.commandEnabled.value(Command::ExportData));
+    // The results log holds the cleaned lines, CR LF ended; its first line is the header.
+    EXPECT_EQ(ReadFile(session.LXRLog),
+              QByteArray("Info, Date, Time, Test, Fail, Measurement\r\n"
+                         "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, POTS Auto, , T-G  -1.5 VDC\r\n"
+                         "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, , *, [0.5 VAC]\r\n"));
+}
+
+TEST_F(IntakeTest, AnEmptyDumpSaysSoAndStoresNothing)
+{
+    session.Logging = true;
+    session.LXRLog = dir.filePath(u"empty.csv"_s);
+    deliverDump("OK\r\n$");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, u"No test results found.");
+    EXPECT_TRUE(ui.listLoads.isEmpty());
+    EXPECT_EQ(ReadFile(session.LXRLog), QByteArray());  // the (empty) log is still written
+}
+
+TEST_F(IntakeTest, TheResultsLogIsWindows1252AndDebugModeKeepsACopy)
+{
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    session.DeBugging = true;
+    session.Logging = true;
+    session.LXRLog = dir.filePath(u"log.csv"_s);
+    deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
+                "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tLevel \x95 -3 dBm\r\n$");
+    const QByteArray expected = "Info, Date, Time, Test, Fail, Measurement\r\n"
+                                "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Level \x95 -3 dBm\r\n";
+    EXPECT_EQ(ReadFile(session.LXRLog), expected);
+    EXPECT_EQ(ReadFile(dir.filePath(u"slResults.txt"_s)), expected);
+    QDir::setCurrent(cwd);
+}
+
+TEST_F(IntakeTest, AResultsLogThatCannotBeWrittenStopsBeforeTheGrouping)
+{
+    session.Logging = true;
+    session.LXRLog = dir.filePath(u"no/such/folder/log.csv"_s);
+    EXPECT_THROW(deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
+                             "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$"),
+                 LxError);
+    EXPECT_TRUE(results().isEmpty());
+    EXPECT_TRUE(ui.listLoads.isEmpty());
+}
+
+TEST_F(IntakeTest, ADateThatCannotBeReadInADumpGoesToTheGeneralReport)
+{
+    EXPECT_THAT([&] {
+        deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
+                    "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n"
+                    "WC:N1 Ca:12 Pr:8\t14/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$");
+    }, ::testing::ThrowsMessage<ConvertError>(::testing::StrEq("'14/14/2015' is not a valid date")));
+    EXPECT_EQ(dataLines().size(), 1);
+    EXPECT_TRUE(ui.listLoads.isEmpty());
+    EXPECT_FALSE(ui.commandEnabled.contains(Command::ExportData));
+}
+
+TEST_F(IntakeTest, OpenLogNeverStoresTheFirstLine)
+{
+    openLog("WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz\r\n"
+            "WC:N1 Ca:12 Pr:8, 1/14/2015, 10:24:00 AM, Noise, , Nm: 11 dBrnC\r\n");
+    EXPECT_EQ(column(u"Pair"_s), QStringList{u"8"_s});
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+TEST_F(IntakeTest, OpenLogOfOneLineLeavesEverythingEmptyAndExportDisabled)
+{
+    openLog(kHeader);
+    EXPECT_TRUE(results().isEmpty());
+    EXPECT_EQ(ui.listLoads, QList<int>{2});
+    EXPECT_EQ(ui.listClears, 1);
+    EXPECT_FALSE(ui.commandEnabled.value(Command::ExportData, true));
+}
+
+TEST_F(IntakeTest, OpenLogOfAnEmptyFileKeepsWhatWasLoaded)
+{
+    openLog(Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz"}));
+    ASSERT_EQ(results().size(), 1);
+    ui.messages.clear();
+    openLog("");
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, MsgKind::Information);
+    EXPECT_EQ(ui.messages[0].text, u"No test results found.");
+    EXPECT_EQ(results().size(), 1);
+    EXPECT_EQ(ui.listLoads.size(), 1);
+}
+
+TEST_F(IntakeTest, OpenLogKeepsTheRowsStoredBeforeAConversionFailure)
+{
+    openLog(Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz",
+                 "WC:N1 Ca:12 Pr:8, 1/14/2015, 10:24:00 AM, Noise, , Nm: 11 dBrnC",
+                 "WC:N1 Ca:12 Pr:9, 1/14/2015, 25:00 AM, Noise, , Nm: 11 dBrnC"}));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, MsgKind::Error);
+    EXPECT_EQ(ui.messages[0].text, u"Unable to parse log file.\r\nEnsure file is correctly formatted.");
+    EXPECT_EQ(dataLines().size(), 2);
+    EXPECT_TRUE(results().isEmpty());  // the failure came before the grouping
+    EXPECT_TRUE(ui.listLoads.isEmpty());
+    EXPECT_FALSE(ui.commandEnabled.value(Command::ExportData, true));
+}
+
+TEST_F(IntakeTest, AnEmptyDateOrTimeIsAConversionFailure)
+{
+    for (const char* line : {"WC:N1 Ca:12 Pr:7, , 10:23:45 AM, Tone, , Tone: 577 Hz",
+                             "WC:N1 Ca:12 Pr:7, 1/14/2015, , Tone, , Tone: 577 Hz"}) {
+        ui.messages.clear();
+        openLog(Log({line}));
+        ASSERT_EQ(ui.messages.size(), 1) << line;
+        EXPECT_EQ(ui.messages[0].text, msg::UnableToParseLog.toString()) << line;
+        EXPECT_TRUE(dataLines().isEmpty()) << line;
+    }
+}
+
+TEST_F(IntakeTest, APairThatIsNotANumberEndsTheGroupingAfterTheTestsBeforeIt)
+{
+    openLog(Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz",
+                 "WC:N1 Ca:12 Pr:x8, 1/14/2015, 10:24:00 AM, Noise, , Nm: 11 dBrnC",
+                 "WC:N1 Ca:12 Pr:9, 1/14/2015, 10:25:00 AM, Noise, , Nm: 11 dBrnC"}));
+    EXPECT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(column(u"Pair"_s), QStringList{u"7"_s});
+    EXPECT_TRUE(ui.commandEnabled.value(Command::ExportData));  // follows the export view's rows
+}
+
+TEST_F(IntakeTest, LogFilesInUnicodeAndWithAnyLineEndsAreRead)
+{
+    const QString text = u"Info, Date, Time, Test, Fail, Measurement\n"
+                         u"WC:NÖRD Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz\r"
+                         u"WC:NÖRD Ca:12 Pr:8, 1/14/2015, 10:23:45 AM, Tone, , Tone: 578 Hz"_s;
+    QByteArray utf16("\xFF\xFE");
+    utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    for (const QByteArray& bytes : {QByteArray("\xEF\xBB\xBF") + text.toUtf8(), utf16, EncodeCp1252(text)}) {
+        openLog(bytes);
+        EXPECT_EQ(column(u"WC"_s), (QStringList{u"NÖRD"_s, u"NÖRD"_s}));
+    }
+}
+
+TEST_F(IntakeTest, AnUnreadableLogIsThrownWithItsName)
+{
+    const QString path = dir.filePath(u"missing.csv"_s);
+    try {
+        intake->OpenLogFile(path);
+        FAIL() << "no error";
+    } catch (const LxError& e) {
+        EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path))) << e.what();
+    }
+}
+
+TEST_F(IntakeTest, LinesAreNumberedIntoTestBlocks)
+{
+    openLog(Log({"WC:N1 Ca:1 Pr:1, 1/14/2015, 8:00 AM, , , orphan before any test",
+                 "WC:N1 Ca:1 Pr:2, 1/14/2015, 8:01 AM, Tone, , first",
+                 "not a result line",
+                 "WC:N1 Ca:1 Pr:2, 1/14/2015, 8:01 AM, , , second, with a comma",
+                 "WC:N1 Ca:1 Pr:2, 1/14/2015, 8:01 AM, , *, third",
+                 "WC:N1 Ca:1 Pr:3, 1/14/2015, 8:02 AM, Noise, , fourth"}));
+    QStringList numbered;
+    for (const Row& r : dataLines())
+        numbered << Text(r, u"TestNum"_s) + u':' + Text(r, u"Measurement"_s);
+    EXPECT_EQ(numbered, (QStringList{u"0:orphan before any test"_s, u"1:first"_s, u"1:third"_s, u"2:fourth"_s}));
+    // Block 0 comes first, as a test with an empty name, no place and the zero date-time.
+    ASSERT_EQ(results().size(), 3);
+    const Row b0 = results()[0];
+    EXPECT_EQ(Text(b0, u"TestType"_s), u"");
+    EXPECT_EQ(Text(b0, u"WC"_s), u"");
+    EXPECT_EQ(Text(b0, u"Pair"_s), u"0");
+    EXPECT_EQ(Text(b0, u"TestDate"_s), u"1899-12-30 00:00:00");
+    EXPECT_EQ(column(u"Failed"_s), (QStringList{u"<null>"_s, u"Y"_s, u"<null>"_s}));
+    // The line buffer ends with the last test's rebuilt lines.
+    EXPECT_EQ(session.slResults, QStringList{u"fourth"_s});
+}
+
+TEST_F(IntakeTest, TestValuesCarryOverWhenAFirstLineLacksThem)
+{
+    openLog(Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , a",
+                 "Ca:13, 1/15/2015, 11:00:00 AM, Tone, , b",
+                 "WC:A WC:B Pr:1 Pr:2, 1/15/2015, 11:00:00 AM, Tone, , c",
+                 "xWC:Q, 1/15/2015, 11:00:00 AM, Tone, , d"}));
+    EXPECT_EQ(column(u"WC"_s), (QStringList{u"N1"_s, u"N1"_s, u"B"_s, u":Q"_s}));
+    EXPECT_EQ(column(u"Cable"_s), (QStringList{u"12"_s, u"13"_s, u"13"_s, u"13"_s}));
+    EXPECT_EQ(column(u"Pair"_s), (QStringList{u"7"_s, u"7"_s, u"2"_s, u"2"_s}));
+}
+
+TEST_F(IntakeTest, TheTestNameChoosesTheParser)
+{
+    openLog(Log({"WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, POTS, , T-G  1.0 VDC",
+                 "WC:N Ca:1 Pr:2, 1/14/2015, 8:00 AM, POTS Auto, , Nm: 11 dBrnC",
+                 "WC:N Ca:1 Pr:3, 1/14/2015, 8:00 AM, Term VF Auto, , Loss: 5.2 dB",
+                 "WC:N Ca:1 Pr:4, 1/14/2015, 8:00 AM, DSL A-T POTS Auto, , Loss: 5.2 dB",
+                 "WC:N Ca:1 Pr:5, 1/14/2015, 8:00 AM, Term VF, , Loss: 5.2 dB"}));
+    EXPECT_EQ(column(u"TestType"_s), (QStringList{u"POTS"_s, u"POTS"_s, u"VF-AT"_s, u"DSL"_s, u"Term VF"_s}));
+    EXPECT_EQ(column(u"NM"_s), (QStringList{u"<null>"_s, u"11 dBrnC"_s, u"<null>"_s, u"<null>"_s, u"<null>"_s}));
+    EXPECT_EQ(column(u"Loss"_s), (QStringList{u"<null>"_s, u"<null>"_s, u"5.2 dB"_s, u"5.2 dB"_s, u"<null>"_s}));
+}
+
+TEST_F(IntakeTest, LongFieldsAreCutBeforeTheyAreRead)
+{
+    openLog(Log({"WC:N Ca:1 Pr:1 and more words beyond Pr:99, 1/14/2015, 8:00 AM, Tone, , "
+                 "*1234567890123456789012345678901234567890"}));
+    const QList<Row> lines = dataLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(Text(lines[0], u"Info"_s).size(), 30);
+    EXPECT_EQ(Text(lines[0], u"Measurement"_s), u"*12345678901234567890123456789");
+    EXPECT_EQ(column(u"Pair"_s), QStringList{u"1"_s});  // "Pr:99" was cut away
+}
+
+TEST_F(IntakeTest, DayFirstDatesFollowTheFormat)
+{
+    session.fmt.shortDateFormat = u"d/M/yyyy"_s;
+    openLog(Log({"WC:N Ca:1 Pr:1, 14/1/2015, 1:05:09 PM, Tone, , a"}));
+    EXPECT_EQ(column(u"TestDate"_s), QStringList{u"2015-01-14 13:05:09"_s});
+}
+
+TEST_F(IntakeTest, ARealisticDumpOfEveryKindEndsInOneRowPerTest)
+{
+    const DumpBuilder dump = DumpBuilder::Realistic(60, 3);
+    session.Logging = true;
+    session.LXRLog = dir.filePath(u"realistic.csv"_s);
+    deliverDump(dump.dump());
+    ASSERT_EQ(results().size(), 60);
+    QMap<QString, int> kinds;
+    for (const QString& t : column(u"TestType"_s))
+        ++kinds[t];
+    EXPECT_EQ(kinds[u"DSL"_s], 5);
+    EXPECT_EQ(kinds[u"VF-AT"_s], 5);
+    EXPECT_EQ(kinds[u"POTS"_s], 20);
+    EXPECT_EQ(kinds[u"Tone"_s] + kinds[u"Noise"_s] + kinds[u"Open Meter"_s] + kinds[u"Volt Meter"_s], 30);
+    EXPECT_TRUE(ui.reports.isEmpty()) << ui.reports.value(0).toStdString();
+    // The log the reply wrote reads back into the same rows.
+    const QList<Row> fromDump = results();
+    EXPECT_EQ(ReadFile(session.LXRLog), dump.log());
+    openLog(dump.log());
+    EXPECT_EQ(results(), fromDump);
+}

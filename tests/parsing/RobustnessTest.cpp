@@ -1,0 +1,102 @@
+// Bad input never crashes or hangs the intake: it ends in stored rows, reports, or the
+// conversion message, with the rows stored before a failure kept.
+
+#include "core/Codec.h"
+#include "core/Errors.h"
+#include "link/ReplyText.h"
+#include "support/DumpBuilder.h"
+#include "support/StoreFixture.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+#include <gtest/gtest.h>
+
+using namespace lx;
+using namespace lx::testing;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class RobustnessTest : public StoreFixture {
+protected:
+    bool convertedOrReported() const
+    {
+        return ui.messages.isEmpty()
+               || (ui.messages.size() == 1 && ui.messages[0].text.startsWith(u"Unable to parse log file."));
+    }
+};
+
+QByteArray Valid(int pair)
+{
+    return QStringLiteral("WC:N1 Ca:12 Pr:%1, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz\r\n").arg(pair).toLatin1();
+}
+
+}  // namespace
+
+TEST_F(RobustnessTest, RandomBytesEndInRowsOrTheConversionMessage)
+{
+    QRandomGenerator rng(42);
+    for (int round = 0; round < 20; ++round) {
+        QByteArray bytes = "header\r\n" + Valid(1);
+        for (int i = 0; i < 4000; ++i)
+            bytes += char(rng.bounded(256));
+        bytes += "\r\n" + Valid(2);
+        ui.messages.clear();
+        openLog(bytes);
+        EXPECT_TRUE(convertedOrReported()) << round;
+        EXPECT_GE(dataLines().size(), 1) << round;
+    }
+}
+
+TEST_F(RobustnessTest, NulBytesAndHugeLinesAreOrdinaryText)
+{
+    QByteArray bytes = "header\r\n" + Valid(1);
+    bytes += QByteArray("WC:N1 Ca:12 Pr:2, 1/14/2015, 10:23:45 AM, Tone, \0, Tone:\0 577 Hz\r\n", 69);
+    bytes += "WC:N1 Ca:12 Pr:3, 1/14/2015, 10:23:45 AM, Tone, , " + QByteArray(100000, 'x') + "\r\n";
+    bytes += QByteArray(100000, ',') + "\r\n";
+    bytes += Valid(4);
+    openLog(bytes);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    QStringList pairs;
+    for (const Row& r : results())
+        pairs << Text(r, u"Pair"_s);
+    EXPECT_EQ(pairs, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    EXPECT_EQ(Text(dataLines()[2], u"Measurement"_s), QString(30, u'x'));
+}
+
+TEST_F(RobustnessTest, AUtf16LogWithoutAMarkIsRefusedPlainly)
+{
+    const QString text = QString::fromLatin1("header\r\n" + Valid(1) + Valid(2));
+    const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    openLog(utf16);
+    EXPECT_TRUE(convertedOrReported());
+    EXPECT_TRUE(results().isEmpty());
+}
+
+TEST_F(RobustnessTest, GarbledDumpsNeverCrashTheParsers)
+{
+    // Every cut of a realistic dump, and the dump with bytes flipped, as a flaky line gives.
+    const QByteArray dump = DumpBuilder().add(DslTest(u"N"_s, u"1"_s, 1, 4)).add(VfTest(u"N"_s, u"1"_s, 2, 7)).dump();
+    QRandomGenerator rng(7);
+    for (int round = 0; round < 60; ++round) {
+        QByteArray bytes = dump.left(rng.bounded(dump.size()));
+        for (int k = 0; k < 30; ++k)
+            bytes[rng.bounded(bytes.size())] = char(rng.bounded(256));
+        session.slResults.clear();
+        store::TdmMain::Refill(dm->tblResults);
+        store::TdmMain::Refill(dm->tblLines);
+        bool failed = false;
+        try {
+            intake->HandleResultsReply(PrepareReply(bytes));
+        } catch (const LxError&) {
+            failed = true;  // a date or pair that cannot be read: the general report shows it
+        }
+        if (failed)
+            continue;
+        // Otherwise every test block became exactly one row.
+        QSet<QString> blocks;
+        for (const Row& r : dataLines())
+            blocks.insert(Text(r, u"TestNum"_s));
+        EXPECT_EQ(results().size(), blocks.size()) << round;
+    }
+}

@@ -1,0 +1,239 @@
+// The store's value rules, table objects and views.
+
+#include "core/Errors.h"
+#include "support/StoreFixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace lx;
+using namespace lx::testing;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class StoreTest : public StoreFixture {
+protected:
+    void addResult(const QString& wc, const QString& cable, int pair, const QString& type = u"POTS"_s)
+    {
+        auto& t = dm->tblResults;
+        t.insert();
+        t.setText(u"WC"_s, wc);
+        t.setText(u"Cable"_s, cable);
+        t.setInteger(u"Pair"_s, pair);
+        t.setText(u"TestType"_s, type);
+        t.post();
+    }
+};
+
+}  // namespace
+
+TEST_F(StoreTest, TextIsCutToItsColumnWidth)
+{
+    auto& lines = dm->tblLines;
+    lines.insert();
+    lines.setText(u"Measurement"_s, QString(35, u'm'));
+    lines.setText(u"Fail"_s, u"******"_s);
+    lines.post();
+    auto& t = dm->tblResults;
+    t.insert();
+    t.setText(u"TestType"_s, u"Term VF Auto 1234567890"_s.left(22));  // 22 characters fit in 25
+    t.setText(u"WC"_s, QString(30, u'w'));
+    t.setText(u"Failed"_s, u"YES"_s);
+    t.post();
+
+    const Row line = dataLines().at(0);
+    EXPECT_EQ(Text(line, u"Measurement"_s), QString(30, u'm'));
+    EXPECT_EQ(Text(line, u"Fail"_s), u"*****");
+    const Row r = results().at(0);
+    EXPECT_EQ(Text(r, u"TestType"_s).size(), 22);
+    EXPECT_EQ(Text(r, u"WC"_s), QString(20, u'w'));
+    EXPECT_EQ(Text(r, u"Failed"_s), u"Y");
+}
+
+TEST_F(StoreTest, ValuesConvertToTheColumnKind)
+{
+    auto& t = dm->tblResults;
+    t.insert();
+    t.setInteger(u"LC"_s, 6);                 // integer into a text column: its decimal text
+    t.setFloat(u"Loss"_s, 5.25);              // floating point into text: general decimal form
+    t.setText(u"Side"_s, u" 2 "_s);           // text into an integer column is read as a number
+    t.setFloat(u"DCVTG"_s, -1.03);
+    t.setDateTime(u"TestDate"_s, DateTime{QDate(2015, 1, 14), QTime(10, 23, 45)});
+    t.post();
+    const Row r = results().at(0);
+    EXPECT_EQ(r[u"LC"_s], store::Value(u"6"_s));
+    EXPECT_EQ(r[u"Loss"_s], store::Value(u"5.25"_s));
+    EXPECT_EQ(r[u"Side"_s], store::Value(2));
+    EXPECT_EQ(r[u"DCVTG"_s], store::Value(-1.03));
+    EXPECT_EQ(Text(r, u"TestDate"_s), u"2015-01-14 10:23:45");
+    EXPECT_TRUE(r[u"ACVTG"_s].isNull());  // never set: null
+
+    t.insert();
+    EXPECT_THROW(t.setText(u"Pair"_s, u"12a"_s), ConvertError);
+    EXPECT_THROW(t.setText(u"NoSuchColumn"_s, u"x"_s), StoreError);
+    t.cancel();
+}
+
+TEST_F(StoreTest, DatesAndTimesKeepOnlyTheirPart)
+{
+    auto& lines = dm->tblLines;
+    lines.insert();
+    const DateTime dt{QDate(2015, 11, 5), QTime(8, 8, 44)};
+    lines.setDateTime(u"tstDate"_s, dt);
+    lines.setDateTime(u"tstTime"_s, dt);
+    lines.post();
+    const Row r = dataLines().at(0);
+    EXPECT_EQ(Text(r, u"tstDate"_s), u"2015-11-05 00:00:00");
+    EXPECT_EQ(Text(r, u"tstTime"_s), u"1899-12-30 08:08:44");
+}
+
+TEST_F(StoreTest, ReadingAsTextFollowsTheValueRules)
+{
+    auto& t = dm->tblResults;
+    t.insert();
+    t.setFloat(u"ACVTG"_s, 0.58);
+    t.setInteger(u"Pair"_s, 7);
+    t.setDateTime(u"TestDate"_s, DateTime{QDate(2015, 1, 14), QTime(0, 0)});
+    t.post();
+    t.first();
+    EXPECT_EQ(t.asText(u"ACVTG"_s), u"0.58");
+    EXPECT_EQ(t.asText(u"Pair"_s), u"7");
+    EXPECT_EQ(t.asText(u"TestDate"_s), u"1/14/2015");  // midnight: the date alone
+    EXPECT_EQ(t.asText(u"ACVRG"_s), u"");               // null reads as the empty text
+    session.fmt.shortDateFormat = u"d/M/yyyy"_s;
+    EXPECT_EQ(t.asText(u"TestDate"_s), u"14/1/2015");
+}
+
+TEST_F(StoreTest, InsertStatesAndClosing)
+{
+    auto& t = dm->tblResults;
+    EXPECT_FALSE(t.isEditing());
+    t.insert();
+    EXPECT_TRUE(t.isEditing());
+    t.setText(u"WC"_s, u"A"_s);
+    t.insert();  // a new row stores the one being inserted first
+    t.setText(u"WC"_s, u"B"_s);
+    t.close();   // closing while inserting discards the row
+    EXPECT_FALSE(t.isEditing());
+    EXPECT_THROW(t.insert(), StoreError);  // closed
+    t.open();
+    ASSERT_EQ(results().size(), 1);
+    EXPECT_EQ(Text(results()[0], u"WC"_s), u"A");
+    EXPECT_THROW(t.setText(u"WC"_s, u"C"_s), StoreError);  // not inserting
+}
+
+TEST_F(StoreTest, EmptyingRemovesEveryRowAndAutoNumbersStartAgain)
+{
+    auto& tdr = dm->tblTDR;
+    tdr.open();
+    for (int i = 0; i < 3; ++i) {
+        tdr.insert();
+        tdr.setText(u"Remarks"_s, u"r"_s);
+        tdr.post();
+    }
+    QList<int> ids;
+    for (const Row& r : rowsOf(tdr))
+        ids << int(r[u"TDR_ID"_s].integer());
+    EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
+    store::TdmMain::Refill(tdr);
+    EXPECT_EQ(tdr.recordCount(), 0);
+    EXPECT_TRUE(tdr.active());
+}
+
+TEST_F(StoreTest, ThresholdKeyRejectsADuplicate)
+{
+    auto& th = dm->tblThresholds;
+    th.open();
+    th.insert();
+    th.setInteger(u"Thresh_ID"_s, 1);
+    th.setText(u"Threshold"_s, u"DC Volts T-G, Max"_s);
+    th.post();
+    th.insert();
+    th.setInteger(u"Thresh_ID"_s, 1);
+    EXPECT_THROW(th.post(), StoreError);
+    th.cancel();
+    th.insert();
+    th.setText(u"Threshold"_s, u"no key"_s);
+    EXPECT_THROW(th.post(), StoreError);  // NOT NULL
+    th.cancel();
+    EXPECT_EQ(th.recordCount(), 1);
+}
+
+TEST_F(StoreTest, ExportViewOrdersByWireCenterCableAsTextAndPairAsNumber)
+{
+    addResult(u"N1"_s, u"9"_s, 10);
+    addResult(u"N1"_s, u"10"_s, 2);
+    addResult(u"N1"_s, u"9"_s, 2);
+    addResult(u"A0"_s, u"9"_s, 1);
+    auto& q = dm->qryExport;
+    q.close();
+    q.open();
+    QStringList order;
+    for (; !q.eof(); q.next())
+        order << q.asText(q.fieldIndex(u"WC")) + u'/' + q.asText(q.fieldIndex(u"Cable")) + u'/'
+                     + q.asText(q.fieldIndex(u"Pair"));
+    EXPECT_EQ(order, (QStringList{u"A0/9/1"_s, u"N1/10/2"_s, u"N1/9/2"_s, u"N1/9/10"_s}));
+    EXPECT_EQ(q.recordCount(), 4);
+}
+
+TEST_F(StoreTest, ViewsExposeTheirFixedFieldsAndLabels)
+{
+    addResult(u"N1"_s, u"12"_s, 7);
+    auto& q = dm->qryExport;
+    q.close();
+    q.open();
+    ASSERT_EQ(q.fieldCount(), 61);
+    EXPECT_EQ(q.fields()[0].name, u"TestDate");
+    EXPECT_EQ(q.fields()[1].label, u"Equipment Serial #");
+    EXPECT_EQ(q.fields()[60].name, u"WBNoiseG");
+    EXPECT_EQ(q.fieldIndex(u"Failed"), -1);
+    EXPECT_EQ(q.fieldIndex(u"WBLB"), -1);
+    auto& d = dm->qryResults;
+    d.close();
+    d.open();
+    EXPECT_EQ(d.fields()[1].label, u"Test Engine Serial #");
+    EXPECT_EQ(d.fields()[2].label, u"Firmware Version");
+    // A view keeps its field list whatever its statement returns.
+    d.close();
+    d.setSql(u"SELECT WC FROM Results"_s);
+    d.open();
+    ASSERT_EQ(d.fieldCount(), 61);
+    EXPECT_EQ(d.asText(d.fieldIndex(u"WC")), u"N1");
+    EXPECT_TRUE(d.isNull(d.fieldIndex(u"Pair")));
+}
+
+TEST_F(StoreTest, ParametersAreBoundNeverSpliced)
+{
+    addResult(u"N'1"_s, u"12"_s, 7);
+    addResult(u"X"_s, u"12"_s, 7);
+    auto& q = dm->qryResults;
+    q.close();
+    q.setSql(u"SELECT * FROM Results WHERE WC = :WC AND Cable = :Cable AND Pair = :Pair"_s);
+    q.setParam(u"WC"_s, store::Value(u"N'1"_s));
+    q.setParam(u"Cable"_s, store::Value(u"12"_s));
+    q.setParam(u"Pair"_s, store::Value(7));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.asText(q.fieldIndex(u"WC")), u"N'1");
+    q.close();
+    q.setParam(u"WC"_s, store::Value(u"x' OR '1'='1"_s));
+    q.open();
+    EXPECT_TRUE(q.eof());
+}
+
+TEST_F(StoreTest, AnOpenViewShowsNewContentOnceReopened)
+{
+    addResult(u"N1"_s, u"1"_s, 1);
+    auto& q = dm->qryExport;
+    q.close();
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+    store::TdmMain::Refill(dm->tblResults);
+    addResult(u"N2"_s, u"1"_s, 1);
+    addResult(u"N3"_s, u"1"_s, 1);
+    q.close();
+    q.open();
+    EXPECT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.asText(q.fieldIndex(u"WC")), u"N2");
+}
