@@ -9,8 +9,15 @@
 
 namespace lx {
 
+namespace detail {
+extern const char16_t kCp1252High[32];  // the characters of the bytes 0x80 to 0x9F
+}
+
 // The character of one byte.
-char16_t Cp1252Char(unsigned char b);
+inline char16_t Cp1252Char(unsigned char b)
+{
+    return (b >= 0x80 && b < 0xA0) ? detail::kCp1252High[b - 0x80] : char16_t(b);
+}
 
 // Every byte becomes one character; 0x95 becomes U+2022 (bullet). The five bytes that
 // Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to U+0081 and so on, so

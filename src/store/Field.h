@@ -52,6 +52,7 @@ public:
     bool isDateTime() const { return std::holds_alternative<lx::DateTime>(m_v); }
 
     const QString& text() const { return std::get<QString>(m_v); }
+    QString& text() { return std::get<QString>(m_v); }
     qint64 integer() const { return std::get<qint64>(m_v); }
     double floating() const { return std::get<double>(m_v); }
     const lx::DateTime& dateTime() const { return std::get<lx::DateTime>(m_v); }

@@ -104,26 +104,38 @@ void Table::insert()
             cancel();
     }
     m_browse.finalize();
-    m_row = QList<Value>(m_fields.size());
+    if (m_row.size() == m_fields.size())
+        std::fill(m_row.begin(), m_row.end(), Value());  // reuses the row's storage
+    else
+        m_row = QList<Value>(m_fields.size());
     m_modified = false;
     m_state = State::Insert;
 }
 
-void Table::setValue(const QString& field, const Value& v)
+void Table::setValue(const QString& field, Value v)
 {
     const int i = fieldIndex(field);
     if (i < 0)
         throw StoreError(QStringLiteral("%1: Field '%2' not found").arg(m_name, field));
-    setValue(i, v);
+    setValue(i, std::move(v));
 }
 
-void Table::setValue(int index, const Value& v)
+void Table::setValue(int index, Value v)
 {
     if (m_state != State::Insert)
         throw StoreError(QStringLiteral("Dataset not in edit or insert mode (%1)").arg(m_name));
     if (index < 0 || index >= m_fields.size())
         throw StoreError(QStringLiteral("%1: no field number %2").arg(m_name).arg(index));
-    m_row[index] = Coerce(m_fields[index], v, m_db.formatSettings());
+    const FieldDef& f = m_fields[index];
+    if (v.isText() && (f.kind == FieldKind::Text || f.kind == FieldKind::Memo)) {
+        // The common case, without a copy: text into a text column, cut to its width.
+        QString& text = v.text();
+        if (f.kind == FieldKind::Text && text.size() > f.size)
+            text.truncate(CutToWidth(text, f.size).size());
+        m_row[index] = std::move(v);
+    } else {
+        m_row[index] = Coerce(f, v, m_db.formatSettings());
+    }
     m_modified = true;
 }
 

@@ -40,8 +40,8 @@ public:
     void insert();
     // Setting a column of the row being inserted, by name (in any letter case). The value is
     // converted as the column's kind requires; text is cut to the column's width.
-    void setValue(const QString& field, const Value& v);
-    void setValue(int index, const Value& v);
+    void setValue(const QString& field, Value v);
+    void setValue(int index, Value v);
     void setText(const QString& field, const QString& v) { setValue(field, Value(v)); }
     void setInteger(const QString& field, int v) { setValue(field, Value(v)); }
     void setFloat(const QString& field, double v) { setValue(field, Value(v)); }

@@ -49,9 +49,11 @@ void ExpectSingleRow(const QList<Row>& rows, const Columns& expected)
         EXPECT_EQ(Text(row, column), value) << "column " << column.toStdString();
         listed << column;
     }
-    for (auto it = row.begin(); it != row.end(); ++it)
-        if (!listed.contains(it.key()))
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (!listed.contains(it.key())) {
             EXPECT_EQ(Text(row, it.key()), u"<null>"_s) << "column " << it.key().toStdString() << " was set";
+        }
+    }
 }
 
 class DslParser : public lx::testing::StoreFixture {

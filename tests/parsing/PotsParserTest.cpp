@@ -54,9 +54,11 @@ void ExpectSingleRow(const QList<Row>& rows, int mode, const Columns& expected)
         EXPECT_EQ(Text(row, column), value) << "column " << column.toStdString();
         listed << column;
     }
-    for (auto it = row.begin(); it != row.end(); ++it)
-        if (!listed.contains(it.key()))
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        if (!listed.contains(it.key())) {
             EXPECT_EQ(Text(row, it.key()), u"<null>"_s) << "column " << it.key().toStdString() << " was set";
+        }
+    }
 }
 
 // A POTS test as the test set reports it, every POTS item once.

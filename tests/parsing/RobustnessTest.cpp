@@ -7,6 +7,7 @@
 #include "support/DumpBuilder.h"
 #include "support/StoreFixture.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -51,7 +52,8 @@ TEST_F(RobustnessTest, RandomBytesEndInRowsOrTheConversionMessage)
 TEST_F(RobustnessTest, NulBytesAndHugeLinesAreOrdinaryText)
 {
     QByteArray bytes = "header\r\n" + Valid(1);
-    bytes += QByteArray("WC:N1 Ca:12 Pr:2, 1/14/2015, 10:23:45 AM, Tone, \0, Tone:\0 577 Hz\r\n", 69);
+    static const char kWithNuls[] = "WC:N1 Ca:12 Pr:2, 1/14/2015, 10:23:45 AM, Tone, \0, Tone:\0 577 Hz\r\n";
+    bytes += QByteArray(kWithNuls, sizeof kWithNuls - 1);
     bytes += "WC:N1 Ca:12 Pr:3, 1/14/2015, 10:23:45 AM, Tone, , " + QByteArray(100000, 'x') + "\r\n";
     bytes += QByteArray(100000, ',') + "\r\n";
     bytes += Valid(4);
@@ -99,4 +101,31 @@ TEST_F(RobustnessTest, GarbledDumpsNeverCrashTheParsers)
             blocks.insert(Text(r, u"TestNum"_s));
         EXPECT_EQ(results().size(), blocks.size()) << round;
     }
+}
+
+// The size is what matters here, not memory checking: the sanitizer build reads a tenth.
+#ifdef LX_SANITIZED
+constexpr int kBigLogMegabytes = 5;
+#else
+constexpr int kBigLogMegabytes = 50;
+#endif
+
+TEST_F(RobustnessTest, AFiftyMegabyteLogIsReadWhole)
+{
+    QFile f(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray log = f.readAll();
+    const QByteArray body = log.mid(log.indexOf('\n') + 1);
+    const int copies = int(kBigLogMegabytes * 1024 * 1024 / body.size()) + 1;
+    QByteArray big = log.left(log.indexOf('\n') + 1);
+    big.reserve(big.size() + copies * body.size());
+    for (int i = 0; i < copies; ++i)
+        big += body;
+    ASSERT_GE(big.size(), kBigLogMegabytes * 1024 * 1024);
+    openLog(big);
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_TRUE(ui.reports.isEmpty());
+    dm->tblResults.close();
+    dm->tblResults.open();
+    EXPECT_EQ(dm->tblResults.recordCount(), 25 * copies);
 }
