@@ -1,0 +1,54 @@
+#pragma once
+// Little-endian reads from raw bytes and appends to a growing buffer. Both file layers of
+// this library (compound file and BIFF records) store every integer and float this way.
+// Reads do no bounds checking: callers check the length first.
+
+#include <QByteArray>
+#include <QtEndian>
+#include <cstring>
+
+namespace lx::bytes {
+
+inline quint8 GetU8(const char* p) { return static_cast<quint8>(*p); }
+inline quint16 GetU16(const char* p) { return qFromLittleEndian<quint16>(p); }
+inline quint32 GetU32(const char* p) { return qFromLittleEndian<quint32>(p); }
+inline quint64 GetU64(const char* p) { return qFromLittleEndian<quint64>(p); }
+inline double GetF64(const char* p)
+{
+    const quint64 bits = GetU64(p);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+inline void PutU8(QByteArray& out, quint8 v) { out.append(static_cast<char>(v)); }
+inline void PutU16(QByteArray& out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+inline void PutU32(QByteArray& out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+inline void PutU64(QByteArray& out, quint64 v)
+{
+    char b[8];
+    qToLittleEndian(v, b);
+    out.append(b, 8);
+}
+inline void PutF64(QByteArray& out, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    PutU64(out, bits);
+}
+
+// Overwrites bytes already in the buffer (pos + size must lie inside it).
+inline void SetU16(QByteArray& out, qsizetype pos, quint16 v) { qToLittleEndian(v, out.data() + pos); }
+inline void SetU32(QByteArray& out, qsizetype pos, quint32 v) { qToLittleEndian(v, out.data() + pos); }
+
+}  // namespace lx::bytes

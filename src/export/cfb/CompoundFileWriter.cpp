@@ -1,0 +1,211 @@
+#include "export/cfb/CompoundFileWriter.h"
+
+#include "export/bytes/LittleEndian.h"
+#include "export/cfb/CfbError.h"
+#include "export/cfb/CfbFormat.h"
+#include "export/cfb/DirectoryEntry.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace lx::cfb {
+
+using namespace lx::bytes;
+
+namespace {
+
+constexpr qsizetype kFatEntriesPerSector = kSectorSize / 4;            // 128
+constexpr qsizetype kDifatEntriesPerSector = kSectorSize / 4 - 1;      // 127, the last is the link
+constexpr qsizetype kDirEntriesPerSector = kSectorSize / kDirEntrySize;  // 4
+
+qsizetype CeilDiv(qsizetype a, qsizetype b) { return (a + b - 1) / b; }
+
+// Appends a chain of `count` consecutive entries starting at `first` to an allocation table.
+void AppendChain(std::vector<quint32>& table, quint32 first, qsizetype count)
+{
+    for (qsizetype i = 0; i < count; ++i)
+        table.push_back(i + 1 < count ? quint32(first + i + 1) : kEndOfChain);
+}
+
+// Links `sorted` (entry ids in name order) into a balanced binary tree and returns its root.
+// Every level of such a tree is full except perhaps the deepest; painting that level red and
+// the rest black satisfies the red-black rules (equal black height on every path, no red
+// node with a red child).
+quint32 LinkTree(std::vector<DirectoryEntry>& dir, const std::vector<quint32>& sorted, qsizetype lo, qsizetype hi,
+                 int depth, int redDepth)
+{
+    if (lo >= hi)
+        return kNoStream;
+    const qsizetype mid = lo + (hi - lo) / 2;
+    const quint32 id = sorted[mid];
+    dir[id].left = LinkTree(dir, sorted, lo, mid, depth + 1, redDepth);
+    dir[id].right = LinkTree(dir, sorted, mid + 1, hi, depth + 1, redDepth);
+    dir[id].colour = depth == redDepth ? kColourRed : kColourBlack;
+    return id;
+}
+
+}  // namespace
+
+void CompoundFileWriter::addStream(const QString& name, const QByteArray& data)
+{
+    if (name.isEmpty() || name.size() > kMaxNameLength)
+        throw CfbError("stream name \"" + name.toStdString() + "\" must have 1 to 31 characters");
+    for (QChar c : name)
+        if (c == u'/' || c == u'\\' || c == u':' || c == u'!')
+            throw CfbError("stream name \"" + name.toStdString() + "\" contains one of / \\ : !");
+    for (const Stream& s : m_streams)
+        if (CompareEntryNames(s.name, name) == 0)
+            throw CfbError("stream \"" + name.toStdString() + "\" is added twice");
+    m_streams.append({name, data});
+}
+
+QByteArray CompoundFileWriter::toBytes() const
+{
+    const qsizetype n = m_streams.size();
+
+    // Mini stream: small streams, each rounded up to whole mini sectors.
+    std::vector<quint32> miniFat;
+    std::vector<DirectoryEntry> dir(1 + n);
+    QByteArray miniStream;
+    std::vector<qsizetype> largeSectors(n, 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QByteArray& data = m_streams[i].data;
+        DirectoryEntry& e = dir[1 + i];
+        e.name = m_streams[i].name;
+        e.type = kTypeStream;
+        e.size = quint64(data.size());
+        if (data.isEmpty()) {
+            e.startSector = kEndOfChain;
+        } else if (quint64(data.size()) < kMiniStreamCutoff) {
+            const qsizetype count = CeilDiv(data.size(), kMiniSectorSize);
+            e.startSector = quint32(miniFat.size());
+            AppendChain(miniFat, e.startSector, count);
+            miniStream.append(data);
+            miniStream.append(count * kMiniSectorSize - data.size(), '\0');
+        } else {
+            largeSectors[i] = CeilDiv(data.size(), kSectorSize);
+        }
+    }
+
+    const qsizetype miniFatSectors = CeilDiv(qsizetype(miniFat.size()), kFatEntriesPerSector);
+    const qsizetype dirSectors = CeilDiv(qsizetype(dir.size()), kDirEntriesPerSector);
+    const qsizetype miniStreamSectors = CeilDiv(miniStream.size(), kSectorSize);
+    qsizetype dataSectors = miniFatSectors + dirSectors + miniStreamSectors;
+    for (qsizetype s : largeSectors)
+        dataSectors += s;
+
+    // The FAT covers every sector, its own and the DIFAT's included; grow both until stable.
+    qsizetype fatSectors = 0;
+    qsizetype difatSectors = 0;
+    for (;;) {
+        const qsizetype fat = CeilDiv(dataSectors + fatSectors + difatSectors, kFatEntriesPerSector);
+        const qsizetype difat = fat > kHeaderDifatEntries ? CeilDiv(fat - kHeaderDifatEntries, kDifatEntriesPerSector) : 0;
+        if (fat == fatSectors && difat == difatSectors)
+            break;
+        fatSectors = fat;
+        difatSectors = difat;
+    }
+    const qsizetype totalSectors = dataSectors + fatSectors + difatSectors;
+    if (totalSectors >= qsizetype(kMaxRegSect))
+        throw CfbError("streams are too large for a compound file");
+
+    // Sector numbers of each region, and the FAT that chains them.
+    std::vector<quint32> fat;
+    fat.reserve(fatSectors * kFatEntriesPerSector);
+    const quint32 firstMiniFat = miniFatSectors ? quint32(fat.size()) : kEndOfChain;
+    AppendChain(fat, quint32(fat.size()), miniFatSectors);
+    const quint32 firstDir = quint32(fat.size());
+    AppendChain(fat, firstDir, dirSectors);
+    dir[0].startSector = miniStreamSectors ? quint32(fat.size()) : kEndOfChain;
+    AppendChain(fat, quint32(fat.size()), miniStreamSectors);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (largeSectors[i] == 0)
+            continue;
+        dir[1 + i].startSector = quint32(fat.size());
+        AppendChain(fat, quint32(fat.size()), largeSectors[i]);
+    }
+    const quint32 firstFat = quint32(fat.size());
+    fat.insert(fat.end(), fatSectors, kFatSect);
+    const quint32 firstDifat = quint32(fat.size());
+    fat.insert(fat.end(), difatSectors, kDifSect);
+    fat.resize(fatSectors * kFatEntriesPerSector, kFreeSect);
+
+    // Directory: root first, the streams linked as a tree in name order under it.
+    dir[0].name = QStringLiteral("Root Entry");
+    dir[0].type = kTypeRoot;
+    dir[0].size = quint64(miniStream.size());
+    std::vector<quint32> sorted;
+    for (qsizetype i = 0; i < n; ++i)
+        sorted.push_back(quint32(1 + i));
+    std::sort(sorted.begin(), sorted.end(),
+              [&](quint32 a, quint32 b) { return CompareEntryNames(dir[a].name, dir[b].name) < 0; });
+    int fullLevels = 0;  // levels that a balanced tree of n nodes fills completely
+    while ((qsizetype(2) << fullLevels) - 1 <= n)
+        ++fullLevels;
+    const int redDepth = ((qsizetype(1) << fullLevels) - 1 == n) ? -1 : fullLevels;
+    dir[0].child = LinkTree(dir, sorted, 0, n, 0, redDepth);
+
+    // Write it out.
+    QByteArray out;
+    out.reserve(kHeaderSize + totalSectors * kSectorSize);
+    out.append(kSignature, sizeof kSignature);
+    out.append(16, '\0');
+    PutU16(out, 0x003E);
+    PutU16(out, 3);
+    PutU16(out, 0xFFFE);
+    PutU16(out, 9);
+    PutU16(out, 6);
+    out.append(6, '\0');
+    PutU32(out, 0);  // directory sector count: always 0 in version 3
+    PutU32(out, quint32(fatSectors));
+    PutU32(out, firstDir);
+    PutU32(out, 0);
+    PutU32(out, kMiniStreamCutoff);
+    PutU32(out, firstMiniFat);
+    PutU32(out, quint32(miniFatSectors));
+    PutU32(out, difatSectors ? firstDifat : kEndOfChain);
+    PutU32(out, quint32(difatSectors));
+    for (qsizetype i = 0; i < kHeaderDifatEntries; ++i)
+        PutU32(out, i < fatSectors ? quint32(firstFat + i) : kFreeSect);
+
+    auto padSector = [&out] {
+        const qsizetype rest = (out.size() - kHeaderSize) % kSectorSize;
+        if (rest)
+            out.append(kSectorSize - rest, '\0');
+    };
+    auto padTable = [&out](qsizetype entries, qsizetype perSector) {
+        for (qsizetype i = entries; i < CeilDiv(entries, perSector) * perSector; ++i)
+            PutU32(out, kFreeSect);
+    };
+
+    for (quint32 v : miniFat)
+        PutU32(out, v);
+    padTable(qsizetype(miniFat.size()), kFatEntriesPerSector);
+    for (const DirectoryEntry& e : dir)
+        e.appendTo(out);
+    DirectoryEntry unused;
+    unused.startSector = 0;
+    for (qsizetype i = qsizetype(dir.size()); i < dirSectors * kDirEntriesPerSector; ++i)
+        unused.appendTo(out);
+    out.append(miniStream);
+    padSector();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (largeSectors[i] == 0)
+            continue;
+        out.append(m_streams[i].data);
+        padSector();
+    }
+    for (quint32 v : fat)
+        PutU32(out, v);
+    for (qsizetype d = 0; d < difatSectors; ++d) {
+        for (qsizetype i = 0; i < kDifatEntriesPerSector; ++i) {
+            const qsizetype fatIndex = kHeaderDifatEntries + d * kDifatEntriesPerSector + i;
+            PutU32(out, fatIndex < fatSectors ? quint32(firstFat + fatIndex) : kFreeSect);
+        }
+        PutU32(out, d + 1 < difatSectors ? quint32(firstDifat + d + 1) : kEndOfChain);
+    }
+    Q_ASSERT(out.size() == kHeaderSize + totalSectors * kSectorSize);
+    return out;
+}
+
+}  // namespace lx::cfb

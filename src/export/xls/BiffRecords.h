@@ -1,0 +1,77 @@
+#pragma once
+// One function per BIFF8 record type written by XlsWriter. Each returns the complete record:
+// 2-byte id, 2-byte body length, body. The body layout of each record is described next to
+// its function in BiffRecords.cpp.
+
+#include "export/xls/ColumnInfo.h"
+#include "export/xls/Font.h"
+#include "export/xls/NamedStyle.h"
+#include "export/xls/PageSetup.h"
+#include "export/xls/Palette.h"
+#include "export/xls/Pane.h"
+#include "export/xls/RowInfo.h"
+#include "export/xls/SheetView.h"
+#include "export/xls/Window1.h"
+#include "export/xls/Xf.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace lx::xls::biff {
+
+// A record from its id and body. Throws XlsError for a body longer than 8224 bytes.
+QByteArray Record(quint16 id, const QByteArray& body);
+
+// Strings as BIFF8 stores them: a character count, a flags byte (bit 0: 16-bit characters)
+// and the characters, 8-bit when every character fits in Latin-1.
+bool NeedsWideChars(const QString& text);
+void AppendString8(QByteArray& out, const QString& text);   // ShortXLUnicodeString, 8-bit count
+void AppendString16(QByteArray& out, const QString& text);  // XLUnicodeString, 16-bit count
+
+// Globals substream.
+QByteArray BofRecord(quint16 substreamType);
+QByteArray EofRecord();
+QByteArray CodePageRecord();
+QByteArray Window1Record(const Window1& window, quint16 activeTab, quint16 selectedTabs);
+QByteArray DateModeRecord(bool date1904);
+QByteArray FontRecord(const Font& font);
+QByteArray FormatRecord(quint16 index, const QString& code);
+QByteArray XfRecord(const Xf& xf);
+QByteArray StyleRecord(const NamedStyle& style);
+QByteArray PaletteRecord(const Palette& palette);
+QByteArray BoundSheetRecord(quint32 bofOffset, quint8 visibility, quint8 sheetType, const QString& name);
+
+struct ExtSstBucket {
+    quint32 streamOffset;  // of the bucket's first string in the workbook stream
+    quint16 recordOffset;  // of that string within its SST or CONTINUE record, header included
+};
+QByteArray ExtSstRecord(quint16 stringsPerBucket, const QList<ExtSstBucket>& buckets);
+
+// Worksheet substream.
+QByteArray PrintHeadersRecord(bool on);
+QByteArray PrintGridlinesRecord(bool on);
+QByteArray GridSetRecord(bool changed);
+QByteArray DefaultRowHeightRecord(quint16 flags, quint16 height);
+QByteArray WsBoolRecord(quint16 flags);
+QByteArray HeaderRecord(const QString& text);
+QByteArray FooterRecord(const QString& text);
+QByteArray LeftMarginRecord(double inches);
+QByteArray RightMarginRecord(double inches);
+QByteArray TopMarginRecord(double inches);
+QByteArray BottomMarginRecord(double inches);
+QByteArray SetupRecord(const PageSetup& setup);
+QByteArray DefColWidthRecord(quint16 characters);
+QByteArray StandardWidthRecord(quint16 width);
+QByteArray ColInfoRecord(const ColumnInfo& column);
+QByteArray DimensionsRecord(quint32 firstRow, quint32 lastRowPlus1, quint16 firstCol, quint16 lastColPlus1);
+QByteArray RowRecord(quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info);
+QByteArray LabelSstRecord(quint16 row, quint16 col, quint16 xf, quint32 sstIndex);
+QByteArray NumberRecord(quint16 row, quint16 col, quint16 xf, double value);
+QByteArray BoolErrRecord(quint16 row, quint16 col, quint16 xf, quint8 value, bool isError);
+QByteArray BlankRecord(quint16 row, quint16 col, quint16 xf);
+QByteArray Window2Record(const SheetView& view);
+QByteArray PaneRecord(const Pane& pane);
+QByteArray SelectionRecord(quint8 pane, quint16 row, quint16 col);
+
+}  // namespace lx::xls::biff

@@ -1,0 +1,77 @@
+#include "export/xls/SstWriter.h"
+
+#include "export/bytes/LittleEndian.h"
+#include "export/xls/RecordIds.h"
+
+#include <algorithm>
+
+namespace lx::xls {
+
+using namespace lx::bytes;
+
+SstWriter::SstWriter(const QStringList& strings, quint32 totalReferences)
+{
+    const qsizetype n = strings.size();
+    // Excel keeps at most 128 buckets of at least 8 strings each.
+    m_stringsPerBucket = quint16(std::max<qsizetype>(8, (n + 127) / 128));
+
+    QList<QByteArray> bodies;
+    QByteArray body;
+    PutU32(body, totalReferences);
+    PutU32(body, quint32(n));
+    auto room = [&body] { return rid::kMaxRecordData - body.size(); };
+    auto startContinue = [&] {
+        bodies.append(body);
+        body.clear();
+    };
+    // Offset of the current record from the SST record's start, header included.
+    auto recordStart = [&bodies] {
+        qsizetype offset = 0;
+        for (const QByteArray& b : bodies)
+            offset += 4 + b.size();
+        return offset;
+    };
+
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString& s = strings[i];
+        const bool wide = biff::NeedsWideChars(s);
+        const qsizetype charSize = wide ? 2 : 1;
+        if (room() < 3 + (s.isEmpty() ? 0 : charSize))
+            startContinue();
+        if (i % m_stringsPerBucket == 0) {
+            const qsizetype inRecord = 4 + body.size();
+            m_buckets.append({quint32(recordStart() + inRecord), quint16(inRecord)});
+        }
+        PutU16(body, quint16(s.size()));
+        PutU8(body, wide ? 0x01 : 0x00);
+        qsizetype pos = 0;
+        while (pos < s.size()) {
+            if (room() < charSize) {
+                startContinue();
+                PutU8(body, wide ? 0x01 : 0x00);
+            }
+            const qsizetype take = std::min(s.size() - pos, room() / charSize);
+            for (qsizetype k = pos; k < pos + take; ++k) {
+                if (wide)
+                    PutU16(body, s[k].unicode());
+                else
+                    PutU8(body, quint8(s[k].unicode()));
+            }
+            pos += take;
+        }
+    }
+    bodies.append(body);
+
+    for (qsizetype i = 0; i < bodies.size(); ++i)
+        m_records.append(biff::Record(i == 0 ? rid::kSst : rid::kContinue, bodies[i]));
+}
+
+QByteArray SstWriter::extSstRecord(quint32 sstOffset) const
+{
+    QList<biff::ExtSstBucket> buckets = m_buckets;
+    for (biff::ExtSstBucket& b : buckets)
+        b.streamOffset += sstOffset;
+    return biff::ExtSstRecord(m_stringsPerBucket, buckets);
+}
+
+}  // namespace lx::xls

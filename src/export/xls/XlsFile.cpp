@@ -1,0 +1,64 @@
+#include "export/xls/XlsFile.h"
+
+#include "export/cfb/CompoundFile.h"
+#include "export/cfb/CompoundFileWriter.h"
+#include "export/xls/XlsError.h"
+#include "export/xls/XlsReader.h"
+#include "export/xls/XlsWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace lx::xls {
+
+namespace {
+
+const QString kWorkbookStream = QStringLiteral("Workbook");
+constexpr qsizetype kMinWorkbookStream = 4096;
+
+}  // namespace
+
+Workbook XlsFile::fromBytes(const QByteArray& file)
+{
+    const cfb::CompoundFile container = cfb::CompoundFile::fromBytes(file);
+    if (!container.hasStream(kWorkbookStream)) {
+        if (container.hasStream(QStringLiteral("Book")))
+            throw XlsError("Excel 5.0/95 workbooks (a \"Book\" stream) are not supported, only Excel 97-2003");
+        throw XlsError("not an Excel workbook: the file has no \"Workbook\" stream");
+    }
+    Workbook book = XlsReader::read(container.stream(kWorkbookStream));
+    for (const QString& name : container.streamNames())
+        if (name.startsWith(QChar(5)))
+            book.propertyStreams().append({name, container.stream(name)});
+    return book;
+}
+
+QByteArray XlsFile::toBytes(const Workbook& book)
+{
+    QByteArray stream = XlsWriter::write(book);
+    if (stream.size() < kMinWorkbookStream)
+        stream.append(kMinWorkbookStream - stream.size(), '\0');
+    cfb::CompoundFileWriter writer;
+    writer.addStream(kWorkbookStream, stream);
+    for (const auto& [name, data] : book.propertyStreams())
+        writer.addStream(name, data);
+    return writer.toBytes();
+}
+
+Workbook XlsFile::load(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw XlsError("cannot open " + path.toStdString() + ": " + file.errorString().toStdString());
+    return fromBytes(file.readAll());
+}
+
+void XlsFile::save(const Workbook& book, const QString& path)
+{
+    const QByteArray bytes = toBytes(book);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw XlsError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+}  // namespace lx::xls

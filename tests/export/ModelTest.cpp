@@ -1,0 +1,154 @@
+// The workbook model's helpers for the export: shared XFs, the effective format of a cell,
+// sheet limits, column ranges and width estimates.
+
+#include "export/xls/BuiltInFormats.h"
+#include "export/xls/ColumnWidth.h"
+#include "export/xls/Limits.h"
+#include "export/xls/Workbook.h"
+#include "export/xls/XlsError.h"
+
+#include <gtest/gtest.h>
+
+using namespace lx::xls;
+
+namespace {
+
+class XlsModelXf : public ::testing::Test {
+protected:
+    Workbook m_book;
+    CellFormat bold()
+    {
+        CellFormat f = m_book.defaultCellFormat();
+        f.font.setBold(true);
+        return f;
+    }
+};
+
+TEST_F(XlsModelXf, DefaultFormatIsXf15)
+{
+    EXPECT_EQ(m_book.xfs().size(), 21);
+    EXPECT_EQ(m_book.findOrAddXf(m_book.defaultCellFormat()), 15);
+    EXPECT_EQ(m_book.xfs().size(), 21);
+}
+
+TEST_F(XlsModelXf, EqualFormatsShareOneXfAndFont)
+{
+    const quint16 a = m_book.findOrAddXf(bold());
+    const quint16 b = m_book.findOrAddXf(bold());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, 21);
+    EXPECT_EQ(m_book.fontRecords().size(), 5);
+    EXPECT_EQ(m_book.xfs()[a].fontIndex, 5) << "the fifth FONT record has index 5: there is no font 4";
+    EXPECT_TRUE(m_book.font(5).bold());
+    EXPECT_THROW(m_book.font(4), XlsError);
+
+    CellFormat centred = bold();
+    centred.hAlign = HAlign::Centre;
+    const quint16 c = m_book.findOrAddXf(centred);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(m_book.xfs()[c].fontIndex, 5) << "the bold font is reused";
+    EXPECT_EQ(m_book.cellFormat(c), centred);
+}
+
+TEST_F(XlsModelXf, NumberFormatsUseBuiltInsOrNewFormatRecords)
+{
+    CellFormat f = m_book.defaultCellFormat();
+    f.numberFormat = QStringLiteral("0.00");
+    EXPECT_EQ(m_book.xfs()[m_book.findOrAddXf(f)].formatIndex, 2);
+    f.numberFormat = QStringLiteral("0.000");
+    const quint16 custom = m_book.xfs()[m_book.findOrAddXf(f)].formatIndex;
+    EXPECT_EQ(custom, kFirstCustomFormat);
+    EXPECT_EQ(m_book.formats().value(custom), QStringLiteral("0.000"));
+    f.numberFormat = QStringLiteral("yyyy-mm-dd");
+    EXPECT_EQ(m_book.xfs()[m_book.findOrAddXf(f)].formatIndex, kFirstCustomFormat + 1);
+    f.numberFormat = QStringLiteral("0.000");
+    EXPECT_EQ(m_book.xfs()[m_book.findOrAddXf(f)].formatIndex, custom);
+}
+
+TEST_F(XlsModelXf, LocaleFormatRecordsOverrideBuiltInCodes)
+{
+    m_book.formats()[5] = QStringLiteral("#,##0 \"EUR\"");
+    EXPECT_EQ(m_book.findOrAddFormat(QStringLiteral("#,##0 \"EUR\"")), 5);
+    // The English code of index 5 no longer names index 5.
+    EXPECT_NE(m_book.findOrAddFormat(*BuiltInFormat(5)), 5);
+}
+
+TEST(XlsModelSheet, EffectiveFormatFallsBackFromCellToRowToColumnToDefault)
+{
+    Sheet sheet(QStringLiteral("S"));
+    sheet.setColumnXf(2, 4, 30);
+    sheet.row(7).setXf(40);
+    sheet.setNumber(7, 3, 1.0, 50);
+    EXPECT_EQ(sheet.effectiveXf(7, 3), 50);  // own XF
+    EXPECT_EQ(sheet.effectiveXf(7, 2), 40);  // row beats column
+    EXPECT_EQ(sheet.effectiveXf(6, 3), 30);  // column
+    EXPECT_EQ(sheet.effectiveXf(6, 5), 15);  // default
+}
+
+TEST(XlsModelSheet, ColumnRangesSplitAndMerge)
+{
+    Sheet sheet(QStringLiteral("S"));
+    sheet.setColumnWidth(0, 9, 3000);
+    sheet.setColumnWidth(4, 5, 5000);
+    ASSERT_EQ(sheet.columns().size(), 3);
+    EXPECT_EQ(sheet.columns()[0], (ColumnInfo{0, 3, 3000, 15, 0}));
+    EXPECT_EQ(sheet.columns()[1], (ColumnInfo{4, 5, 5000, 15, 0}));
+    EXPECT_EQ(sheet.columns()[2], (ColumnInfo{6, 9, 3000, 15, 0}));
+    sheet.setColumnWidth(4, 5, 3000);
+    ASSERT_EQ(sheet.columns().size(), 1);
+    EXPECT_EQ(sheet.columns()[0], (ColumnInfo{0, 9, 3000, 15, 0}));
+    EXPECT_THROW(sheet.setColumnWidth(5, 4, 1), XlsError);
+    EXPECT_THROW(sheet.setColumnWidth(0, 256, 1), XlsError);
+}
+
+TEST(XlsModelSheet, CellsOutsideTheGridAreRefused)
+{
+    Sheet sheet(QStringLiteral("S"));
+    EXPECT_NO_THROW(sheet.setText(kMaxRows - 1, kMaxColumns - 1, QStringLiteral("corner")));
+    EXPECT_THROW(sheet.setText(kMaxRows, 0, QStringLiteral("x")), XlsError);
+    EXPECT_THROW(sheet.setNumber(0, kMaxColumns, 1), XlsError);
+    EXPECT_THROW(sheet.setNumber(-1, 0, 1), XlsError);
+    EXPECT_THROW(sheet.setText(0, 0, QString(kMaxCellTextLength + 1, u'x')), XlsError);
+    EXPECT_EQ(sheet.lastUsedColumn(), 255);
+    EXPECT_EQ(sheet.lastUsedRow(), 65535);
+    EXPECT_EQ(Sheet(QStringLiteral("E")).lastUsedColumn(), -1);
+}
+
+TEST(XlsModelSheet, LastUsedColumnIsTheWidestRow)
+{
+    Sheet sheet(QStringLiteral("S"));
+    sheet.setNumber(0, 2, 1);
+    sheet.setNumber(5, 7, 1);
+    sheet.setNumber(9, 3, 1);
+    EXPECT_EQ(sheet.lastUsedColumn(), 7);
+}
+
+TEST(XlsModelWorkbook, SheetNamesAreChecked)
+{
+    Workbook book;
+    book.addSheet(QStringLiteral("Data"));
+    EXPECT_THROW(book.addSheet(QStringLiteral("DATA")), XlsError);
+    EXPECT_THROW(book.addSheet(QStringLiteral("a/b")), XlsError);
+    EXPECT_THROW(book.addSheet(QString(32, u'x')), XlsError);
+    EXPECT_THROW(book.addSheet(QString()), XlsError);
+    EXPECT_TRUE(book.sheets()[0].view().active);
+    EXPECT_FALSE(book.addSheet(QStringLiteral("Second")).view().active);
+}
+
+TEST(XlsModelColumnWidth, EstimatesGrowWithTheText)
+{
+    // Padding alone: 5 px of 7 px per digit.
+    EXPECT_EQ(EstimateTextWidth(QString()), 183);
+    // Ten digits of about 7.4 px: a little over ten digit widths.
+    const quint16 digits = EstimateTextWidth(QStringLiteral("0123456789"));
+    EXPECT_GT(digits, 10 * 256);
+    EXPECT_LT(digits, 12 * 256);
+    EXPECT_GT(EstimateTextWidth(QStringLiteral("WWWW")), EstimateTextWidth(QStringLiteral("iiii")));
+    EXPECT_GT(EstimateTextWidth(QStringLiteral("Header"), true), EstimateTextWidth(QStringLiteral("Header")));
+    EXPECT_EQ(EstimateTextWidth(QStringLiteral("short\nmuch longer line")), EstimateTextWidth(QStringLiteral("much longer line")));
+    EXPECT_EQ(EstimateTextWidth(QString(1000, u'W')), kMaxColumnWidth);
+    EXPECT_EQ(EstimateNumberWidth(1234.5), EstimateTextWidth(QStringLiteral("1234.5")));
+    EXPECT_EQ(EstimateNumberWidth(2.0, 3), EstimateTextWidth(QStringLiteral("2.000")));
+}
+
+}  // namespace

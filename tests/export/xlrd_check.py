@@ -1,0 +1,65 @@
+#!/usr/bin/python3
+"""Reads a file written by lx_xls with xlrd, an independent reader, and prints what it
+finds as JSON for XlrdCrossCheckTest.
+
+    xlrd_check.py book FILE          sheets, cells, fonts, alignment, panes, column widths
+    xlrd_check.py stream FILE NAME   size and SHA-1 of one stream of the compound file
+"""
+import hashlib
+import json
+import os
+import sys
+
+import xlrd
+from xlrd import compdoc
+
+
+def book(path):
+    with open(os.devnull, "w") as quiet:
+        bk = xlrd.open_workbook(path, formatting_info=True, ragged_rows=True, logfile=quiet)
+    sheets = []
+    for sh in bk.sheets():
+        cells = []
+        for r in range(sh.nrows):
+            for c in range(sh.row_len(r)):
+                cell = sh.cell(r, c)
+                if cell.ctype == xlrd.XL_CELL_EMPTY:
+                    continue
+                xf = bk.xf_list[cell.xf_index]
+                font = bk.font_list[xf.font_index]
+                entry = {
+                    "row": r, "col": c, "type": cell.ctype, "value": cell.value,
+                    "bold": bool(font.bold), "italic": bool(font.italic),
+                    "font": font.name, "height": font.height, "colour": font.colour_index,
+                    "halign": xf.alignment.hor_align, "valign": xf.alignment.vert_align,
+                    "wrap": bool(xf.alignment.text_wrapped),
+                    "format": bk.format_map[xf.format_key].format_str,
+                }
+                if cell.ctype == xlrd.XL_CELL_DATE:
+                    entry["date"] = list(xlrd.xldate_as_tuple(cell.value, bk.datemode))
+                cells.append(entry)
+        sheets.append({
+            "name": sh.name,
+            "visibility": sh.visibility,
+            "frozen": bool(sh.panes_are_frozen),
+            "frozenRows": sh.horz_split_pos,
+            "frozenCols": sh.vert_split_pos,
+            "gridlines": bool(sh.show_grid_lines),
+            "widths": {str(c): ci.width for c, ci in sorted(sh.colinfo_map.items())},
+            "cells": cells,
+        })
+    return {"datemode": bk.datemode, "sheets": sheets}
+
+
+def stream(path, name):
+    with open(path, "rb") as f, open(os.devnull, "w") as quiet:
+        data = compdoc.CompDoc(f.read(), logfile=quiet).get_named_stream(name)
+    return {"size": len(data), "sha1": hashlib.sha1(data).hexdigest()}
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "book":
+        result = book(sys.argv[2])
+    else:
+        result = stream(sys.argv[2], sys.argv[3])
+    json.dump(result, sys.stdout)
