@@ -11,7 +11,7 @@
 #include "parsing/ResultIntake.h"
 #include "parsing/ResultLines.h"
 #include "store/DM1.h"
-#include "support/DumpBuilder.h"
+#include "DumpBuilder.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -23,7 +23,7 @@ namespace {
 
 const QByteArray& Dump400()
 {
-    static const QByteArray dump = lx::testing::DumpBuilder::Realistic(400, 11).dump();
+    static const QByteArray dump = lx::sample::DumpBuilder::Realistic(400, 11).dump();
     return dump;
 }
 

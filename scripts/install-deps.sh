@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-xlrd
-  xvfb xauth
+  xvfb xauth fonts-dejavu-core fontconfig
 )
 
 missing=()

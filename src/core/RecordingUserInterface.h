@@ -41,6 +41,9 @@ public:
     void clearResultList() override { ++listClears; }
     void clearResultDetails() override { ++detailClears; }
     void loadResultList(int column) override { listLoads.append(column); }
+    void setResultDetails(const QStringList& lines) override { details = lines; }
+    void setStatusPanel(int panel, const QString& text) override { statusPanels[panel] = text; }
+    void selectPage(int index) override { page = index; }
 
     QList<Message> messages;
     QStringList reports;
@@ -50,6 +53,9 @@ public:
     int listClears = 0;
     int detailClears = 0;
     QList<int> listLoads;
+    QMap<int, QString> statusPanels;
+    int page = 0;
+    QStringList details;
     MsgAnswer answer = MsgAnswer::Ok;
     std::function<void(MsgKind, const QString&)> onMessage;
     std::function<void(const QString&)> onReport;

@@ -4,6 +4,7 @@
 // Message texts are passed exactly as the user sees them.
 
 #include <QString>
+#include <QStringList>
 
 namespace lx {
 
@@ -38,6 +39,12 @@ public:
     virtual void clearResultList() = 0;
     virtual void clearResultDetails() = 0;
     virtual void loadResultList(int column) = 0;
+    // Replaces the details pane's text with these lines.
+    virtual void setResultDetails(const QStringList& lines) = 0;
+
+    // The status bar's panels 0 to 3, and the page control (0 "Test Results", 1 "Thresholds").
+    virtual void setStatusPanel(int panel, const QString& text) = 0;
+    virtual void selectPage(int index) = 0;
 };
 
 // Shows the busy cursor for the life of the object and restores the normal one however the

@@ -24,6 +24,7 @@ public:
     // Binds the object to a table by name; its fields are read from the database when it opens.
     void setTableName(const QString& name);
     const QString& tableName() const { return m_name; }
+    Database& database() const { return m_db; }
 
     void open();
     // Closing while a row is being inserted discards that row.

@@ -6,7 +6,7 @@
 #include "core/uConstants.h"
 #include "link/ReplyText.h"
 #include "parsing/ResultLines.h"
-#include "support/DumpBuilder.h"
+#include "DumpBuilder.h"
 #include "support/StoreFixture.h"
 
 #include <QDir>
@@ -16,6 +16,7 @@
 
 using namespace lx;
 using namespace lx::testing;
+using namespace lx::sample;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/Codec.h"
 #include "core/Errors.h"
 #include "link/ReplyText.h"
-#include "support/DumpBuilder.h"
+#include "DumpBuilder.h"
 #include "support/StoreFixture.h"
 
 #include <QFile>
@@ -14,6 +14,7 @@
 
 using namespace lx;
 using namespace lx::testing;
+using namespace lx::sample;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

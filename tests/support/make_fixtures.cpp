@@ -3,7 +3,7 @@
 //   realistic-25.csv    the results log the program writes for it
 // Run once when the builder changes: build/bin/lx_make_fixtures tests/data
 
-#include "support/DumpBuilder.h"
+#include "DumpBuilder.h"
 
 #include <QFile>
 #include <cstdio>
@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const auto dump = lx::testing::DumpBuilder::Realistic(25, 5);
+    const auto dump = lx::sample::DumpBuilder::Realistic(25, 5);
     for (const auto& [name, bytes] : {std::pair{QStringLiteral("realistic-25.dump"), dump.dump()},
                                       std::pair{QStringLiteral("realistic-25.csv"), dump.log()}}) {
         QFile f(folder + u'/' + name);

@@ -2,7 +2,7 @@
 
 #include "BatchCommands.h"
 #include "core/Codec.h"
-#include "support/DumpBuilder.h"
+#include "DumpBuilder.h"
 #include "support/StoreFixture.h"
 
 #include <QBuffer>

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace lx::testing {
+namespace lx::sample {
 
 struct TestBlock {
     QString info;      // "WC:CO12 Ca:0070 Pr:100"
@@ -52,4 +52,4 @@ private:
     QList<TestBlock> m_blocks;
 };
 
-}  // namespace lx::testing
+}  // namespace lx::sample

@@ -1,8 +1,8 @@
-#include "support/DumpBuilder.h"
+#include "DumpBuilder.h"
 
 #include <QRandomGenerator>
 
-namespace lx::testing {
+namespace lx::sample {
 
 QList<TestBlock::Item> TestBlock::Items(const QStringList& texts)
 {
@@ -232,4 +232,4 @@ DumpBuilder DumpBuilder::Realistic(int tests, int seed)
     return d;
 }
 
-}  // namespace lx::testing
+}  // namespace lx::sample

@@ -1,0 +1,43 @@
+#include "app/Settings.h"
+
+namespace lx::app {
+
+ReporterSettings ReadSettings(const IniFile& ini, int leftDefault, int topDefault)
+{
+    ReporterSettings s;
+    s.left = ini.readInteger(kSection, QStringLiteral("Left"), leftDefault);
+    s.top = ini.readInteger(kSection, QStringLiteral("Top"), topDefault);
+    s.width = ini.readInteger(kSection, QStringLiteral("Width"), 725);
+    s.height = ini.readInteger(kSection, QStringLiteral("Height"), 645);
+    s.style = ini.readString(kSection, QStringLiteral("Style"), QStringLiteral("Aqua Light Slate"));
+    s.dateFormat = ini.readString(kSection, QStringLiteral("Date Format"), QStringLiteral("M/d/yyyy"));
+    s.logging = ini.readBool(kSection, QStringLiteral("Logging"), false);
+    s.closeOnExport = ini.readBool(kSection, QStringLiteral("Close on Export"), false);
+    return s;
+}
+
+void WriteDefaultSettings(IniFile& ini, const QRect& outer)
+{
+    ini.writeInteger(kSection, QStringLiteral("Left"), outer.left());
+    ini.writeInteger(kSection, QStringLiteral("Top"), outer.top());
+    ini.writeInteger(kSection, QStringLiteral("Width"), outer.width());
+    ini.writeInteger(kSection, QStringLiteral("Height"), outer.height());
+    ini.writeString(kSection, QStringLiteral("Style"), QStringLiteral("Aqua Light Slate"));
+    ini.writeString(kSection, QStringLiteral("Date Format"), QStringLiteral("M/d/yyyy"));
+    ini.writeBool(kSection, QStringLiteral("Logging"), true);
+    ini.writeBool(kSection, QStringLiteral("Close on Export"), true);
+}
+
+void WriteSettings(IniFile& ini, const ReporterSettings& s)
+{
+    ini.writeInteger(kSection, QStringLiteral("Left"), s.left);
+    ini.writeInteger(kSection, QStringLiteral("Top"), s.top);
+    ini.writeInteger(kSection, QStringLiteral("Width"), s.width);
+    ini.writeInteger(kSection, QStringLiteral("Height"), s.height);
+    ini.writeString(kSection, QStringLiteral("Style"), s.style);
+    ini.writeString(kSection, QStringLiteral("Date Format"), s.dateFormat);
+    ini.writeBool(kSection, QStringLiteral("Logging"), s.logging);
+    ini.writeBool(kSection, QStringLiteral("Close on Export"), s.closeOnExport);
+}
+
+}  // namespace lx::app

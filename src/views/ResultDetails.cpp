@@ -1,0 +1,60 @@
+#include "views/ResultDetails.h"
+
+#include "core/Convert.h"
+#include "core/Errors.h"
+#include "core/Text.h"
+
+namespace lx::views {
+
+QString PadText(QString text, int mode, int width)
+{
+    if (text.size() >= width)
+        return text;
+    if (mode == 1)
+        return QString(width - text.size(), u' ') + text;
+    if (mode == 2)
+        return text + QString(width - text.size(), u' ');
+    return text;
+}
+
+QString DetailsCaption(const QString& testType, const QString& current)
+{
+    if (testType == u"POTS")
+        return QStringLiteral("POTS Test Results");
+    if (testType == u"DSL")
+        return QStringLiteral("DSL Test Results");
+    if (testType == u"VF-AT")
+        return QStringLiteral("VF-Auto Test Results");
+    return current;
+}
+
+QStringList ShowResultDetails(store::TdmMain& dm, const DetailsKey& key)
+{
+    store::Query& q = dm.qryResults;
+    q.close();
+    q.clearParams();
+    q.setSql(QStringLiteral("SELECT * FROM Results WHERE WC = :WC AND Cable = :Cable AND Pair = :Pair "
+                            "AND TestType = :TestType")
+             + (key.rowId > 0 ? QStringLiteral(" AND rowid = :RowIdent") : QString()));
+    q.setParam(QStringLiteral("WC"), store::Value(key.wc));
+    q.setParam(QStringLiteral("Cable"), store::Value(key.cable));
+    try {
+        q.setParam(QStringLiteral("Pair"), store::Value(StrToInt(key.pair)));
+    } catch (const ConvertError&) {
+        q.setParam(QStringLiteral("Pair"), store::Value());  // matches no row
+    }
+    q.setParam(QStringLiteral("TestType"), store::Value(key.testType));
+    if (key.rowId > 0)
+        q.setParam(QStringLiteral("RowIdent"), store::Value(key.rowId));
+    q.open();
+
+    QStringList lines;
+    for (int i = 0; i < q.fieldCount(); ++i) {
+        if (q.isNull(i))
+            continue;
+        lines << PadText(q.fields()[i].label + u':', 2, kLabelWidth) + Trim(q.asText(i));
+    }
+    return lines;
+}
+
+}  // namespace lx::views

@@ -1,0 +1,36 @@
+#pragma once
+// The results list: one row per stored test, sortable by any of its seven columns.
+
+#include "core/Session.h"
+#include "store/DM1.h"
+
+#include <QList>
+#include <QString>
+#include <array>
+
+namespace lx::views {
+
+inline constexpr int kResultColumns = 7;
+extern const std::array<QStringView, kResultColumns> kResultListHeaders;  // "Wire Center", ...
+
+struct ResultListRow {
+    std::array<QString, kResultColumns> cells;
+    qint64 rowId = 0;  // the test's own row in the store, so a retest of a pair shows itself
+};
+
+// The list query for a sort column: the first key in the sort direction, the others
+// ascending ("ORDER BY Pair DESC, Cable"). Any other column sorts as column 0.
+QString ResultListSql(int column, const QString& sortDir);
+
+// Runs the list query and gives the rows' cell texts: the pair as a whole number, the test
+// date in the default date-time form, every other column as its text.
+QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QString& sortDir);
+
+// "No Test Results Found", "1 Saved Test Result", "n Saved Test Results".
+QString ResultListCaption(int count);
+
+// A click on any cell updates the sort state: another column sorts ascending by it; the same
+// column turns the direction over.
+void UpdateSortState(Session& s, int column);
+
+}  // namespace lx::views

@@ -1,0 +1,306 @@
+// The main window under the offscreen platform: menus, start-up and close, the results list
+// and the details pane.
+
+#include "app/Main.h"
+#include "app/Styles.h"
+#include "core/uConstants.h"
+#include "store/DM1.h"
+#include "DumpBuilder.h"
+#include "support/StoreFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lx;
+using namespace lx::app;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
+
+    void start(std::optional<bool> debugging = false)
+    {
+        MainOptions o;
+        o.workFolder = dir.path();
+        o.debugging = debugging;
+        o.helpFolder = dir.path();
+        o.messageHandler = [this](MsgKind kind, const QString& text, MsgButtons) {
+            messages.append({kind, text});
+            return MsgAnswer::Ok;
+        };
+        o.openLogHandler = [this](const QString& folder) {
+            dialogFolder = folder;
+            return nextLog;
+        };
+        win = std::make_unique<TfrmMain>(o);
+        dm = std::make_unique<store::TdmMain>(win->session().fmt);
+        win->setStore(dm.get());
+        win->show();
+        win->Timer1Timer();
+    }
+    void stop()
+    {
+        if (win && win->isVisible())
+            win->close();
+        dm.reset();
+        win.reset();
+    }
+    QString iniText()
+    {
+        QFile f(dir.filePath(u"LXR.ini"_s));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    void writeIni(const QByteArray& text)
+    {
+        QFile f(dir.filePath(u"LXR.ini"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    void openLog(const QByteArray& bytes)
+    {
+        nextLog = dir.filePath(u"test.csv"_s);
+        QFile f(nextLog);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        win->OpenLog1Click();
+    }
+    QString cell(int dataRow, int column) const
+    {
+        const QTableWidgetItem* it = win->asgResults->item(dataRow, column);
+        return it ? it->text() : QString();
+    }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < win->asgResults->rowCount(); ++r)
+            out << cell(r, c);
+        return out;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> win;
+    std::unique_ptr<store::TdmMain> dm;
+    QList<QPair<MsgKind, QString>> messages;
+    QString nextLog;
+    QString dialogFolder;
+};
+
+// A menu as "caption[state]" items: "-" a separator, ">" a submenu, "x" checked, "o" unchecked
+// check item, "d" disabled, "h" hidden.
+QStringList Describe(const QMenu* menu)
+{
+    QStringList out;
+    for (const QAction* a : menu->actions()) {
+        if (a->isSeparator()) {
+            out << u"-"_s;
+            continue;
+        }
+        QString flags;
+        if (a->menu())
+            flags += u'>';
+        if (a->isCheckable())
+            flags += a->isChecked() ? u'x' : u'o';
+        if (!a->isEnabled())
+            flags += u'd';
+        if (!a->isVisible())
+            flags += u'h';
+        out << (flags.isEmpty() ? a->text() : a->text() + u'[' + flags + u']');
+    }
+    return out;
+}
+
+const QByteArray kLogHeader = "Info, Date, Time, Test, Fail, Measurement\r\n";
+
+}  // namespace
+
+TEST_F(MainWindowTest, MenusAreLaidOutAsDesigned)
+{
+    EXPECT_EQ(win->windowTitle(), u"Lintrex Reporter");
+    QStringList bar;
+    for (const QAction* a : win->menuBar()->actions())
+        bar << a->text();
+    EXPECT_EQ(bar, (QStringList{u"File"_s, u"Settings"_s, u"Port"_s, u"Lintrex"_s, u"Help"_s}));
+    EXPECT_EQ(Describe(win->mnuFile),
+              (QStringList{u"Open Log"_s, u"-"_s, u"Export Data[d]"_s, u"Results Folder"_s, u"-"_s, u"Exit"_s}));
+    // A first run writes the defaults, which check both settings items.
+    EXPECT_EQ(Describe(win->mnuSettings),
+              (QStringList{u"Log Data[x]"_s, u"Close Port on Export[x]"_s, u"Date Format[>]"_s, u"Style[>]"_s}));
+    EXPECT_EQ(Describe(win->mnuDateFormat), (QStringList{u"DD/MM[o]"_s, u"MM/DD[x]"_s}));
+    EXPECT_EQ(Describe(win->mnuPort), (QStringList{u"-"_s, u"&Close[d]"_s}));
+    EXPECT_EQ(Describe(win->mnuLintrex), (QStringList{u"Get Results[d]"_s, u"Erase Results[d]"_s, u"-"_s,
+                                                       u"Get Thresholds[d]"_s, u"Get TDR Data[dh]"_s}));
+    EXPECT_EQ(Describe(win->mnuHelp), (QStringList{u"Contents"_s, u"-"_s, u"About"_s}));
+    QStringList styles;
+    for (const QAction* a : win->mnuStyle->actions())
+        if (a->isChecked())
+            styles << a->text();
+    EXPECT_EQ(styles, QStringList{u"Aqua Light Slate"_s});
+    // Pages: the TDR page exists but its tab is never shown.
+    ASSERT_EQ(win->pcMain->count(), 3);
+    EXPECT_EQ(win->pcMain->tabText(0), u"Test Results");
+    EXPECT_EQ(win->pcMain->tabText(1), u"Thresholds");
+    EXPECT_FALSE(win->pcMain->isTabVisible(2));
+    EXPECT_EQ(win->statusPanels[0]->text(), u"Hardware: disconnected");
+    EXPECT_GE(win->statusPanels[3]->minimumWidth(), win->statusPanels[3]->fontMetrics().horizontalAdvance(u"88:88:88 PM"_s));
+}
+
+TEST_F(MainWindowTest, SettingsRoundTripThroughTheFile)
+{
+    EXPECT_EQ(win->session().fmt.shortDateFormat, u"M/d/yyyy");
+    EXPECT_TRUE(win->session().Logging);
+    EXPECT_TRUE(iniText().contains(u"Date Format=M/d/yyyy"));
+    win->DDMM1->trigger();
+    win->LogData1->trigger();
+    EXPECT_FALSE(win->session().Logging);
+    EXPECT_EQ(win->session().fmt.shortDateFormat, u"d/M/yyyy");
+    stop();
+    const QString ini = iniText();
+    EXPECT_TRUE(ini.contains(u"Date Format=d/M/yyyy\r\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(u"Logging=0\r\n"));
+    EXPECT_TRUE(ini.contains(u"Close on Export=1\r\n"));
+    EXPECT_TRUE(ini.contains(u"Style=Aqua Light Slate\r\n"));
+    start();
+    EXPECT_TRUE(win->DDMM1->isChecked());
+    EXPECT_FALSE(win->MMDD1->isChecked());
+    EXPECT_FALSE(win->LogData1->isChecked());
+}
+
+TEST_F(MainWindowTest, AnEmptySectionGivesTheReadDefaults)
+{
+    stop();
+    writeIni("[Reporter]\r\n");
+    start();
+    EXPECT_FALSE(win->LogData1->isChecked());
+    EXPECT_FALSE(win->cpOnEx->isChecked());
+    EXPECT_FALSE(win->session().Logging);
+    EXPECT_EQ(win->session().fmt.shortDateFormat, u"M/d/yyyy");
+    EXPECT_TRUE(win->MMDD1->isChecked());
+    EXPECT_EQ(win->frameGeometry().size(), QSize(725, 645));
+}
+
+TEST_F(MainWindowTest, AnUnknownDateFormatIsKeptAndWrittenBack)
+{
+    stop();
+    writeIni("[Reporter]\r\nDate Format=yyyy-MM-dd\r\nWidth=broad\r\nStyle=No Such Style\r\n");
+    start();
+    EXPECT_EQ(win->session().fmt.shortDateFormat, u"yyyy-MM-dd");
+    EXPECT_TRUE(win->MMDD1->isChecked());
+    EXPECT_FALSE(win->DDMM1->isChecked());
+    EXPECT_EQ(win->frameGeometry().width(), 725);
+    EXPECT_EQ(ActiveStyleName(), DefaultStyleName());  // an unknown style falls back quietly
+    EXPECT_TRUE(messages.isEmpty());
+    stop();
+    EXPECT_TRUE(iniText().contains(u"Date Format=yyyy-MM-dd\r\n"));
+}
+
+TEST_F(MainWindowTest, TheDatabaseLivesForOneRun)
+{
+    const QString db = dir.filePath(u"LXR.abs"_s);
+    EXPECT_TRUE(QFile::exists(db));
+    stop();
+    EXPECT_FALSE(QFile::exists(db));
+    start(true);  // debug mode keeps it
+    stop();
+    EXPECT_TRUE(QFile::exists(db));
+}
+
+TEST_F(MainWindowTest, OpenLogFillsTheListSortedByPair)
+{
+    openLog(lx::sample::DumpBuilder::Realistic(25, 5).log());
+    EXPECT_EQ(dialogFolder, dir.path());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(win->stResultList->text(), u"25 Saved Test Results");
+    EXPECT_EQ(win->asgResults->rowCount(), 25);
+    const QStringList pairs = column(2);
+    for (int i = 1; i < pairs.size(); ++i)
+        EXPECT_LE(pairs[i - 1].toInt(), pairs[i].toInt()) << i;
+    EXPECT_TRUE(win->ExportResults1->isEnabled());
+    EXPECT_EQ(win->stResults->text(), u"POTS Test Results");  // row 1 shown
+    EXPECT_TRUE(win->memResultsDetails->toPlainText().startsWith(u"Test Date:"));
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(MainWindowTest, HeaderClicksSortAndTurnTheDirection)
+{
+    openLog(kLogHeader + "WC:A Ca:1 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n"
+                         "WC:B Ca:1 Pr:10, 1/14/2015, 8:00 AM, Tone, , a\r\n"
+                         "WC:C Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
+    EXPECT_EQ(column(2), (QStringList{u"1"_s, u"2"_s, u"10"_s}));
+    win->asgResultsClickCell(0, 2);  // the pair column is already the sort column: descending
+    EXPECT_EQ(column(2), (QStringList{u"10"_s, u"2"_s, u"1"_s}));
+    win->asgResultsClickCell(0, 2);
+    EXPECT_EQ(column(2), (QStringList{u"1"_s, u"2"_s, u"10"_s}));
+    win->asgResultsClickCell(0, 0);  // another column starts ascending
+    EXPECT_EQ(column(0), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    win->asgResultsClickCell(2, 0);  // a data cell of the sort column turns the direction too
+    win->asgResultsClickCell(0, 0);
+    EXPECT_EQ(column(0), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+}
+
+TEST_F(MainWindowTest, AClickOnAnEmptyListChangesNothing)
+{
+    win->asgResultsClickCell(0, 4);
+    EXPECT_EQ(win->session().sortCol, 2);
+    EXPECT_EQ(win->session().sortDir, u"ASC");
+    EXPECT_EQ(win->stResultList->text(), u"Saved Test Results");
+}
+
+TEST_F(MainWindowTest, DetailsFollowTheChosenRowAndItsKind)
+{
+    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, DSL A-T Auto, , WB Noise 30 dBrnF\r\n"
+                         "WC:N Ca:1 Pr:2, 1/14/2015, 8:01 AM, POTS Auto, , Nm: 11 dBrnC\r\n"
+                         "WC:N Ca:1 Pr:3, 1/14/2015, 8:02 AM, Tone, , Tone: 577 Hz\r\n"
+                         "WC:N Ca:1 Pr:2, 1/14/2015, 9:30 AM, POTS Auto, , Nm: 40 dBrnC\r\n");
+    ASSERT_EQ(column(2), (QStringList{u"1"_s, u"2"_s, u"2"_s, u"3"_s}));
+    EXPECT_EQ(win->stResults->text(), u"DSL Test Results");
+    EXPECT_TRUE(win->memResultsDetails->toPlainText().contains(u"WB Noise F:                  30 dBrnF"));
+    win->asgResultsClickCell(2, 1);
+    EXPECT_EQ(win->stResults->text(), u"POTS Test Results");
+    EXPECT_TRUE(win->memResultsDetails->toPlainText().contains(u"Metallic Noise:              11 dBrnC"));
+    // The retest of pair 2 shows its own details, not the first test's.
+    win->asgResultsClickCell(3, 1);
+    EXPECT_TRUE(win->memResultsDetails->toPlainText().contains(u"Metallic Noise:              40 dBrnC"));
+    // A test of another kind keeps the caption and shows only what it stored.
+    win->asgResultsClickCell(4, 1);
+    EXPECT_EQ(win->stResults->text(), u"POTS Test Results");
+    EXPECT_EQ(win->memResultsDetails->toPlainText().split(u'\n').size(), 5);
+}
+
+TEST_F(MainWindowTest, ExportDataFollowsWhatALogLeaves)
+{
+    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
+    EXPECT_TRUE(win->ExportResults1->isEnabled());
+    openLog(kLogHeader);
+    EXPECT_FALSE(win->ExportResults1->isEnabled());
+    EXPECT_EQ(win->stResultList->text(), u"No Test Results Found");
+    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n"
+                         "WC:N Ca:1 Pr:2, 13/14/2015, 8:00 AM, Tone, , a\r\n");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].second, msg::UnableToParseLog.toString());
+    EXPECT_FALSE(win->ExportResults1->isEnabled());
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(MainWindowTest, AMissingHelpDocumentIsNamed)
+{
+    win->Contents1Click();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].first, MsgKind::Error);
+    EXPECT_TRUE(messages[0].second.startsWith(u"Unable to locate \""));
+    EXPECT_TRUE(messages[0].second.endsWith(u"LXReporter.pdf\""));
+}
