@@ -31,6 +31,10 @@ void Application::ReportFailure(const QString& description)
     // A long operation that failed leaves no busy cursor behind.
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+    if (failureReporter) {
+        failureReporter(description);
+        return;
+    }
     QMessageBox::critical(QApplication::activeWindow(), QStringLiteral(LX_PRODUCT_NAME),
                           QString(description).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 namespace lx::app {
 
 class Application : public QApplication {
@@ -13,6 +15,9 @@ public:
 
     // Shows the general error report (a modal error box) and restores the normal cursor.
     static void ReportFailure(const QString& description);
+
+    // Replaces the error box, for tests.
+    static inline std::function<void(const QString&)> failureReporter;
 };
 
 }  // namespace lx::app

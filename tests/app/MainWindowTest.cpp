@@ -1,7 +1,10 @@
 // The main window under the offscreen platform: menus, start-up and close, the results list
 // and the details pane.
 
+#include "app/About.h"
+#include "app/Application.h"
 #include "app/Main.h"
+#include "core/Errors.h"
 #include "app/Styles.h"
 #include "core/uConstants.h"
 #include "store/DM1.h"
@@ -12,6 +15,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -303,4 +308,48 @@ TEST_F(MainWindowTest, AMissingHelpDocumentIsNamed)
     EXPECT_EQ(messages[0].first, MsgKind::Error);
     EXPECT_TRUE(messages[0].second.startsWith(u"Unable to locate \""));
     EXPECT_TRUE(messages[0].second.endsWith(u"LXReporter.pdf\""));
+}
+
+TEST_F(MainWindowTest, TheAboutBoxClosesWithEscapeAndEnter)
+{
+    TfrmAbout about(win.get());
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        QTimer::singleShot(0, &about, [&about, key] {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : &about, &press);
+        });
+        EXPECT_EQ(about.exec(), QDialog::Accepted);
+    }
+    EXPECT_EQ(about.lines[0]->text(), u"Tarvonel Networks Lintrex Reporter");
+    EXPECT_EQ(about.lines[1]->text(), u"Version 2.6");
+    EXPECT_TRUE(about.lines[2]->text().startsWith(u"Running "));
+    EXPECT_TRUE(about.lines[2]->text().contains(u" on "));
+}
+
+namespace {
+
+// An object whose events fail, as a handler whose operation throws.
+class FailingObject : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw LxError(u"'12a' is not a valid integer value"_s);
+        return QObject::event(e);
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, AFailureNoHandlerCatchesIsReportedAndTheProgramGoesOn)
+{
+    QStringList reported;
+    Application::failureReporter = [&reported](const QString& d) { reported << d; };
+    win->setBusyCursor(true);
+    FailingObject o;
+    QCoreApplication::postEvent(&o, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&o, QEvent::User);
+    Application::failureReporter = nullptr;
+    EXPECT_EQ(reported, QStringList{u"'12a' is not a valid integer value"_s});
+    EXPECT_FALSE(QApplication::overrideCursor());
 }
