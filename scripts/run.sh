@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds, and starts Lintrex Reporter on its embedded defaults.
+# Installs what the project needs, builds, and starts Lintrex Reporter on its embedded
+# defaults, with the simulated test set (lintrex-sim) in its "Port" menu: choose the port
+# "/tmp/lintrex-sim-$USER", then Lintrex > Get Results.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,4 +17,11 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "The batch tool works without one: build/bin/lintrex convert tests/data/realistic-25.csv --json" >&2
   exit 1
 fi
-exec build/bin/LXReporter "$@"
+
+link="/tmp/lintrex-sim-${USER:-$(id -un)}"
+build/bin/lintrex-sim --link "$link" --tests 40 >/dev/null &
+sim=$!
+trap 'kill $sim 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+echo "Simulated test set on $link: choose it in the Port menu, then Lintrex > Get Results." >&2
+build/bin/LXReporter --port "$link" "$@"

@@ -6,7 +6,12 @@
 #include "app/Settings.h"
 #include "app/Styles.h"
 #include "core/Convert.h"
+#include "app/Application.h"
 #include "core/Errors.h"
+#include "core/Text.h"
+#include "core/uConstants.h"
+#include "link/ReplyDispatcher.h"
+#include "link/SerialLink.h"
 #include "parsing/ResultIntake.h"
 #include "store/DM1.h"
 #include "views/ResultDetails.h"
@@ -29,6 +34,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSerialPortInfo>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -82,6 +88,14 @@ void TfrmMain::setStore(store::TdmMain* dm)
     for (int c = 0; c < 5; ++c)
         dbagThresholds->setColumnWidth(c, widths[c]);
     m_dm->tblThresholds.setChangeListener([this] { m_thresholdModel->refresh(); });
+
+    acpMain = std::make_unique<SerialLink>(m_s, m_clock);
+    m_dispatch = std::make_unique<ReplyDispatcher>(m_s, *m_dm, *this, *m_intake);
+    m_dispatch->attach(acpMain->adpMain, acpMain->adpTDR);
+    m_dispatch->setFailureReport([](const std::exception& e) { Application::ReportFailure(DescribeException(e)); });
+    connect(acpMain.get(), &SerialLink::connectionLost, this, &TfrmMain::connectionLost);
+    // A reply that never came: its busy cursor does not stay.
+    connect(acpMain.get(), &SerialLink::replyTimedOut, this, [this] { setBusyCursor(false); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -131,8 +145,10 @@ void TfrmMain::buildMenus()
 
     mnuPort = bar->addMenu(QStringLiteral("Port"));
     mnuPort->addSeparator();
-    CommClose1 = mnuPort->addAction(QStringLiteral("&Close"));
+    CommClose1 = mnuPort->addAction(QStringLiteral("&Close"), this, &TfrmMain::CommClose1Click);
     CommClose1->setEnabled(false);
+    m_portGroup = new QActionGroup(this);
+    m_portGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
 
     mnuLintrex = bar->addMenu(QStringLiteral("Lintrex"));
     GetResults1 = mnuLintrex->addAction(QStringLiteral("Get Results"));
@@ -140,6 +156,10 @@ void TfrmMain::buildMenus()
     mnuLintrex->addSeparator();
     GetThresholds1 = mnuLintrex->addAction(QStringLiteral("Get Thresholds"));
     GetTDRData1 = mnuLintrex->addAction(QStringLiteral("Get TDR Data"));
+    connect(GetResults1, &QAction::triggered, this, &TfrmMain::GetResults1Click);
+    connect(EraseResults1, &QAction::triggered, this, &TfrmMain::EraseResults1Click);
+    connect(GetThresholds1, &QAction::triggered, this, &TfrmMain::GetThresholds1Click);
+    connect(GetTDRData1, &QAction::triggered, this, &TfrmMain::GetTDRData1Click);
     for (QAction* a : {GetResults1, EraseResults1, GetThresholds1, GetTDRData1})
         a->setEnabled(false);
     GetTDRData1->setVisible(false);
@@ -181,7 +201,7 @@ void TfrmMain::buildPages()
             [this](int column) { asgResultsClickCell(0, column); });
     connect(asgResults, &QTableWidget::cellClicked, this, [this](int row, int column) { asgResultsClickCell(row + 1, column); });
     connect(asgResults, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (row != previous && row >= 0 && m_portOpen)
+        if (row != previous && row >= 0 && portOpen())
             ShowResultRow(row + 1);
     });
     stResults = new QLabel(QStringLiteral("Test Results"));
@@ -270,7 +290,7 @@ void TfrmMain::Timer1Timer()
 {
     Timer1->stop();
     m_s.slResults.clear();
-    // BuildPortMenu: the serial link fills the "Port" menu.
+    BuildPortMenu();
     m_s.strSavePath = QDir::cleanPath(workingFolder());
     const QString iniPath = m_s.strSavePath + QStringLiteral("/LXR.ini");
     m_s.EraseResults = false;
@@ -297,6 +317,8 @@ void TfrmMain::Timer1Timer()
 
     m_s.Logging = st.logging;
     LogData1->setChecked(st.logging);
+    if (acpMain)
+        acpMain->setLogging(st.logging);
     cpOnEx->setChecked(st.closeOnExport);
 
     m_openLogFolder = m_s.strSavePath;
@@ -330,6 +352,8 @@ void TfrmMain::closeEvent(QCloseEvent* e)
             showMessage(MsgKind::Error, DescribeException(ex));
         }
     }
+    if (acpMain)
+        acpMain->close();  // a raw log being collected is written
     if (m_dm)
         m_dm->CloseDatabase(m_s.DeBugging);
     e->accept();
@@ -345,6 +369,8 @@ void TfrmMain::LogData1Click()
     // The check has already flipped; logging follows it. The raw serial log follows it too,
     // once the serial link exists.
     m_s.Logging = LogData1->isChecked();
+    if (acpMain)
+        acpMain->setLogging(LogData1->isChecked());
 }
 
 void TfrmMain::SetDateFormat(QAction* sender)
@@ -467,6 +493,181 @@ void TfrmMain::setCommandEnabled(Command cmd, bool enabled)
     }
     if (a)
         a->setEnabled(enabled);
+}
+
+// ---------------------------------------------------------------------------------------
+// The serial link
+
+bool TfrmMain::portOpen() const { return acpMain && acpMain->isOpen(); }
+
+QList<QAction*> TfrmMain::portItems() const { return m_portGroup->actions(); }
+
+void TfrmMain::BuildPortMenu()
+{
+    QStringList names;
+    if (m_options.systemPorts) {
+        names = m_options.systemPorts();
+    } else {
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            names << info.portName();
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    names += m_options.extraPorts;
+    for (const QString& name : std::as_const(names)) {
+        QAction* item = mnuPort->addAction(name);
+        item->setCheckable(true);
+        m_portGroup->addAction(item);
+        // A name of the form COMn is opened by its number: characters 4 to 6, so COM1234
+        // gives 123. Any other name is opened as it is (a device path, "ttyUSB0").
+        int number = -1;
+        if (name.startsWith(u"COM", Qt::CaseInsensitive)) {
+            try {
+                number = StrToInt(TrimView(CopyView(name, 4, 3)));
+            } catch (const ConvertError&) {
+                number = -1;
+            }
+        }
+        item->setData(number);
+        connect(item, &QAction::triggered, this, [this, item] { CommPortClick(item); });
+    }
+}
+
+void TfrmMain::resetResultList()
+{
+    clearResultList();
+    asgResults->setRowCount(1);
+}
+
+void TfrmMain::CommPortClick(QAction* item)
+{
+    MakeLogFileNames(m_s, m_clock);
+    acpMain->setRawLogName(m_s.RAWLog);
+    resetResultList();
+    clearResultDetails();
+    m_dm->qryResults.close();
+    m_dm->qryExport.close();
+    const int number = item->data().toInt();
+    item->setChecked(true);
+    if (number != 0) {
+        bool ok = false;
+        try {
+            acpMain->close();
+            acpMain->setPortName(number > 0 ? QStringLiteral("COM%1").arg(number) : item->text());
+            QString why;
+            ok = acpMain->open(&why);
+            if (ok) {
+                m_s.rxHWVer = true;
+                acpMain->adpMain.arm();
+                acpMain->adpTDR.disarm();
+                acpMain->SendData("VER");
+            }
+        } catch (const std::exception&) {
+            ok = false;
+        }
+        if (!ok) {
+            showMessage(MsgKind::Error, msg::InvalidComPort.toString());
+            item->setChecked(false);
+            CommClose1Click();
+            return;
+        }
+    }
+    stResults->setText(QStringLiteral("Test Results"));
+    GetResults1->setEnabled(portOpen());
+    GetThresholds1->setEnabled(pcMain->isTabVisible(1));
+    GetTDRData1->setEnabled(pcMain->isTabVisible(2));
+    CommClose1->setEnabled(GetResults1->isEnabled());
+    EraseResults1->setEnabled(GetResults1->isEnabled());
+    for (QAction* a : portItems())
+        a->setEnabled(false);
+}
+
+void TfrmMain::CommClose1Click()
+{
+    acpMain->close();
+    setStatusPanel(0, QStringLiteral("Hardware: disconnected"));
+    setStatusPanel(1, QString());
+    setStatusPanel(2, QString());
+    for (QAction* a : {EraseResults1, ExportResults1, GetResults1, GetTDRData1, GetThresholds1})
+        a->setEnabled(false);
+    resetResultList();
+    clearResultDetails();
+    m_dm->qryResults.close();
+    m_dm->qryExport.close();
+    m_dm->tblThresholds.close();
+    m_dm->tblTDR.close();
+    m_thresholdModel->refresh();
+    pcMain->setCurrentIndex(0);
+    for (QAction* a : portItems()) {
+        a->setChecked(false);
+        a->setEnabled(true);
+    }
+    stResultList->setText(QStringLiteral("Saved Test Results"));
+    CommClose1->setEnabled(false);
+}
+
+void TfrmMain::connectionLost(const QString& reason)
+{
+    setBusyCursor(false);
+    CommClose1Click();
+    showMessage(MsgKind::Error, QStringLiteral("The connection to the test set was lost (%1).\r\n"
+                                               "The port has been closed; check the cable and choose the port again.")
+                                    .arg(reason));
+}
+
+void TfrmMain::GetResults1Click()
+{
+    setBusyCursor(true);
+    clearResultList();
+    clearResultDetails();
+    store::TdmMain::Refill(m_dm->tblResults);
+    store::TdmMain::Refill(m_dm->tblLines);
+    m_s.rxResults = true;
+    m_s.rxHWVer = false;
+    m_s.rxTDRData = false;
+    m_s.rxThresholds = false;
+    acpMain->adpMain.arm();
+    acpMain->adpTDR.disarm();
+    acpMain->SendData("RESULTS TAB");
+}
+
+void TfrmMain::EraseResults1Click()
+{
+    if (showMessage(MsgKind::Confirmation, msg::ConfirmErase.toString(), MsgButtons::OkCancel)
+        != MsgAnswer::Ok)
+        return;
+    m_s.EraseResults = true;
+    acpMain->adpMain.arm();
+    acpMain->adpTDR.disarm();
+    acpMain->SendData("RESULTS ERASE");
+}
+
+void TfrmMain::GetThresholds1Click()
+{
+    m_s.rxThresholds = true;
+    acpMain->adpMain.arm();
+    acpMain->adpTDR.disarm();
+    setBusyCursor(true);
+    acpMain->SendData("DUMP");
+}
+
+void TfrmMain::GetTDRData1Click()
+{
+    if (!m_s.DeBugging)
+        return;
+    m_s.rxTDRData = true;
+    acpMain->adpMain.disarm();
+    acpMain->adpTDR.arm();
+    if (showMessage(MsgKind::Warning,
+                    QStringLiteral("Make sure that \"TDR Waveform Select\" is\r\ndisplayed on Lintrex screen before\r\n"
+                                   "clicking \"OK\""),
+                    MsgButtons::OkCancel)
+        == MsgAnswer::Ok) {
+        acpMain->SendData("press f4");
+        setBusyCursor(true);
+    } else {
+        setBusyCursor(false);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

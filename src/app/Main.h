@@ -23,9 +23,12 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 class QTimer;
+class QSerialPortInfo;
 
 namespace lx {
+class ReplyDispatcher;
 class ResultIntake;
+class SerialLink;
 namespace store {
 class TdmMain;
 }
@@ -47,6 +50,11 @@ struct MainOptions {
     // Message boxes and the open-file dialog, replaced by recorders in tests.
     std::function<MsgAnswer(MsgKind, const QString&, MsgButtons)> messageHandler;
     std::function<QString(const QString& folder)> openLogHandler;
+    // Device paths added to the "Port" menu after the system's serial ports (adapters the
+    // system does not list, the simulated test set).
+    QStringList extraPorts;
+    // The system's serial ports; empty: QSerialPortInfo.
+    std::function<QStringList()> systemPorts;
 };
 
 class TfrmMain : public QMainWindow, public IUserInterface {
@@ -78,6 +86,16 @@ public:
     // The deferred start-up, run once by the one-shot timer 100 ms after the window appears.
     void Timer1Timer();
 
+    // The serial link.
+    void BuildPortMenu();
+    void CommPortClick(QAction* item);
+    void CommClose1Click();
+    void GetResults1Click();
+    void EraseResults1Click();
+    void GetThresholds1Click();
+    void GetTDRData1Click();
+    SerialLink* serialLink() { return acpMain.get(); }
+
     // Menu commands.
     void OpenLog1Click();
     void LogData1Click();
@@ -94,7 +112,8 @@ public:
     void ShowResultRow(int row);                    // data rows count from 1
     void ShowResultDetails(int row, const QString& testType);
 
-    bool portOpen() const { return m_portOpen; }
+    bool portOpen() const;
+    QList<QAction*> portItems() const;
 
 signals:
     // The deferred start-up has run.
@@ -124,7 +143,8 @@ private:
     void buildPages();
     void buildStatusBar();
     void updateClock();
-    void ensureGridRows(int dataRows);
+    void resetResultList();  // header and one empty row
+    void connectionLost(const QString& reason);
     QString cellText(int dataRow, int column) const;
     QString workingFolder() const;
 
@@ -134,6 +154,9 @@ private:
     Session m_s;
     store::TdmMain* m_dm = nullptr;
     std::unique_ptr<ResultIntake> m_intake;
+    std::unique_ptr<SerialLink> acpMain;
+    std::unique_ptr<ReplyDispatcher> m_dispatch;
+    QActionGroup* m_portGroup;
     std::unique_ptr<IniFile> LXRIni;
     TfrmAbout* m_about = nullptr;
     views::ThresholdModel* m_thresholdModel = nullptr;
@@ -144,7 +167,6 @@ private:
     QString m_exportFolder;
     QString m_dbFolder;
     bool m_busy = false;
-    bool m_portOpen = false;
     bool m_startupDone = false;
 };
 

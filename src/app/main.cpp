@@ -1,4 +1,9 @@
 // Lintrex Reporter: program start.
+//
+//   LXReporter [--port DEVICE]...
+//
+// --port adds a device to the "Port" menu after the serial ports the system lists: a serial
+// adapter the system does not list, or the simulated test set (lintrex-sim prints its device).
 
 #include "app/About.h"
 #include "app/Application.h"
@@ -6,14 +11,28 @@
 #include "app/Styles.h"
 #include "store/DM1.h"
 
+#include <QCommandLineParser>
 #include <QTimer>
 
 int main(int argc, char* argv[])
 {
     lx::app::Application app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Lintrex Reporter: results of the Lintrex copper-pair test set."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Adds DEVICE (a serial device path) to the Port menu."),
+                                  QStringLiteral("DEVICE"));
+    parser.addOption(port);
+    parser.process(app);
+
     lx::app::ApplyStyle(app, lx::app::DefaultStyleName());
 
-    lx::app::TfrmMain frmMain;
+    lx::app::MainOptions options;
+    options.extraPorts = parser.values(port);
+    lx::app::TfrmMain frmMain(options);
     lx::store::TdmMain dmMain(frmMain.session().fmt);
     lx::app::TfrmAbout frmAbout(&frmMain);
     frmMain.setStore(&dmMain);

@@ -29,6 +29,9 @@ namespace msg {
 inline constexpr QStringView NoTestResults = u"No test results found.";
 inline constexpr QStringView UnableToParseLog = u"Unable to parse log file.\r\nEnsure file is correctly formatted.";
 inline constexpr QStringView UnableToAccessDb = u"Unable to access LXR database.\r\nDelete lxr.abs file from ";
+inline constexpr QStringView StoredResultsErased = u"Stored results erased.";
+inline constexpr QStringView InvalidComPort = u"Invalid COM port selected";
+inline constexpr QStringView ConfirmErase = u"Erase all saved data on Lintrex?";
 }  // namespace msg
 
 }  // namespace lx

@@ -43,6 +43,7 @@ protected:
         o.workFolder = dir.path();
         o.debugging = debugging;
         o.helpFolder = dir.path();
+        o.systemPorts = [this] { return systemPorts; };
         o.messageHandler = [this](MsgKind kind, const QString& text, MsgButtons) {
             messages.append({kind, text});
             return MsgAnswer::Ok;
@@ -103,6 +104,7 @@ protected:
     QList<QPair<MsgKind, QString>> messages;
     QString nextLog;
     QString dialogFolder;
+    QStringList systemPorts;
 };
 
 // A menu as "caption[state]" items: "-" a separator, ">" a submenu, "x" checked, "o" unchecked
@@ -162,6 +164,21 @@ TEST_F(MainWindowTest, MenusAreLaidOutAsDesigned)
     EXPECT_FALSE(win->pcMain->isTabVisible(2));
     EXPECT_EQ(win->statusPanels[0]->text(), u"Hardware: disconnected");
     EXPECT_GE(win->statusPanels[3]->minimumWidth(), win->statusPanels[3]->fontMetrics().horizontalAdvance(u"88:88:88 PM"_s));
+}
+
+TEST_F(MainWindowTest, PortsAreListedInTextOrderWithTheirNumbers)
+{
+    stop();
+    systemPorts = {u"COM2"_s, u"COM10"_s, u"ttyUSB0"_s, u"com1"_s, u"COM1234"_s, u"COM2"_s};
+    start();
+    QStringList items;
+    for (const QAction* a : win->portItems())
+        items << a->text() + u'=' + a->data().toString();
+    // COM10 before COM2 (text order, letter case aside); the number is characters 4 to 6;
+    // a name that is not COMn opens its device by name (-1); a name twice gives two items.
+    EXPECT_EQ(items, (QStringList{u"com1=1"_s, u"COM10=10"_s, u"COM1234=123"_s, u"COM2=2"_s, u"COM2=2"_s,
+                                  u"ttyUSB0=-1"_s}));
+    EXPECT_EQ(Describe(win->mnuPort).mid(0, 3), (QStringList{u"-"_s, u"&Close[d]"_s, u"com1[o]"_s}));
 }
 
 TEST_F(MainWindowTest, SettingsRoundTripThroughTheFile)

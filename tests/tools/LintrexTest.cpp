@@ -6,6 +6,7 @@
 #include "support/StoreFixture.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,4 +150,92 @@ TEST_F(LintrexTest, TheExecutableWritesJsonToStandardOutput)
     const QJsonDocument doc = QJsonDocument::fromJson(p.readAllStandardOutput(), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
     EXPECT_EQ(doc.object()[u"results"].toArray().size(), 25);
+}
+
+TEST_F(LintrexTest, ConvertReadsAThresholdDumpAsTheSetSendsIt)
+{
+    const QString log = write(u"l.csv"_s, kHeader + "WC:N Ca:1 Pr:7, 1/14/2015, 8:00 AM, Tone, , a\r\n");
+    const Outcome r = Lintrex({u"convert"_s, log, u"--thresholds"_s, QStringLiteral(LX_SAMPLE_THRESHOLDS), u"--json"_s});
+    ASSERT_EQ(r.code, 0) << r.err.constData();
+    const QJsonArray rows = r.json()[u"thresholds"].toArray();
+    ASSERT_EQ(rows.size(), 27);
+    const QJsonObject last = rows[26].toObject();
+    EXPECT_EQ(last[u"Thresh_ID"].toInt(), 27);
+    EXPECT_EQ(last[u"Threshold"].toString(), u"Threshold Temp. Offset");
+    EXPECT_EQ(last[u"Setting"].toString(), u"-2.5");
+    EXPECT_EQ(last[u"RangeLo"].toString(), u"-20");
+    EXPECT_EQ(last[u"RangeHi"].toString(), u"20");
+}
+
+namespace {
+
+// The simulated test set, started with options; its device path once it is ready.
+class SimulatedSet {
+public:
+    explicit SimulatedSet(const QStringList& args)
+    {
+        m_p.start(QStringLiteral(LX_SIM_EXE), args);
+        if (m_p.waitForStarted(5000) && m_p.waitForReadyRead(5000))
+            device = QString::fromLocal8Bit(m_p.readLine()).trimmed();
+    }
+    ~SimulatedSet()
+    {
+        m_p.terminate();
+        m_p.waitForFinished(5000);
+    }
+    QString device;
+
+private:
+    QProcess m_p;
+};
+
+// Runs the executable with a home of its own, so the settings file it reads is the test's.
+Outcome Executable(const QStringList& args, const QString& home)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(LX_LINTREX_EXE), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+}  // namespace
+
+TEST_F(LintrexTest, DownloadStoresWhatTheSetHoldsAsTheProgramDoes)
+{
+    SimulatedSet set({u"--tests"_s, u"25"_s, u"--seed"_s, u"5"_s});
+    ASSERT_FALSE(set.device.isEmpty());
+    QDir(dir.path()).mkpath(u"Documents/Tarvonel Networks/LXR"_s);
+    QFile ini(dir.filePath(u"Documents/Tarvonel Networks/LXR/LXR.ini"_s));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Reporter]\r\nLogging=1\r\n");
+    ini.close();
+
+    const Outcome r = Executable({u"download"_s, u"--port"_s, set.device, u"--thresholds"_s, u"--json"_s}, dir.path());
+    ASSERT_EQ(r.code, 0) << r.err.constData();
+    const QJsonObject doc = r.json();
+    EXPECT_EQ(doc[u"identification"].toArray(),
+              (QJsonArray{u"Hardware: LX2E"_s, u"Firmware: 2.61.4"_s, u"Serial #: 0012345678"_s}));
+    EXPECT_EQ(doc[u"thresholds"].toArray().size(), 27);
+    // The same tests as "Open Log" of the results log that the download wrote.
+    const QStringList logs = QDir(dir.filePath(u"Documents/Tarvonel Networks/LXR"_s)).entryList({u"LXR-*.csv"_s});
+    ASSERT_EQ(logs.size(), 1);
+    const Outcome converted = Lintrex({u"convert"_s, dir.filePath(u"Documents/Tarvonel Networks/LXR/"_s + logs[0]), u"--json"_s});
+    EXPECT_EQ(doc[u"results"].toArray(), converted.json()[u"results"].toArray());
+    EXPECT_EQ(doc[u"results"].toArray().size(), 25);
+}
+
+TEST_F(LintrexTest, ADownloadWithoutAnswerEndsPlainly)
+{
+    SimulatedSet set({u"--no-dollar"_s, u"--faults-on"_s, u"RESULTS TAB"_s});
+    ASSERT_FALSE(set.device.isEmpty());
+    const Outcome r = Executable({u"download"_s, u"--port"_s, set.device, u"--reply-timeout"_s, u"1"_s, u"--json"_s}, dir.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.contains("did not answer within 1 seconds")) << r.err.constData();
+    const Outcome missing = Executable({u"download"_s, u"--port"_s, dir.filePath(u"nothing"_s), u"--json"_s}, dir.path());
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("cannot open")) << missing.err.constData();
 }

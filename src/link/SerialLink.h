@@ -1,0 +1,80 @@
+#pragma once
+// The serial port component `acpMain`: the line to the test set (38400 baud, 8 data bits, no
+// parity, 1 stop bit, no flow control, DTR and RTS raised), its two reply collectors, the
+// command writer, and the raw serial log of the traffic.
+
+#include "core/Clock.h"
+#include "core/Session.h"
+#include "link/ReplyCollector.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QTimer>
+
+namespace lx {
+
+class SerialLink : public QObject {
+    Q_OBJECT
+
+public:
+    SerialLink(Session& session, const Clock& clock, QObject* parent = nullptr);
+    ~SerialLink() override;
+
+    ReplyCollector adpMain;  // replies ending with "$"; armed at start
+    ReplyCollector adpTDR;   // TDR waveforms by size; disarmed at start
+
+    // The device to open: a system port name ("COM3", "ttyUSB0") or a device path.
+    void setPortName(const QString& name) { m_portName = name; }
+    const QString& portName() const { return m_portName; }
+
+    // Opens the port with the line settings; false with a reason when it cannot.
+    bool open(QString* why = nullptr);
+    // Closes the port (nothing happens when it is closed); a raw log being collected is
+    // written to its file.
+    void close();
+    bool isOpen() const { return m_port.isOpen(); }
+
+    // Writes one command: the line buffer is emptied, what was received and not taken by a
+    // collector and what waits to be sent are discarded, then the text and one carriage
+    // return are written. Throws LxError with the port's message when writing fails.
+    void SendData(const QByteArray& command);
+
+    // The raw serial log: the characters sent and received, as text. While logging is on and
+    // the port is open, the traffic is collected (the most recent 100000 bytes are kept) and
+    // written when the port closes, to the file named when the collection started.
+    void setRawLogName(const QString& path) { m_rawLogName = path; }
+    void setLogging(bool on);
+    bool collecting() const { return m_collecting; }
+
+signals:
+    // The line failed while open (device unplugged, cable pulled): the port is already
+    // closed; the reason is the system's description.
+    void connectionLost(const QString& reason);
+    // A collector's time limit ran out: its partial reply was dropped.
+    void replyTimedOut();
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void startCollection();
+    void logTraffic(char direction, QByteArrayView bytes);
+    void writeRawLog();
+
+    Session& m_s;
+    QSerialPort m_port;
+    QString m_portName;
+    QTimer m_timeLimit;  // looks at the collectors' time limits while nothing arrives
+    bool m_opened = false;
+
+    QString m_rawLogName;
+    bool m_logging = false;
+    bool m_collecting = false;
+    QString m_collectionFile;  // the raw log's name when the collection started
+    QByteArray m_raw;
+    bool m_rawTruncated = false;
+    char m_lastDirection = 0;
+};
+
+}  // namespace lx

@@ -1,0 +1,86 @@
+#include "link/ThresholdIntake.h"
+
+#include "core/Convert.h"
+#include "core/Text.h"
+#include "link/ThresholdLine.h"
+#include "parsing/ResultLines.h"
+
+namespace lx {
+namespace {
+
+// Keeps the displays bound to a table still during a bulk change, and lets them follow the
+// table again however the change ends. A row that failed to post is dropped, so the table
+// is left browsing the rows it really holds.
+class ControlsSuspended {
+public:
+    explicit ControlsSuspended(store::Table& t) : m_t(t) { m_t.disableControls(); }
+    ~ControlsSuspended()
+    {
+        if (m_t.isEditing())
+            m_t.cancel();
+        m_t.enableControls();
+    }
+    ControlsSuspended(const ControlsSuspended&) = delete;
+    ControlsSuspended& operator=(const ControlsSuspended&) = delete;
+
+private:
+    store::Table& m_t;
+};
+
+// Restores the normal cursor when the scope is left, also through an exception: the command
+// set the busy cursor before asking for the dump.
+class NormalCursorAtExit {
+public:
+    explicit NormalCursorAtExit(IUserInterface& ui) : m_ui(ui) {}
+    ~NormalCursorAtExit() { m_ui.setBusyCursor(false); }
+    NormalCursorAtExit(const NormalCursorAtExit&) = delete;
+    NormalCursorAtExit& operator=(const NormalCursorAtExit&) = delete;
+
+private:
+    IUserInterface& m_ui;
+};
+
+}  // namespace
+
+ThresholdIntake::ThresholdIntake(Session& session, store::TdmMain& dm, IUserInterface& ui)
+    : m_s(session), m_dm(dm), m_ui(ui)
+{
+}
+
+void ThresholdIntake::ParseThresholds(const QString& text)
+{
+    NormalCursorAtExit cursor(m_ui);
+    const QStringList lines = SplitTextLines(text);
+    if (m_s.DeBugging)
+        WriteLinesFile(m_s.strSavePath + QStringLiteral("/thresh_raw.txt"), lines);
+
+    store::Table& t = m_dm.tblThresholds;
+    QStringList listing;
+    {
+        ControlsSuspended suspended(t);
+        store::TdmMain::Refill(t);
+        for (const QString& line : lines) {
+            if (!IsSetfLine(line))
+                continue;
+            const ThresholdLine s = ReadThresholdLine(line, m_s.fmt);
+            if (!s.name.isEmpty()) {
+                t.insert();
+                t.setInteger(QStringLiteral("Thresh_ID"), s.id);
+                t.setText(QStringLiteral("Threshold"), Trim(s.name));
+                t.setText(QStringLiteral("Setting"), FloatToStr(s.value, m_s.fmt));
+                t.setText(QStringLiteral("RangeHi"), s.high);
+                t.setText(QStringLiteral("RangeLo"), s.low);
+                t.post();  // a second row with the same id is refused by the table's key
+            }
+            listing.append(ThresholdListingLine(s, m_s.fmt));
+        }
+        t.first();
+    }
+    if (t.recordCount() > 0)
+        m_ui.setCommandEnabled(Command::ExportData, true);
+    if (m_s.DeBugging)
+        WriteLinesFile(m_s.strSavePath + QStringLiteral("/thresh.txt"), listing);
+    m_ui.selectPage(1);
+}
+
+}  // namespace lx
