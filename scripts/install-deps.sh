@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-xlrd
+  python3 python3-xlrd python3-xlwt
   xvfb xauth fonts-dejavu-core fontconfig
 )
 

@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "app/Styles.h"
 #include "core/Convert.h"
+#include "export/Exporter.h"
 #include "app/Application.h"
 #include "core/Errors.h"
 #include "core/Text.h"
@@ -107,7 +108,7 @@ void TfrmMain::buildMenus()
     mnuFile = bar->addMenu(QStringLiteral("File"));
     OpenLog1 = mnuFile->addAction(QStringLiteral("Open Log"), this, &TfrmMain::OpenLog1Click);
     mnuFile->addSeparator();
-    ExportResults1 = mnuFile->addAction(QStringLiteral("Export Data"));
+    ExportResults1 = mnuFile->addAction(QStringLiteral("Export Data"), this, &TfrmMain::ExportResults1Click);
     ExportResults1->setEnabled(false);
     ResultsFolder1 = mnuFile->addAction(QStringLiteral("Results Folder"), this, &TfrmMain::ResultsFolder1Click);
     mnuFile->addSeparator();
@@ -396,6 +397,45 @@ void TfrmMain::StyleClick(const QString& name)
 
 // ---------------------------------------------------------------------------------------
 // File and Help commands
+
+void TfrmMain::ExportResults1Click()
+{
+    if (pcMain->currentIndex() != 0 || !m_dm)
+        return;
+    MakeLogFileNames(m_s, m_clock);
+    exporting::Exporter ex(QLocale::system(), m_s.fmt);
+    exporting::ExportCounts counts;
+    {
+        BusyCursor busy(*this);
+        ex.OpenTemplate();
+        counts = exporting::FillWorkbook(ex, *m_dm);
+    }
+    const QString proposed = QFileInfo(m_s.EXPLog).fileName();
+    QString path;
+    if (m_options.saveExportHandler) {
+        path = m_options.saveExportHandler(m_exportFolder, proposed);
+    } else {
+        QFileDialog dialog(this, QStringLiteral("Export Data"), m_exportFolder,
+                           QStringLiteral("Excel 97-2003 (*.xls);;All Files (*)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("xls"));
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);  // a file of that name is replaced
+        dialog.selectFile(proposed);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    }
+    if (path.isEmpty())
+        return;  // nothing saved; the port and the working folder stay as they were
+    {
+        BusyCursor busy(*this);
+        ex.SaveAs(path);
+    }
+    if (counts.leftOut > 0)
+        showMessage(MsgKind::Warning, exporting::LeftOutMessage(counts));
+    if (cpOnEx->isChecked())
+        CommClose1Click();
+    m_s.strSavePath = QFileInfo(path).absolutePath() + u'/';
+}
 
 void TfrmMain::OpenLog1Click()
 {

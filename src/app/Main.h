@@ -50,6 +50,9 @@ struct MainOptions {
     // Message boxes and the open-file dialog, replaced by recorders in tests.
     std::function<MsgAnswer(MsgKind, const QString&, MsgButtons)> messageHandler;
     std::function<QString(const QString& folder)> openLogHandler;
+    // The export's save dialog: the starting folder and the proposed file name in, the chosen
+    // path out (empty: cancelled).
+    std::function<QString(const QString& folder, const QString& proposedName)> saveExportHandler;
     // Device paths added to the "Port" menu after the system's serial ports (adapters the
     // system does not list, the simulated test set).
     QStringList extraPorts;
@@ -97,6 +100,7 @@ public:
     SerialLink* serialLink() { return acpMain.get(); }
 
     // Menu commands.
+    void ExportResults1Click();
     void OpenLog1Click();
     void LogData1Click();
     void SetDateFormat(QAction* sender);

@@ -92,6 +92,8 @@ TdmMain::TdmMain(const lx::FormatSettings& fmt)
       qryResults(dbMain, ViewFields(false)),
       qryExport(dbMain, ViewFields(true))
 {
+    tblThresholds.setLabel(QStringLiteral("RangeHi"), QStringLiteral("Range High"));
+    tblThresholds.setLabel(QStringLiteral("RangeLo"), QStringLiteral("Range Low"));
     qryResults.setSql(QStringLiteral("SELECT * FROM Results"));
     qryExport.clearSql();
     qryExport.addSql(QStringLiteral("SELECT * FROM Results"));

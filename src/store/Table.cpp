@@ -34,6 +34,7 @@ void Table::loadFields()
     if (m_fields.isEmpty())
         throw StoreError(QStringLiteral("Table '%1' does not exist").arg(m_name));
     for (int i = 0; i < m_fields.size(); ++i) {
+        m_fields[i].label = m_labels.value(m_fields[i].name.toLower(), m_fields[i].name);
         m_index.insert(m_fields[i].name, i);
         m_index.insert(m_fields[i].name.toLower(), i);
     }

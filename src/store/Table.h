@@ -60,6 +60,8 @@ public:
     int recordCount();
 
     const QList<FieldDef>& fields();
+    // A display label other than the field's name (the export's column headers).
+    void setLabel(const QString& field, const QString& label) { m_labels.insert(field.toLower(), label); }
     int fieldIndex(const QString& name) const;  // -1 when absent
     // A column of the current row (of the row being inserted while inserting).
     Value value(const QString& field) const;
@@ -85,6 +87,7 @@ private:
     State m_state = State::Inactive;
     QList<FieldDef> m_fields;
     QHash<QString, int> m_index;  // name as created, and in lower case -> position
+    QHash<QString, QString> m_labels;  // lower-case name -> label
     QList<Value> m_row;            // row being inserted, or current row while browsing
     bool m_modified = false;
     Statement m_insert;

@@ -75,6 +75,7 @@ protected:
         o.debugging = false;
         o.extraPorts = ports;
         o.systemPorts = [] { return QStringList(); };  // the machine's own ports stay out of it
+        o.saveExportHandler = [this](const QString&, const QString& proposed) { return dir.filePath(proposed); };
         o.messageHandler = [this](MsgKind kind, const QString& text, MsgButtons) {
             messages.append({kind, text});
             return MsgAnswer::Ok;
@@ -211,4 +212,25 @@ TEST_F(EndToEndTest, AHangUpInTheMiddleOfADumpEndsTheConnectionPlainly)
     EXPECT_TRUE(portItem(0)->isEnabled());
     EXPECT_FALSE(win->GetResults1->isEnabled());
     EXPECT_EQ(win->stResultList->text(), u"Saved Test Results");
+}
+
+TEST_F(EndToEndTest, AnExportClosesThePortWhenTheSettingSaysSo)
+{
+    const QString dev = startSim({u"--tests"_s, u"5"_s});
+    ASSERT_FALSE(dev.isEmpty());
+    startWindow({dev});
+    for (const bool closeOnExport : {false, true}) {
+        win->cpOnEx->setChecked(closeOnExport);
+        win->CommPortClick(portItem(0));
+        ASSERT_TRUE(WaitFor([&] { return win->statusPanels[0]->text() == u"Hardware: LX2E"; }));
+        win->GetResults1Click();
+        ASSERT_TRUE(WaitFor([&] { return win->stResultList->text() == u"5 Saved Test Results" && idle(); }));
+        win->ExportResults1Click();
+        EXPECT_EQ(win->serialLink()->isOpen(), !closeOnExport);
+        EXPECT_EQ(win->ExportResults1->isEnabled(), !closeOnExport);
+        EXPECT_EQ(win->stResultList->text(), closeOnExport ? u"Saved Test Results"_s : u"5 Saved Test Results"_s);
+        if (!closeOnExport)
+            win->CommClose1Click();
+    }
+    EXPECT_FALSE(files(u"LXII-Results-*.xls"_s).isEmpty());
 }

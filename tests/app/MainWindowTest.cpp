@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -51,6 +52,12 @@ protected:
         o.openLogHandler = [this](const QString& folder) {
             dialogFolder = folder;
             return nextLog;
+        };
+        o.saveExportHandler = [this](const QString& folder, const QString& proposed) {
+            ++saveDialogs;
+            dialogFolder = folder;
+            proposedName = proposed;
+            return nextExport;
         };
         win = std::make_unique<TfrmMain>(o);
         dm = std::make_unique<store::TdmMain>(win->session().fmt);
@@ -105,6 +112,9 @@ protected:
     QString nextLog;
     QString dialogFolder;
     QStringList systemPorts;
+    int saveDialogs = 0;
+    QString proposedName;
+    QString nextExport;
 };
 
 // A menu as "caption[state]" items: "-" a separator, ">" a submenu, "x" checked, "o" unchecked
@@ -369,4 +379,40 @@ TEST_F(MainWindowTest, AFailureNoHandlerCatchesIsReportedAndTheProgramGoesOn)
     Application::failureReporter = nullptr;
     EXPECT_EQ(reported, QStringList{u"'12a' is not a valid integer value"_s});
     EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(MainWindowTest, ExportSavesWhereChosenAndCancelLeavesEverything)
+{
+    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
+    // Only from the first page.
+    win->pcMain->setCurrentIndex(1);
+    win->ExportResults1Click();
+    EXPECT_EQ(saveDialogs, 0);
+    win->pcMain->setCurrentIndex(0);
+
+    const QString folderBefore = win->session().strSavePath;
+    win->ExportResults1Click();  // cancelled: nextExport is empty
+    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_TRUE(proposedName.startsWith(u"LXII-Results-"));
+    EXPECT_TRUE(proposedName.endsWith(u".xls"));
+    EXPECT_EQ(win->session().EXPLog, folderBefore + u'/' + proposedName);  // the names were renewed
+    EXPECT_EQ(win->session().strSavePath, folderBefore);
+    EXPECT_TRUE(QDir(dir.path()).entryList({u"*.xls"_s}).isEmpty());
+
+    QDir(dir.path()).mkpath(u"exports"_s);
+    nextExport = dir.filePath(u"exports/day.xls"_s);
+    QFile old(nextExport);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older file of that name");
+    old.close();
+    win->ExportResults1Click();
+    QFile saved(nextExport);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().startsWith("\xD0\xCF\x11\xE0"));  // replaced by a compound file
+    EXPECT_EQ(win->session().strSavePath, dir.filePath(u"exports/"_s));
+    EXPECT_FALSE(QApplication::overrideCursor());
+    // A later export proposes the new folder's names; the database stays where it was.
+    win->ExportResults1Click();
+    EXPECT_TRUE(win->session().EXPLog.startsWith(dir.filePath(u"exports//LXII-Results-"_s)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"LXR.abs"_s)));
 }

@@ -2,7 +2,8 @@
 """Reads a file written by lx_xls with xlrd, an independent reader, and prints what it
 finds as JSON for XlrdCrossCheckTest.
 
-    xlrd_check.py book FILE          sheets, cells, fonts, alignment, panes, column widths
+    xlrd_check.py book FILE          sheets, cells, fonts, alignment, panes, column widths,
+                                     sheet defaults and the default font
     xlrd_check.py stream FILE NAME   size and SHA-1 of one stream of the compound file
 """
 import hashlib
@@ -45,10 +46,19 @@ def book(path):
             "frozenRows": sh.horz_split_pos,
             "frozenCols": sh.vert_split_pos,
             "gridlines": bool(sh.show_grid_lines),
+            "headings": bool(sh.show_sheet_headers),
+            "selected": bool(sh.sheet_selected),
+            "active": bool(sh.sheet_visible),
+            "defaultRowHeight": sh.default_row_height,
+            "defcolwidth": sh.defcolwidth,
+            "standardwidth": sh.standardwidth,
             "widths": {str(c): ci.width for c, ci in sorted(sh.colinfo_map.items())},
             "cells": cells,
         })
-    return {"datemode": bk.datemode, "sheets": sheets}
+    font = bk.font_list[0]
+    default_font = {"name": font.name, "height": font.height, "colour": font.colour_index,
+                    "bold": bool(font.bold), "italic": bool(font.italic)}
+    return {"datemode": bk.datemode, "defaultFont": default_font, "sheets": sheets}
 
 
 def stream(path, name):

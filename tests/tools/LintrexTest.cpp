@@ -56,7 +56,7 @@ TEST_F(LintrexTest, WrongUsageExitsWithTwo)
 {
     const QString log = write(u"a.csv"_s, kHeader);
     for (const QStringList& args : {QStringList{}, QStringList{u"frobnicate"_s}, QStringList{u"convert"_s},
-                                    QStringList{u"convert"_s, log}, QStringList{u"convert"_s, u"--json"_s},
+                                    QStringList{u"convert"_s, log}, QStringList{u"convert"_s, u"--json"_s}, QStringList{u"convert"_s, log, u"-o"_s},
                                     QStringList{u"convert"_s, log, u"--json"_s, u"--bogus"_s},
                                     QStringList{u"convert"_s, log, u"--json"_s, u"--date-format"_s}}) {
         const Outcome r = Lintrex(args);

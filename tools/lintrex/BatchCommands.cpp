@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
+#include "export/Exporter.h"
 #include "link/ReplyDispatcher.h"
 #include "link/ReplyText.h"
 #include "link/SerialLink.h"
@@ -17,6 +18,7 @@
 #include "store/DM1.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,8 +29,8 @@ namespace {
 
 const char kUsage[] =
     "Usage:\n"
-    "  lintrex convert [--date-format FORMAT] [--thresholds DUMPFILE] LOG --json\n"
-    "  lintrex download --port DEVICE [--thresholds] [--reply-timeout SECONDS] --json\n"
+    "  lintrex convert [--date-format FORMAT] [--thresholds DUMPFILE] LOG (--json | -o FILE.xls)\n"
+    "  lintrex download --port DEVICE [--thresholds] [--reply-timeout SECONDS] (--json | -o FILE.xls)\n"
     "  lintrex --help\n"
     "\n"
     "Commands:\n"
@@ -38,6 +40,7 @@ const char kUsage[] =
     "                                 \"M/d/yyyy\" (default) or \"d/M/yyyy\"\n"
     "            --thresholds FILE    also read a threshold dump as the test set sends it\n"
     "                                 (\"thresholds\": [...] in the output)\n"
+    "            -o FILE.xls          write the workbook that \"Export Data\" writes\n"
     "  download  Connect to the test set on DEVICE as the program does, read its identification\n"
     "            and stored results (and with --thresholds its threshold settings), and print\n"
     "            them as convert does, with \"identification\" and \"thresholds\". The date\n"
@@ -119,6 +122,23 @@ struct Workbench {
         return doc;
     }
 
+    // Writes the workbook "Export Data" would write; false with a message when it cannot.
+    bool exportTo(const QString& path)
+    {
+        try {
+            exporting::Exporter ex(QLocale::system(), session.fmt);
+            ex.OpenTemplate();
+            const exporting::ExportCounts counts = exporting::FillWorkbook(ex, dm);
+            ex.SaveAs(path);
+            if (counts.leftOut > 0)
+                Write(err, QStringLiteral("lintrex: ") + exporting::LeftOutMessage(counts) + u'\n');
+            return true;
+        } catch (const std::exception& e) {
+            Write(err, QStringLiteral("lintrex: ") + DescribeException(e) + u'\n');
+            return false;
+        }
+    }
+
     QByteArray thresholdRows()
     {
         if (!dm.tblThresholds.active())
@@ -136,16 +156,16 @@ struct Workbench {
 int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
 {
     QString dateFormat = QStringLiteral("M/d/yyyy");
-    QString log, thresholds;
+    QString log, thresholds, output;
     bool json = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == u"--json") {
             json = true;
-        } else if (a == u"--date-format" || a == u"--thresholds") {
+        } else if (a == u"--date-format" || a == u"--thresholds" || a == u"-o") {
             if (++i >= args.size() || args[i].isEmpty())
                 return Usage(err, a + QStringLiteral(" needs a value"));
-            (a == u"--date-format" ? dateFormat : thresholds) = args[i];
+            (a == u"--date-format" ? dateFormat : a == u"-o" ? output : thresholds) = args[i];
         } else if (a.startsWith(u"--date-format=")) {
             dateFormat = a.mid(14);
         } else if (a.startsWith(u'-') && a.size() > 1) {
@@ -158,8 +178,8 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
     }
     if (log.isEmpty())
         return Usage(err, QStringLiteral("convert needs a LOG file"));
-    if (!json)
-        return Usage(err, QStringLiteral("convert needs --json"));
+    if (!json && output.isEmpty())
+        return Usage(err, QStringLiteral("convert needs --json or -o FILE.xls"));
 
     Workbench wb(err);
     wb.session.fmt = FormatSettings::fromSystemLocale();
@@ -194,14 +214,16 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
         }
         extra.append({"thresholds", wb.thresholdRows()});
     }
-    out.write(wb.json(extra, error));
+    const bool exported = output.isEmpty() || wb.exportTo(output);
+    if (json)
+        out.write(wb.json(extra, error));
     wb.dm.CloseDatabase(false);
-    return error.isEmpty() ? 0 : 1;
+    return error.isEmpty() && exported ? 0 : 1;
 }
 
 int Download(const QStringList& args, QIODevice& out, QIODevice& err)
 {
-    QString port;
+    QString port, output;
     bool json = false, thresholds = false;
     double timeoutSeconds = ReplyCollector::TimeLimitMs / 1000.0;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -210,11 +232,13 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
             json = true;
         } else if (a == u"--thresholds") {
             thresholds = true;
-        } else if (a == u"--port" || a == u"--reply-timeout") {
+        } else if (a == u"--port" || a == u"--reply-timeout" || a == u"-o") {
             if (++i >= args.size() || args[i].isEmpty())
                 return Usage(err, a + QStringLiteral(" needs a value"));
             if (a == u"--port") {
                 port = args[i];
+            } else if (a == u"-o") {
+                output = args[i];
             } else {
                 bool ok = false;
                 timeoutSeconds = args[i].toDouble(&ok);
@@ -227,8 +251,8 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
     }
     if (port.isEmpty())
         return Usage(err, QStringLiteral("download needs --port DEVICE"));
-    if (!json)
-        return Usage(err, QStringLiteral("download needs --json"));
+    if (!json && output.isEmpty())
+        return Usage(err, QStringLiteral("download needs --json or -o FILE.xls"));
 
     // The program's settings: its date format and whether it logs.
     Workbench wb(err);
@@ -306,9 +330,11 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
     }
     error = failure.isEmpty() ? wb.error() : failure;
     extra.append({"thresholds", wb.thresholdRows()});
-    out.write(wb.json(extra, error));
+    const bool exported = output.isEmpty() || wb.exportTo(output);
+    if (json)
+        out.write(wb.json(extra, error));
     wb.dm.CloseDatabase(false);
-    return error.isEmpty() ? 0 : 1;
+    return error.isEmpty() && exported ? 0 : 1;
 }
 
 }  // namespace

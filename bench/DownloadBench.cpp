@@ -1,0 +1,97 @@
+// A whole download of a 400-test dump through a pseudo-terminal, from "RESULTS TAB" to stored
+// Results rows (the simulated test set answering without pacing), against the same bytes fed
+// straight into the intake: what the serial path adds.
+
+#include "DumpBuilder.h"
+#include "core/RecordingUserInterface.h"
+#include "core/Session.h"
+#include "link/ReplyDispatcher.h"
+#include "link/ReplyText.h"
+#include "link/SerialLink.h"
+#include "parsing/ResultIntake.h"
+#include "store/DM1.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kTests = 400;
+constexpr int kSeed = 11;
+
+struct Rig {
+    QTemporaryDir dir;
+    lx::Session session;
+    lx::store::TdmMain dm{session.fmt};
+    lx::RecordingUserInterface ui;
+    lx::ResultIntake intake{session, dm, ui};
+    Rig() { dm.StartDatabase(dir.path(), ui); }
+    void refill()
+    {
+        session.slResults.clear();
+        lx::store::TdmMain::Refill(dm.tblResults);
+        lx::store::TdmMain::Refill(dm.tblLines);
+    }
+};
+
+void BM_DownloadThroughPty(benchmark::State& state)
+{
+    QProcess sim;
+    sim.start(QStringLiteral(LX_SIM_EXE), {QStringLiteral("--tests"), QString::number(kTests), QStringLiteral("--seed"),
+                                          QString::number(kSeed)});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+        state.SkipWithError("the simulated test set did not start");
+        return;
+    }
+    const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    Rig rig;
+    lx::SystemClock clock;
+    lx::SerialLink link(rig.session, clock);
+    lx::ReplyDispatcher dispatch(rig.session, rig.dm, rig.ui, rig.intake);
+    dispatch.attach(link.adpMain, link.adpTDR);
+    link.setPortName(device);
+    if (!link.open()) {
+        state.SkipWithError("cannot open the simulated test set");
+        return;
+    }
+    for (auto _ : state) {
+        rig.refill();
+        rig.session.rxResults = true;
+        link.adpMain.arm();
+        link.SendData("RESULTS TAB");
+        while (rig.session.rxResults)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    rig.dm.tblResults.close();
+    rig.dm.tblResults.open();
+    state.counters["tests"] = rig.dm.tblResults.recordCount();
+    link.close();
+    sim.terminate();
+    sim.waitForFinished(5000);
+}
+BENCHMARK(BM_DownloadThroughPty)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SameBytesIntoIntake(benchmark::State& state)
+{
+    const QByteArray dump = lx::sample::DumpBuilder::Realistic(kTests, kSeed).dump();
+    Rig rig;
+    for (auto _ : state) {
+        rig.refill();
+        rig.intake.HandleResultsReply(lx::PrepareReply(dump));
+    }
+    state.counters["bytes"] = double(dump.size());
+}
+BENCHMARK(BM_SameBytesIntoIntake)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

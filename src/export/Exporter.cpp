@@ -1,0 +1,224 @@
+#include "export/Exporter.h"
+
+#include "core/Errors.h"
+#include "export/Template.h"
+#include "export/TypedEntry.h"
+#include "export/xls/ColumnWidth.h"
+#include "export/xls/XlsError.h"
+#include "export/xls/XlsFile.h"
+#include "store/DM1.h"
+
+#include <QDir>
+#include <cmath>
+
+namespace lx::exporting {
+
+namespace {
+
+constexpr quint16 kBlack = 8;  // the first colour of the workbook palette
+
+}  // namespace
+
+Exporter::Exporter(const QLocale& locale, const FormatSettings& fmt) : m_locale(locale), m_fmt(fmt) {}
+
+void Exporter::OpenTemplate()
+{
+    m_book = xls::XlsFile::fromBytes(xls::TemplateBytes());
+    m_xfCache.clear();
+    for (auto& w : m_widest)
+        w.clear();
+    m_active = 1;
+}
+
+xls::Sheet& Exporter::sheet(int n)
+{
+    if (n < 1 || n > m_book.sheets().size())
+        throw LxError(QStringLiteral("The workbook has no sheet %1").arg(n));
+    return m_book.sheets()[n - 1];
+}
+
+void Exporter::SelectSheet(int n)
+{
+    sheet(n);
+    m_active = n;
+    for (int i = 0; i < m_book.sheets().size(); ++i) {
+        m_book.sheets()[i].view().selected = i == n - 1;
+        m_book.sheets()[i].view().active = i == n - 1;
+    }
+}
+
+quint16 Exporter::cellXf(int sheetNo, int row, int column, quint16 effectiveXf, const QString& numberFormat)
+{
+    // What the sheet's layout asks of a cell.
+    bool bold = false;
+    xls::HAlign align = xls::HAlign::General;
+    bool keep = false;
+    switch (sheetNo) {
+    case 1:
+        align = xls::HAlign::Centre;
+        bold = row == 1;
+        break;
+    case 2:
+        align = xls::HAlign::Left;
+        bold = column == 1;
+        break;
+    case 3:
+        bold = column == 1 || row == 1;
+        align = column == 1 ? xls::HAlign::Left : xls::HAlign::Centre;
+        break;
+    default:
+        keep = true;
+        break;
+    }
+    const QString key = QString::number(effectiveXf) + u'|' + QString::number(int(keep)) + QString::number(int(bold))
+                        + QString::number(int(align)) + u'|' + numberFormat;
+    if (const auto it = m_xfCache.constFind(key); it != m_xfCache.cend())
+        return it.value();
+    xls::CellFormat f = m_book.cellFormat(effectiveXf);
+    f.font.colourIndex = kBlack;
+    if (!keep) {
+        f.font.setBold(bold);
+        f.hAlign = align;
+    }
+    if (!numberFormat.isEmpty())
+        f.numberFormat = numberFormat;
+    const quint16 xf = m_book.findOrAddXf(f);
+    m_xfCache.insert(key, xf);
+    return xf;
+}
+
+void Exporter::PutExportCell(int sheetNo, int row, int column, const QString& text)
+{
+    SelectSheet(sheetNo);
+    xls::Sheet& s = sheet(sheetNo);
+    const int r = row - 1, c = column - 1;
+    // The cell's own format if it has one, else its row's or column's, else the default.
+    const quint16 effective = s.effectiveXf(r, c);
+    const xls::TypedValue v = xls::TypedEntry(text, m_locale, m_fmt.shortDateFormat);
+    const quint16 xf = cellXf(sheetNo, row, column, effective, v.numberFormat);
+    const bool bold = (sheetNo == 1 && row == 1) || (sheetNo == 2 && column == 1) || (sheetNo == 3 && (row == 1 || column == 1));
+    int width = 0;
+    switch (v.kind) {
+    case xls::TypedValue::Number:
+        s.setNumber(r, c, v.number, xf);
+        // A plain number shows in its shortest form ("0070" as 70); a percent or a currency
+        // amount as it was typed.
+        width = v.numberFormat.isEmpty() ? xls::EstimateNumberWidth(v.number, -1, bold)
+                                         : xls::EstimateTextWidth(text.trimmed(), bold);
+        break;
+    case xls::TypedValue::DateTime:
+        s.setNumber(r, c, v.number, xf);
+        width = xls::EstimateTextWidth(text.trimmed(), bold);
+        break;
+    case xls::TypedValue::Boolean:
+        s.setBoolean(r, c, v.boolean, xf);
+        width = xls::EstimateTextWidth(v.boolean ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), bold);
+        break;
+    case xls::TypedValue::Text:
+        s.setText(r, c, v.text, xf);
+        width = xls::EstimateTextWidth(v.text, bold);
+        break;
+    }
+    if (sheetNo >= 1 && sheetNo <= 3) {
+        int& widest = m_widest[sheetNo - 1][c];
+        widest = std::max(widest, width);
+    }
+}
+
+void Exporter::AutoFitColumns(int first, int last, double factor)
+{
+    if (m_active < 1 || m_active > 3)
+        return;
+    xls::Sheet& s = sheet(m_active);
+    const QHash<int, int>& widest = m_widest[m_active - 1];
+    for (auto it = widest.cbegin(); it != widest.cend(); ++it) {
+        if (it.key() < first - 1 || it.key() > last - 1)
+            continue;
+        const double w = std::min<double>(std::ceil(it.value() * factor), xls::kMaxColumnWidth);
+        s.setColumnWidth(it.key(), it.key(), quint16(std::max(256.0, w)));
+    }
+}
+
+int Exporter::LastUsedColumn() const
+{
+    const auto& sheets = m_book.sheets();
+    return m_active >= 1 && m_active <= sheets.size() ? sheets[m_active - 1].lastUsedColumn() + 1 : 0;
+}
+
+void Exporter::SaveAs(const QString& path) const
+{
+    try {
+        xls::XlsFile::save(m_book, path);
+    } catch (const std::exception& e) {
+        throw LxError(QStringLiteral("Cannot save the workbook \"%1\": %2")
+                          .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
+    }
+}
+
+ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm)
+{
+    ExportCounts counts;
+    store::Query& q = dm.qryExport;
+    if (!q.active())
+        q.open();
+    q.first();
+    const int F = q.fieldCount();
+
+    for (int k = 1; k <= F; ++k) {
+        const QString label = q.fields()[k - 1].label;
+        ex.PutExportCell(1, 1, k, label);
+        ex.PutExportCell(2, k, 1, label);
+    }
+    int n = 1;
+    for (; !q.eof(); q.next(), ++n) {
+        if (n > kMaxRecords) {
+            ++counts.leftOut;
+            continue;
+        }
+        for (int k = 1; k <= F; ++k) {
+            const QString text = q.asText(k - 1);
+            ex.PutExportCell(1, n + 1, k, text);
+            if (n <= kPivotLimit)
+                ex.PutExportCell(2, k, n + 1, text);
+        }
+        ++counts.records;
+    }
+
+    ex.SelectSheet(1);
+    ex.AutoFitColumns(1, F, 1.1);
+    ex.SelectSheet(2);
+    ex.AutoFitColumns(1, ex.LastUsedColumn(), 1.1);
+
+    store::Table& t = dm.tblThresholds;
+    t.disableControls();
+    struct Resume {
+        store::Table& t;
+        ~Resume() { t.enableControls(); }
+    } resume{t};
+    if (!t.active())
+        t.open();
+    t.first();
+    const QList<store::FieldDef>& fields = t.fields();
+    const int G = int(fields.size());
+    for (int j = 2; j <= G; ++j)
+        ex.PutExportCell(3, 1, j - 1, fields[j - 1].label);
+    for (int r = 1; !t.eof(); t.next(), ++r) {
+        for (int j = 2; j <= G; ++j)
+            ex.PutExportCell(3, r + 1, j - 1, t.asText(j - 1));
+        ++counts.thresholds;
+    }
+
+    ex.SelectSheet(1);
+    return counts;
+}
+
+QString LeftOutMessage(const ExportCounts& counts)
+{
+    return QStringLiteral("The workbook holds the first %1 of %2 test results: a sheet of an Excel 97-2003 "
+                          "workbook has room for no more. The other %3 were left out.")
+        .arg(counts.records)
+        .arg(counts.records + counts.leftOut)
+        .arg(counts.leftOut);
+}
+
+}  // namespace lx::exporting

@@ -1,0 +1,83 @@
+#pragma once
+// The spreadsheet export: a fresh copy of the workbook template, filled cell by cell from the
+// export view and the Threshold table, and saved where the user chose.
+//
+//     "Results"     one test per row: row 1 the 61 labels, rows 2... the tests
+//     "Pivoted"     one test per column: column A the labels, columns B to IV tests 1 to 255
+//     "Thresholds"  row 1 the labels, rows 2... the threshold settings (no Thresh_ID)
+
+#include "core/FormatSettings.h"
+#include "export/xls/Workbook.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QString>
+#include <functional>
+
+namespace lx::store {
+class TdmMain;
+}
+
+namespace lx::exporting {
+
+// Rows below the header that a sheet of an Excel 97-2003 workbook holds.
+inline constexpr int kMaxRecords = 65535;
+// Records on the "Pivoted" sheet: columns B to IV.
+inline constexpr int kPivotLimit = 255;
+
+class Exporter {
+public:
+    // Numbers, dates and times in the texts are read under this locale and short date format.
+    Exporter(const QLocale& locale, const FormatSettings& fmt);
+
+    // Opens a fresh copy of the template "tmpResults.xls"; what an earlier export left is gone.
+    void OpenTemplate();
+    xls::Workbook& workbook() { return m_book; }
+
+    // Makes sheet number n (from 1) the active sheet.
+    void SelectSheet(int n);
+
+    // Writes one cell (sheet, row and column from 1): its effective format with font colour
+    // black (palette index 8) and the bold and alignment of the sheet's layout, the text
+    // entered as a number, logical value, date-time or text (typed entry).
+    void PutExportCell(int sheet, int row, int column, const QString& text);
+
+    // Fits the widths of columns first..last (from 1) of the active sheet to their contents
+    // times the factor.
+    void AutoFitColumns(int first, int last, double factor);
+    // The last used column of the active sheet (from 1; 0 when the sheet is empty).
+    int LastUsedColumn() const;
+
+    // Saves the workbook, replacing a file of that name. Throws LxError naming the file.
+    void SaveAs(const QString& path) const;
+
+private:
+    xls::Sheet& sheet(int n);
+    quint16 cellXf(int sheet, int row, int column, quint16 effectiveXf, const QString& numberFormat);
+
+    QLocale m_locale;
+    const FormatSettings& m_fmt;
+    xls::Workbook m_book;
+    int m_active = 1;
+    // Format lookups repeat for every cell of a column: (sheet rule, source XF, number format)
+    // to the XF that results.
+    QHash<QString, quint16> m_xfCache;
+    // The widest content written so far, per sheet and column (from 0), in 1/256 of a character.
+    QHash<int, int> m_widest[3];
+};
+
+struct ExportCounts {
+    int records = 0;     // tests written to "Results"
+    int leftOut = 0;     // tests beyond the sheet's 65535 rows
+    int thresholds = 0;  // settings written to "Thresholds"
+};
+
+// Fills the open template from the store: the export view's header and records, the fitted
+// columns of "Results" and "Pivoted", and the Threshold table (its bound displays suspended
+// meanwhile); ends with "Results" selected. The records beyond 65535 are left out.
+ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm);
+
+// The message that tells the user how many tests did not fit.
+QString LeftOutMessage(const ExportCounts& counts);
+
+}  // namespace lx::exporting

@@ -1,0 +1,137 @@
+// The embedded workbook template "tmpResults.xls", read back with our reader: three empty
+// sheets in order with their selection, panes, widths, orientation and page settings, and
+// Calibri 11 black as the default font.
+
+#include "export/Template.h"
+#include "export/xls/XlsFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace lx::xls;
+
+namespace {
+
+Workbook Template() { return XlsFile::fromBytes(TemplateBytes()); }
+
+struct SheetCase {
+    const char* name;
+    const char16_t* sheetName;
+    int index;
+    int frozenRows;
+    int frozenCols;
+    bool landscape;
+    friend void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const SheetCase kSheets[] = {
+    {"results", u"Results", 0, 1, 0, false},
+    {"pivoted", u"Pivoted", 1, 0, 1, true},
+    {"thresholds", u"Thresholds", 2, 1, 0, false},
+};
+
+class XlsTemplateSheet : public ::testing::TestWithParam<SheetCase> {
+protected:
+    void SetUp() override
+    {
+        m_book = Template();
+        ASSERT_EQ(m_book.sheets().size(), 3);
+    }
+    const Sheet& sheet() const { return m_book.sheets()[GetParam().index]; }
+    Workbook m_book;
+};
+
+TEST_P(XlsTemplateSheet, HasItsNameAndPlaceAndNoCells)
+{
+    EXPECT_EQ(sheet().name(), QString::fromUtf16(GetParam().sheetName));
+    EXPECT_TRUE(sheet().isWorksheet());
+    EXPECT_EQ(sheet().visibility(), Sheet::kVisible);
+    EXPECT_TRUE(sheet().cells().empty());
+    EXPECT_TRUE(sheet().rows().empty());
+}
+
+TEST_P(XlsTemplateSheet, OnlyResultsIsSelectedAndShown)
+{
+    const bool first = GetParam().index == 0;
+    EXPECT_EQ(sheet().view().selected, first);
+    EXPECT_EQ(sheet().view().active, first);
+}
+
+TEST_P(XlsTemplateSheet, FreezesItsHeader)
+{
+    const SheetView& view = sheet().view();
+    EXPECT_TRUE(view.frozen);
+    ASSERT_TRUE(view.pane.has_value());
+    EXPECT_EQ(view.pane->y, GetParam().frozenRows);
+    EXPECT_EQ(view.pane->x, GetParam().frozenCols);
+    EXPECT_EQ(view.pane->topRow, GetParam().frozenRows);
+    EXPECT_EQ(view.pane->leftCol, GetParam().frozenCols);
+    EXPECT_EQ(view.pane->activePane, GetParam().frozenRows ? Pane::kBottomLeft : Pane::kTopRight);
+}
+
+TEST_P(XlsTemplateSheet, ShowsGridAndHeadingsWithDefaultRowHeight)
+{
+    EXPECT_TRUE(sheet().view().showGridlines);
+    EXPECT_TRUE(sheet().view().showHeadings);
+    EXPECT_EQ(sheet().defaults().rowHeight, 300) << "15 points";
+}
+
+TEST_P(XlsTemplateSheet, PrintsWithTheTemplatePageSetup)
+{
+    const PageSetup& page = sheet().pageSetup();
+    EXPECT_EQ(page.landscape(), GetParam().landscape);
+    EXPECT_FALSE(page.options & PageSetup::kNotInitialised) << "the orientation must count";
+    EXPECT_FALSE(page.printGridlines);
+    EXPECT_TRUE(page.header.isEmpty());
+    EXPECT_TRUE(page.footer.isEmpty());
+    EXPECT_EQ(page.leftMargin, 0.7);
+    EXPECT_EQ(page.rightMargin, 0.7);
+    EXPECT_EQ(page.topMargin, 0.75);
+    EXPECT_EQ(page.bottomMargin, 0.75);
+    EXPECT_EQ(page.headerMargin, 0.3);
+    EXPECT_EQ(page.footerMargin, 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, XlsTemplateSheet, ::testing::ValuesIn(kSheets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XlsTemplate, DefaultFontIsCalibri11Black)
+{
+    const Workbook book = Template();
+    const Font& font = book.font(0);
+    EXPECT_EQ(font.name, QStringLiteral("Calibri"));
+    EXPECT_EQ(font.height, 220);
+    EXPECT_EQ(font.colourIndex, 8);
+    EXPECT_FALSE(font.bold());
+    EXPECT_FALSE(font.italic);
+    EXPECT_EQ(book.palette()[0], 0x000000u) << "colour 8 is black";
+    EXPECT_EQ(book.defaultCellFormat().font, font) << "the default cell XF uses it";
+    EXPECT_EQ(book.defaultCellFormat().numberFormat, QStringLiteral("General"));
+}
+
+TEST(XlsTemplate, ColumnWidths)
+{
+    const Workbook book = Template();
+    ASSERT_EQ(book.sheets().size(), 3);
+    const Sheet& results = book.sheets()[0];
+    const Sheet& pivoted = book.sheets()[1];
+    const Sheet& thresholds = book.sheets()[2];
+
+    EXPECT_TRUE(results.columns().isEmpty());
+    EXPECT_FALSE(results.defaults().standardWidth.has_value());
+
+    EXPECT_TRUE(pivoted.columns().isEmpty());
+    EXPECT_EQ(pivoted.defaults().standardWidth, 5046) << "19.71 characters";
+    EXPECT_EQ(pivoted.defaults().columnWidth, 19) << "DEFCOLWIDTH: the same width without padding";
+
+    const int expected[] = {9289, 3510, 3510, 3510};
+    for (int col = 0; col < 4; ++col) {
+        const ColumnInfo* info = thresholds.columnInfo(col);
+        ASSERT_NE(info, nullptr) << "column " << col;
+        EXPECT_EQ(info->width, expected[col]) << "column " << col;
+        EXPECT_EQ(info->xf, 15) << "column " << col;
+        EXPECT_FALSE(info->options & ColumnInfo::kHidden) << "column " << col;
+    }
+    EXPECT_EQ(thresholds.columnInfo(4), nullptr);
+}
+
+}  // namespace

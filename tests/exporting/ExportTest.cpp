@@ -1,0 +1,215 @@
+// The spreadsheet export: the store into a copy of the template, cell by cell.
+
+#include "core/Errors.h"
+#include "export/Exporter.h"
+#include "export/xls/DateSerial.h"
+#include "export/xls/XlsFile.h"
+#include "link/ReplyText.h"
+#include "link/ThresholdIntake.h"
+#include "DumpBuilder.h"
+#include "support/StoreFixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace lx;
+using namespace lx::testing;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class ExportTest : public StoreFixture {
+protected:
+    // Results of `tests` realistic tests, and the sample thresholds when asked.
+    void fill(int tests, bool thresholds)
+    {
+        if (tests > 0)
+            openLog(lx::sample::DumpBuilder::Realistic(tests, 5).log());
+        if (thresholds) {
+            QFile f(QStringLiteral(LX_SAMPLE_THRESHOLDS));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            ThresholdIntake(session, *dm, ui).ParseThresholds(PrepareReply(f.readAll()).join(u"\r\n"_s) + u"\r\n"_s);
+        }
+    }
+    // Exports and reads the saved file back with our reader.
+    xls::Workbook exportAndRead()
+    {
+        exporting::Exporter ex(QLocale::c(), session.fmt);
+        ex.OpenTemplate();
+        counts = exporting::FillWorkbook(ex, *dm);
+        path = dir.filePath(u"out.xls"_s);
+        ex.SaveAs(path);
+        return xls::XlsFile::load(path);
+    }
+    static const xls::Cell* at(const xls::Workbook& b, int sheet, int row, int col)
+    {
+        return b.sheets()[sheet - 1].cell(row - 1, col - 1);
+    }
+    static QString textAt(const xls::Workbook& b, int sheet, int row, int col)
+    {
+        const xls::Cell* c = at(b, sheet, row, col);
+        return c ? c->text : u"<none>"_s;
+    }
+
+    exporting::ExportCounts counts;
+    QString path;
+};
+
+}  // namespace
+
+TEST_F(ExportTest, ThreeHundredTestsFillResultsAndTheFirst255Pivoted)
+{
+    fill(300, false);
+    const xls::Workbook b = exportAndRead();
+    EXPECT_EQ(counts.records, 300);
+    EXPECT_EQ(counts.leftOut, 0);
+    ASSERT_EQ(b.sheets().size(), 3);
+    EXPECT_EQ(b.sheets()[0].name(), u"Results");
+    EXPECT_EQ(b.sheets()[0].lastUsedRow(), 300);   // rows 2 to 301 (from 0: 1 to 300)
+    EXPECT_EQ(b.sheets()[0].lastUsedColumn(), 60); // 61 fields
+    EXPECT_EQ(b.sheets()[1].lastUsedColumn(), 255); // column IV
+    EXPECT_EQ(b.sheets()[1].lastUsedRow(), 60);
+    EXPECT_EQ(textAt(b, 1, 1, 1), u"Test Date");
+    EXPECT_EQ(textAt(b, 1, 1, 2), u"Equipment Serial #");
+    EXPECT_EQ(textAt(b, 2, 61, 1), u"WB Noise G");
+    // Record 255 is the last of the pivot: the same values on both sheets.
+    for (int k = 1; k <= 61; ++k) {
+        const xls::Cell* row = at(b, 1, 256, k);
+        const xls::Cell* col = at(b, 2, k, 256);
+        ASSERT_TRUE(row && col) << k;
+        EXPECT_EQ(row->type, col->type) << k;
+        EXPECT_EQ(row->text, col->text) << k;
+        EXPECT_EQ(row->number, col->number) << k;
+    }
+    EXPECT_TRUE(b.sheets()[0].view().selected);
+    EXPECT_FALSE(b.sheets()[1].view().selected);
+}
+
+TEST_F(ExportTest, CellsAreTypedByWhatTheyHold)
+{
+    openLog("h\r\nWC:N1 Ca:0070 Pr:7, 1/14/2015, 10:23:45 AM, POTS Auto, , Tip: 8458 ft\r\n");
+    const xls::Workbook b = exportAndRead();
+    auto cellOf = [&](const QString& label) {
+        for (int k = 1; k <= 61; ++k)
+            if (textAt(b, 1, 1, k) == label)
+                return at(b, 1, 2, k);
+        return static_cast<const xls::Cell*>(nullptr);
+    };
+    ASSERT_TRUE(cellOf(u"Pair"_s));
+    EXPECT_EQ(cellOf(u"Pair"_s)->type, xls::CellType::Number);
+    EXPECT_EQ(cellOf(u"Pair"_s)->number, 7);
+    EXPECT_EQ(cellOf(u"Cable"_s)->type, xls::CellType::Number);  // "0070" reads as a number
+    EXPECT_EQ(cellOf(u"Test Type"_s)->type, xls::CellType::Text);
+    EXPECT_EQ(cellOf(u"Test Type"_s)->text, u"POTS");
+    EXPECT_EQ(cellOf(u"Distance T"_s)->text, u" 8458 ft");  // text keeps its blanks
+    const xls::Cell* date = cellOf(u"Test Date"_s);
+    ASSERT_EQ(date->type, xls::CellType::Number);
+    EXPECT_NEAR(date->number, xls::DateTimeToSerial(QDateTime(QDate(2015, 1, 14), QTime(10, 23, 45))), 1e-6);
+    const QString dateFormat = b.cellFormat(date->xf).numberFormat;
+    EXPECT_TRUE(dateFormat.contains(u'y') && dateFormat.contains(u'h')) << dateFormat.toStdString();
+    const xls::Cell* nothing = cellOf(u"Loss"_s);  // null: the empty text, formatted
+    ASSERT_TRUE(nothing);
+    EXPECT_EQ(nothing->text, u"");
+}
+
+TEST_F(ExportTest, EachSheetHasItsBoldAlignmentAndBlackText)
+{
+    fill(3, true);
+    const xls::Workbook b = exportAndRead();
+    struct Expect {
+        int sheet, row, col;
+        bool bold;
+        xls::HAlign align;
+    };
+    const Expect cases[] = {
+        {1, 1, 5, true, xls::HAlign::Centre},  {1, 2, 5, false, xls::HAlign::Centre},
+        {2, 5, 1, true, xls::HAlign::Left},    {2, 5, 2, false, xls::HAlign::Left},
+        {2, 1, 4, false, xls::HAlign::Left},   {3, 1, 1, true, xls::HAlign::Left},
+        {3, 1, 3, true, xls::HAlign::Centre},  {3, 4, 1, true, xls::HAlign::Left},
+        {3, 4, 2, false, xls::HAlign::Centre},
+    };
+    for (const Expect& e : cases) {
+        const xls::Cell* c = at(b, e.sheet, e.row, e.col);
+        ASSERT_TRUE(c) << e.sheet << "/" << e.row << "/" << e.col;
+        const xls::CellFormat f = b.cellFormat(c->xf);
+        EXPECT_EQ(f.font.bold(), e.bold) << e.sheet << "/" << e.row << "/" << e.col;
+        EXPECT_EQ(f.hAlign, e.align) << e.sheet << "/" << e.row << "/" << e.col;
+        EXPECT_EQ(f.font.colourIndex, 8);
+        EXPECT_EQ(f.font.name, u"Calibri");
+    }
+}
+
+TEST_F(ExportTest, NoResultsButThresholds)
+{
+    fill(0, true);
+    const xls::Workbook b = exportAndRead();
+    EXPECT_EQ(counts.records, 0);
+    EXPECT_EQ(counts.thresholds, 27);
+    EXPECT_EQ(b.sheets()[0].lastUsedRow(), 0);  // the header row alone
+    EXPECT_EQ(b.sheets()[0].lastUsedColumn(), 60);
+    EXPECT_EQ(b.sheets()[1].lastUsedColumn(), 0);  // the label column alone
+    EXPECT_EQ(b.sheets()[1].lastUsedRow(), 60);
+    const QStringList header{textAt(b, 3, 1, 1), textAt(b, 3, 1, 2), textAt(b, 3, 1, 3), textAt(b, 3, 1, 4)};
+    EXPECT_EQ(header, (QStringList{u"Threshold"_s, u"Setting"_s, u"Range High"_s, u"Range Low"_s}));
+    EXPECT_EQ(textAt(b, 3, 2, 1), u"Threshold DC Volts T-G - Max");
+    EXPECT_EQ(at(b, 3, 2, 2)->number, 3);
+    EXPECT_EQ(textAt(b, 3, 1, 5), u"<none>");  // no Thresh_ID
+    // The template's widths stay on the threshold sheet.
+    ASSERT_TRUE(b.sheets()[2].columnInfo(0));
+    EXPECT_EQ(b.sheets()[2].columnInfo(0)->width, 9289);
+}
+
+TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamed)
+{
+    fill(2, false);
+    exporting::Exporter ex(QLocale::c(), session.fmt);
+    ex.OpenTemplate();
+    exporting::FillWorkbook(ex, *dm);
+    const QString bad = dir.filePath(u"no/such/folder/out.xls"_s);
+    try {
+        ex.SaveAs(bad);
+        FAIL() << "no error";
+    } catch (const LxError& e) {
+        EXPECT_TRUE(e.message().contains(u"out.xls")) << e.what();
+    }
+    EXPECT_FALSE(QFile::exists(bad));
+}
+
+TEST_F(ExportTest, AnIndependentReaderAgrees)
+{
+    if (!QFile::exists(u"/usr/bin/python3"_s))
+        GTEST_SKIP() << "no /usr/bin/python3";
+    fill(25, true);
+    exportAndRead();
+    // What the store holds, as the batch tool would print it, for the reader to compare with.
+    QJsonArray rows;
+    dm->qryExport.close();
+    for (dm->qryExport.open(); !dm->qryExport.eof(); dm->qryExport.next()) {
+        QJsonObject r;
+        for (int k = 0; k < dm->qryExport.fieldCount(); ++k)
+            r.insert(dm->qryExport.fields()[k].label, dm->qryExport.asText(k));
+        rows.append(r);
+    }
+    QJsonArray labels;
+    for (const auto& f : dm->qryExport.fields())
+        labels.append(f.label);
+    QJsonArray thresholds;
+    auto& t = dm->tblThresholds;
+    for (t.first(); !t.eof(); t.next())
+        thresholds.append(QJsonArray{t.asText(1), t.asText(2), t.asText(3), t.asText(4)});
+    const QString expected = writeFile(u"expected.json"_s,
+                                       QJsonDocument(QJsonObject{{u"labels"_s, labels}, {u"rows"_s, rows},
+                                                                 {u"thresholds"_s, thresholds}})
+                                           .toJson());
+    QProcess p;
+    p.start(u"/usr/bin/python3"_s, {QStringLiteral(LX_EXPORT_TEST_DIR "/check_export.py"), path, expected});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+    if (p.exitCode() == 77)
+        GTEST_SKIP() << out.constData();
+    EXPECT_EQ(p.exitCode(), 0) << out.constData();
+}
