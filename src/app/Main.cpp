@@ -67,6 +67,17 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
     if (const QScreen* sc = screen())
         move(sc->availableGeometry().center() - QPoint(717 / 2, 595 / 2));
 
+    // Listing the machine's serial ports takes a while; it runs beside the window's first
+    // showing, and the deferred start-up takes the list.
+    m_systemPorts = std::async(std::launch::async, [systemPorts = m_options.systemPorts] {
+        if (systemPorts)
+            return systemPorts();
+        QStringList names;
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            names << info.portName();
+        return names;
+    });
+
     // FormCreate: the sort state, then the one-shot start-up timer.
     m_s.sortDir = QStringLiteral("ASC");
     m_s.sortCol = 2;
@@ -390,7 +401,8 @@ void TfrmMain::SetDateFormat(QAction* sender)
 
 void TfrmMain::StyleClick(const QString& name)
 {
-    ApplyStyle(*qApp, name);  // an unknown name falls back to the default style
+    if (name != ActiveStyleName())
+        ApplyStyle(*qApp, name);  // an unknown name falls back to the default style
     for (QAction* a : m_styleGroup->actions())
         a->setChecked(a->text() == ActiveStyleName());
 }
@@ -544,13 +556,7 @@ QList<QAction*> TfrmMain::portItems() const { return m_portGroup->actions(); }
 
 void TfrmMain::BuildPortMenu()
 {
-    QStringList names;
-    if (m_options.systemPorts) {
-        names = m_options.systemPorts();
-    } else {
-        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-            names << info.portName();
-    }
+    QStringList names = m_systemPorts.valid() ? m_systemPorts.get() : QStringList();
     std::stable_sort(names.begin(), names.end(),
                      [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     names += m_options.extraPorts;

@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <future>
 #include <optional>
 #include <memory>
 
@@ -161,6 +162,7 @@ private:
     std::unique_ptr<SerialLink> acpMain;
     std::unique_ptr<ReplyDispatcher> m_dispatch;
     QActionGroup* m_portGroup;
+    std::future<QStringList> m_systemPorts;  // listed while the window is being shown
     std::unique_ptr<IniFile> LXRIni;
     TfrmAbout* m_about = nullptr;
     views::ThresholdModel* m_thresholdModel = nullptr;
