@@ -25,6 +25,7 @@ void Exporter::OpenTemplate()
 {
     m_book = xls::XlsFile::fromBytes(xls::TemplateBytes());
     m_xfCache.clear();
+    m_xfCacheFormatted.clear();
     for (auto& w : m_widest)
         w.clear();
     m_active = 1;
@@ -70,10 +71,13 @@ quint16 Exporter::cellXf(int sheetNo, int row, int column, quint16 effectiveXf, 
         keep = true;
         break;
     }
-    const QString key = QString::number(effectiveXf) + u'|' + QString::number(int(keep)) + QString::number(int(bold))
-                        + QString::number(int(align)) + u'|' + numberFormat;
-    if (const auto it = m_xfCache.constFind(key); it != m_xfCache.cend())
+    const quint64 key = (quint64(effectiveXf) << 24) | (quint64(keep) << 16) | (quint64(bold) << 8) | quint64(align);
+    if (numberFormat.isEmpty()) {
+        if (const auto it = m_xfCache.constFind(key); it != m_xfCache.cend())
+            return it.value();
+    } else if (const auto it = m_xfCacheFormatted.constFind({key, numberFormat}); it != m_xfCacheFormatted.cend()) {
         return it.value();
+    }
     xls::CellFormat f = m_book.cellFormat(effectiveXf);
     f.font.colourIndex = kBlack;
     if (!keep) {
@@ -83,7 +87,10 @@ quint16 Exporter::cellXf(int sheetNo, int row, int column, quint16 effectiveXf, 
     if (!numberFormat.isEmpty())
         f.numberFormat = numberFormat;
     const quint16 xf = m_book.findOrAddXf(f);
-    m_xfCache.insert(key, xf);
+    if (numberFormat.isEmpty())
+        m_xfCache.insert(key, xf);
+    else
+        m_xfCacheFormatted.insert({key, numberFormat}, xf);
     return xf;
 }
 
@@ -155,7 +162,7 @@ void Exporter::SaveAs(const QString& path) const
     }
 }
 
-ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm)
+ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords)
 {
     ExportCounts counts;
     store::Query& q = dm.qryExport;
@@ -171,7 +178,7 @@ ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm)
     }
     int n = 1;
     for (; !q.eof(); q.next(), ++n) {
-        if (n > kMaxRecords) {
+        if (n > maxRecords) {
             ++counts.leftOut;
             continue;
         }

@@ -10,6 +10,7 @@
 #include "export/xls/Workbook.h"
 
 #include <QHash>
+#include <QPair>
 #include <QLocale>
 #include <QString>
 #include <functional>
@@ -61,7 +62,8 @@ private:
     int m_active = 1;
     // Format lookups repeat for every cell of a column: (sheet rule, source XF, number format)
     // to the XF that results.
-    QHash<QString, quint16> m_xfCache;
+    QHash<quint64, quint16> m_xfCache;                   // with the cell's own number format
+    QHash<QPair<quint64, QString>, quint16> m_xfCacheFormatted;  // with a number format of its own
     // The widest content written so far, per sheet and column (from 0), in 1/256 of a character.
     QHash<int, int> m_widest[3];
 };
@@ -75,7 +77,7 @@ struct ExportCounts {
 // Fills the open template from the store: the export view's header and records, the fitted
 // columns of "Results" and "Pivoted", and the Threshold table (its bound displays suspended
 // meanwhile); ends with "Results" selected. The records beyond 65535 are left out.
-ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm);
+ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords = kMaxRecords);
 
 // The message that tells the user how many tests did not fit.
 QString LeftOutMessage(const ExportCounts& counts);

@@ -163,6 +163,24 @@ TEST_F(ExportTest, NoResultsButThresholds)
     EXPECT_EQ(b.sheets()[2].columnInfo(0)->width, 9289);
 }
 
+TEST_F(ExportTest, TestsBeyondTheSheetsRowsAreLeftOutAndCounted)
+{
+    fill(5, false);
+    exporting::Exporter ex(QLocale::c(), session.fmt);
+    ex.OpenTemplate();
+    const exporting::ExportCounts c = exporting::FillWorkbook(ex, *dm, 3);
+    EXPECT_EQ(c.records, 3);
+    EXPECT_EQ(c.leftOut, 2);
+    EXPECT_EQ(exporting::LeftOutMessage(c),
+              u"The workbook holds the first 3 of 5 test results: a sheet of an Excel 97-2003 workbook has room "
+              u"for no more. The other 2 were left out.");
+    path = dir.filePath(u"limited.xls"_s);
+    ex.SaveAs(path);
+    const xls::Workbook b = xls::XlsFile::load(path);
+    EXPECT_EQ(b.sheets()[0].lastUsedRow(), 3);
+    EXPECT_EQ(b.sheets()[1].lastUsedColumn(), 3);
+}
+
 TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamed)
 {
     fill(2, false);

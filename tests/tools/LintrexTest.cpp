@@ -2,6 +2,7 @@
 
 #include "BatchCommands.h"
 #include "core/Codec.h"
+#include "export/xls/XlsFile.h"
 #include "DumpBuilder.h"
 #include "support/StoreFixture.h"
 
@@ -238,4 +239,23 @@ TEST_F(LintrexTest, ADownloadWithoutAnswerEndsPlainly)
     const Outcome missing = Executable({u"download"_s, u"--port"_s, dir.filePath(u"nothing"_s), u"--json"_s}, dir.path());
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains("cannot open")) << missing.err.constData();
+}
+
+TEST_F(LintrexTest, ConvertWritesTheWorkbookThatExportDataWrites)
+{
+    const QString out = dir.filePath(u"day.xls"_s);
+    const Outcome r = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--thresholds"_s,
+                               QStringLiteral(LX_SAMPLE_THRESHOLDS), u"-o"_s, out});
+    ASSERT_EQ(r.code, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.isEmpty());  // no --json: the workbook alone
+    const xls::Workbook book = xls::XlsFile::load(out);
+    ASSERT_EQ(book.sheets().size(), 3);
+    EXPECT_EQ(book.sheets()[0].lastUsedRow(), 25);
+    EXPECT_EQ(book.sheets()[1].lastUsedColumn(), 25);
+    EXPECT_EQ(book.sheets()[2].lastUsedRow(), 27);
+
+    const Outcome bad = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"-o"_s,
+                                 dir.filePath(u"no/such/folder/day.xls"_s)});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_TRUE(bad.err.contains("day.xls")) << bad.err.constData();
 }

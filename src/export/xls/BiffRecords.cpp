@@ -1,5 +1,7 @@
 #include "export/xls/BiffRecords.h"
 
+#include <cstring>
+
 #include "export/bytes/LittleEndian.h"
 #include "export/xls/RecordIds.h"
 #include "export/xls/XlsError.h"
@@ -420,7 +422,42 @@ QByteArray DimensionsRecord(quint32 firstRow, quint32 lastRowPlus1, quint16 firs
     return Record(rid::kDimensions, b);
 }
 
-QByteArray RowRecord(quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
+namespace {
+
+// Little-endian writers on a fixed buffer, for the records written once per row and cell.
+char* Le16(char* p, quint16 v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+    return p + 2;
+}
+
+char* Le32(char* p, quint32 v)
+{
+    p = Le16(p, quint16(v & 0xFFFF));
+    return Le16(p, quint16(v >> 16));
+}
+
+char* Le64(char* p, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    p = Le32(p, quint32(bits & 0xFFFFFFFFu));
+    return Le32(p, quint32(bits >> 32));
+}
+
+// Appends a record of a fixed-size body: header and body in one go.
+void AppendFixed(QByteArray& out, quint16 id, const char* body, int size)
+{
+    char header[4];
+    Le16(Le16(header, id), quint16(size));
+    out.append(header, 4);
+    out.append(body, size);
+}
+
+}  // namespace
+
+void AppendRowRecord(QByteArray& out, quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
 {
     // offset size  field
     //  0      2    row index
@@ -431,15 +468,18 @@ QByteArray RowRecord(quint16 row, quint16 firstCol, quint16 lastColPlus1, const 
     // 10      2    reserved (0)
     // 12      4    flags: outline level 0-2, collapsed 4, hidden 5, custom height 6, has XF 7,
     //              always 8, XF index 16-27, thick top 28, thick bottom 29
-    QByteArray b;
-    PutU16(b, row);
-    PutU16(b, firstCol);
-    PutU16(b, lastColPlus1);
-    PutU16(b, info.height);
-    PutU16(b, 0);
-    PutU16(b, 0);
-    PutU32(b, info.flags);
-    return Record(rid::kRow, b);
+    char b[16];
+    char* p = Le16(Le16(Le16(Le16(b, row), firstCol), lastColPlus1), info.height);
+    p = Le16(Le16(p, 0), 0);
+    Le32(p, info.flags);
+    AppendFixed(out, rid::kRow, b, 16);
+}
+
+QByteArray RowRecord(quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
+{
+    QByteArray out;
+    AppendRowRecord(out, row, firstCol, lastColPlus1, info);
+    return out;
 }
 
 namespace {
@@ -449,54 +489,78 @@ namespace {
 //  0      2    row
 //  2      2    column
 //  4      2    XF index
-QByteArray CellStart(quint16 row, quint16 col, quint16 xf)
-{
-    QByteArray b;
-    PutU16(b, row);
-    PutU16(b, col);
-    PutU16(b, xf);
-    return b;
-}
+char* CellStart(char* p, quint16 row, quint16 col, quint16 xf) { return Le16(Le16(Le16(p, row), col), xf); }
 
 }  // namespace
 
-QByteArray LabelSstRecord(quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
+void AppendLabelSstRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
 {
     // offset size  field
     //  0      6    row, column, XF
     //  6      4    index into the SST
-    QByteArray b = CellStart(row, col, xf);
-    PutU32(b, sstIndex);
-    return Record(rid::kLabelSst, b);
+    char b[10];
+    Le32(CellStart(b, row, col, xf), sstIndex);
+    AppendFixed(out, rid::kLabelSst, b, 10);
 }
 
-QByteArray NumberRecord(quint16 row, quint16 col, quint16 xf, double value)
+QByteArray LabelSstRecord(quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
+{
+    QByteArray out;
+    AppendLabelSstRecord(out, row, col, xf, sstIndex);
+    return out;
+}
+
+void AppendNumberRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, double value)
 {
     // offset size  field
     //  0      6    row, column, XF
     //  6      8    value (IEEE double)
-    QByteArray b = CellStart(row, col, xf);
-    PutF64(b, value);
-    return Record(rid::kNumber, b);
+    char b[14];
+    Le64(CellStart(b, row, col, xf), value);
+    AppendFixed(out, rid::kNumber, b, 14);
 }
 
-QByteArray BoolErrRecord(quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
+QByteArray NumberRecord(quint16 row, quint16 col, quint16 xf, double value)
+{
+    QByteArray out;
+    AppendNumberRecord(out, row, col, xf, value);
+    return out;
+}
+
+void AppendBoolErrRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
 {
     // offset size  field
     //  0      6    row, column, XF
     //  6      1    boolean value (0/1) or error code
     //  7      1    1 for an error, 0 for a boolean
-    QByteArray b = CellStart(row, col, xf);
-    PutU8(b, value);
-    PutU8(b, isError ? 1 : 0);
-    return Record(rid::kBoolErr, b);
+    char b[8];
+    char* p = CellStart(b, row, col, xf);
+    p[0] = char(value);
+    p[1] = char(isError ? 1 : 0);
+    AppendFixed(out, rid::kBoolErr, b, 8);
+}
+
+QByteArray BoolErrRecord(quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
+{
+    QByteArray out;
+    AppendBoolErrRecord(out, row, col, xf, value, isError);
+    return out;
+}
+
+void AppendBlankRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf)
+{
+    // offset size  field
+    //  0      6    row, column, XF
+    char b[6];
+    CellStart(b, row, col, xf);
+    AppendFixed(out, rid::kBlank, b, 6);
 }
 
 QByteArray BlankRecord(quint16 row, quint16 col, quint16 xf)
 {
-    // offset size  field
-    //  0      6    row, column, XF
-    return Record(rid::kBlank, CellStart(row, col, xf));
+    QByteArray out;
+    AppendBlankRecord(out, row, col, xf);
+    return out;
 }
 
 QByteArray Window2Record(const SheetView& v)

@@ -66,10 +66,15 @@ QByteArray StandardWidthRecord(quint16 width);
 QByteArray ColInfoRecord(const ColumnInfo& column);
 QByteArray DimensionsRecord(quint32 firstRow, quint32 lastRowPlus1, quint16 firstCol, quint16 lastColPlus1);
 QByteArray RowRecord(quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info);
+void AppendRowRecord(QByteArray& out, quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info);  // the same record, appended
 QByteArray LabelSstRecord(quint16 row, quint16 col, quint16 xf, quint32 sstIndex);
+void AppendLabelSstRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint32 sstIndex);  // the same record, appended
 QByteArray NumberRecord(quint16 row, quint16 col, quint16 xf, double value);
+void AppendNumberRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, double value);  // the same record, appended
 QByteArray BoolErrRecord(quint16 row, quint16 col, quint16 xf, quint8 value, bool isError);
+void AppendBoolErrRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError);  // the same record, appended
 QByteArray BlankRecord(quint16 row, quint16 col, quint16 xf);
+void AppendBlankRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf);  // the same record, appended
 QByteArray Window2Record(const SheetView& view);
 QByteArray PaneRecord(const Pane& pane);
 QByteArray SelectionRecord(quint8 pane, quint16 row, quint16 col);

@@ -61,7 +61,7 @@ private:
     QByteArray globals(const QList<quint32>& sheetOffsets) const;
     QByteArray worksheet(const Sheet& sheet, int index) const;
     void cellTable(QByteArray& out, const Sheet& sheet) const;
-    static QByteArray cellRecord(int row, int col, const Cell& cell, const SharedStrings& sst);
+    static void appendCellRecord(QByteArray& out, int row, int col, const Cell& cell, const SharedStrings& sst);
     template <class Slot>
     static void keep(QByteArray& out, const QList<KeptRecord>& kept, Slot slot);
     int activeSheet() const;
@@ -163,27 +163,22 @@ QByteArray Writer::globals(const QList<quint32>& sheetOffsets) const
     return out;
 }
 
-QByteArray Writer::cellRecord(int row, int col, const Cell& cell, const SharedStrings& sst)
+void Writer::appendCellRecord(QByteArray& out, int row, int col, const Cell& cell, const SharedStrings& sst)
 {
     const quint16 r = quint16(row), c = quint16(col);
     switch (cell.type) {
-    case CellType::Blank:
-        return BlankRecord(r, c, cell.xf);
-    case CellType::Number:
-        return NumberRecord(r, c, cell.xf, cell.number);
-    case CellType::Text:
-        return LabelSstRecord(r, c, cell.xf, sst.index.value(cell.text));
-    case CellType::Boolean:
-        return BoolErrRecord(r, c, cell.xf, cell.boolean ? 1 : 0, false);
-    case CellType::Error:
-        return BoolErrRecord(r, c, cell.xf, cell.errorCode, true);
+    case CellType::Blank: AppendBlankRecord(out, r, c, cell.xf); break;
+    case CellType::Number: AppendNumberRecord(out, r, c, cell.xf, cell.number); break;
+    case CellType::Text: AppendLabelSstRecord(out, r, c, cell.xf, sst.index.value(cell.text)); break;
+    case CellType::Boolean: AppendBoolErrRecord(out, r, c, cell.xf, cell.boolean ? 1 : 0, false); break;
+    case CellType::Error: AppendBoolErrRecord(out, r, c, cell.xf, cell.errorCode, true); break;
     }
-    return {};
 }
 
 // ROW records in blocks of 32 rows, each block followed by the cells of its rows.
 void Writer::cellTable(QByteArray& out, const Sheet& sheet) const
 {
+    out.reserve(out.size() + qsizetype(sheet.cells().size()) * 18 + 4096);
     std::set<int> rows;
     for (const auto& [key, cell] : sheet.cells())
         rows.insert(Sheet::rowOfKey(key));
@@ -207,11 +202,11 @@ void Writer::cellTable(QByteArray& out, const Sheet& sheet) const
                 lastColPlus1 = quint16(Sheet::colOfKey(std::prev(last)->first) + 1);
             }
             auto info = sheet.rows().find(quint16(*r));
-            out += RowRecord(quint16(*r), firstCol, lastColPlus1, info != sheet.rows().end() ? info->second : defaultRow);
+            AppendRowRecord(out, quint16(*r), firstCol, lastColPlus1, info != sheet.rows().end() ? info->second : defaultRow);
         }
         const auto cellsEnd = end == rows.end() ? sheet.cells().end() : sheet.cells().lower_bound(Sheet::cellKey(*end, 0));
         for (auto c = sheet.cells().lower_bound(Sheet::cellKey(*it, 0)); c != cellsEnd; ++c)
-            out += cellRecord(Sheet::rowOfKey(c->first), Sheet::colOfKey(c->first), c->second, m_sst);
+            appendCellRecord(out, Sheet::rowOfKey(c->first), Sheet::colOfKey(c->first), c->second, m_sst);
         it = end;
     }
 }
