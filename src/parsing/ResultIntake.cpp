@@ -65,7 +65,8 @@ void ResultIntake::UpdateExportCommand()
 {
     m_dm.qryExport.close();
     m_dm.qryExport.open();
-    m_ui.setCommandEnabled(Command::ExportData, !m_dm.qryExport.eof());
+    // The export view holds every test of the Results table.
+    m_ui.setCommandEnabled(Command::ExportData, m_dm.HasResults());
 }
 
 namespace {

@@ -144,6 +144,12 @@ void TdmMain::CloseDatabase(bool keepFile)
         QFile::remove(dbMain.fileName());
 }
 
+bool TdmMain::HasResults()
+{
+    Statement st = dbMain.prepare(u"SELECT EXISTS (SELECT 1 FROM Results)");
+    return st.step() && st.columnInt(0) != 0;
+}
+
 void TdmMain::Refill(Table& t)
 {
     t.close();

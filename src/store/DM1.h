@@ -44,6 +44,9 @@ public:
     // failed deletion is ignored.
     void CloseDatabase(bool keepFile);
 
+    // True when the Results table holds a row (so the export view does).
+    bool HasResults();
+
     // Empties a table as the intakes do: close, empty, open.
     static void Refill(Table& t);
 };

@@ -83,6 +83,14 @@ void Query::open()
         }
     }
     m_count = -1;
+    m_fetched = false;
+}
+
+void Query::fetchFirst() const
+{
+    if (m_fetched || !m_stmt.valid())
+        return;
+    m_fetched = true;
     m_eof = !m_stmt.step();
     readRow();
 }
@@ -92,6 +100,7 @@ void Query::close()
     m_stmt.finalize();
     m_row.clear();
     m_eof = true;
+    m_fetched = false;
     m_count = -1;
 }
 
@@ -102,19 +111,21 @@ void Query::first()
         return;
     }
     m_stmt.reset();
+    m_fetched = true;
     m_eof = !m_stmt.step();
     readRow();
 }
 
 void Query::next()
 {
+    fetchFirst();
     if (!active() || m_eof)
         return;
     m_eof = !m_stmt.step();
     readRow();
 }
 
-void Query::readRow()
+void Query::readRow() const
 {
     m_row = QList<Value>(m_fields.size());
     if (m_eof)
@@ -146,6 +157,7 @@ int Query::fieldIndex(QStringView name) const
 
 Value Query::value(int field) const
 {
+    fetchFirst();
     if (field < 0 || field >= m_row.size())
         return {};
     return m_row[field];

@@ -38,14 +38,19 @@ public:
     void setParam(const QString& name, const Value& v);
     void clearParams() { m_params.clear(); }
 
-    // Runs the statement; the first row becomes current.
+    // Runs the statement; the first row becomes current. (The rows are read when first asked
+    // for, so opening a view whose rows nobody reads costs nothing.)
     void open();
     void close();
     bool active() const { return m_stmt.valid(); }
 
     void first();
     void next();
-    bool eof() const { return m_eof; }
+    bool eof() const
+    {
+        fetchFirst();
+        return m_eof;
+    }
     int recordCount();
 
     const QList<FieldDef>& fields() const { return m_fields; }
@@ -63,17 +68,19 @@ public:
 
 private:
     void bindParams(Statement& st) const;
-    void readRow();
+    void readRow() const;
+    void fetchFirst() const;
 
     Database& m_db;
     QList<ViewField> m_fixed;
     QStringList m_lines;
     QHash<QString, Value> m_params;
-    Statement m_stmt;
+    mutable Statement m_stmt;
     QList<FieldDef> m_fields;
     QList<int> m_columnOf;  // field -> statement column, -1 when absent
-    QList<Value> m_row;
-    bool m_eof = true;
+    mutable QList<Value> m_row;
+    mutable bool m_eof = true;
+    mutable bool m_fetched = false;  // the first row has been read
     int m_count = -1;
 };
 
