@@ -17,6 +17,23 @@ namespace {
 
 constexpr quint16 kBlack = 8;  // the first colour of the workbook palette
 
+// What each sheet's layout asks of a cell: labels bold, and the alignment of its column.
+struct CellLayout {
+    bool keep = false;  // a sheet with no layout of its own: bold and alignment stay as read
+    bool bold = false;
+    xls::HAlign align = xls::HAlign::General;
+};
+
+CellLayout LayoutOf(int sheet, int row, int column)
+{
+    switch (sheet) {
+    case 1: return {false, row == 1, xls::HAlign::Centre};
+    case 2: return {false, column == 1, xls::HAlign::Left};
+    case 3: return {false, column == 1 || row == 1, column == 1 ? xls::HAlign::Left : xls::HAlign::Centre};
+    default: return {true, false, xls::HAlign::General};
+    }
+}
+
 }  // namespace
 
 Exporter::Exporter(const QLocale& locale, const FormatSettings& fmt) : m_locale(locale), m_fmt(fmt) {}
@@ -50,27 +67,9 @@ void Exporter::SelectSheet(int n)
 
 quint16 Exporter::cellXf(int sheetNo, int row, int column, quint16 effectiveXf, const QString& numberFormat)
 {
-    // What the sheet's layout asks of a cell.
-    bool bold = false;
-    xls::HAlign align = xls::HAlign::General;
-    bool keep = false;
-    switch (sheetNo) {
-    case 1:
-        align = xls::HAlign::Centre;
-        bold = row == 1;
-        break;
-    case 2:
-        align = xls::HAlign::Left;
-        bold = column == 1;
-        break;
-    case 3:
-        bold = column == 1 || row == 1;
-        align = column == 1 ? xls::HAlign::Left : xls::HAlign::Centre;
-        break;
-    default:
-        keep = true;
-        break;
-    }
+    const CellLayout layout = LayoutOf(sheetNo, row, column);
+    const bool keep = layout.keep, bold = layout.bold;
+    const xls::HAlign align = layout.align;
     const quint64 key = (quint64(effectiveXf) << 24) | (quint64(keep) << 16) | (quint64(bold) << 8) | quint64(align);
     if (numberFormat.isEmpty()) {
         if (const auto it = m_xfCache.constFind(key); it != m_xfCache.cend())
@@ -103,7 +102,7 @@ void Exporter::PutExportCell(int sheetNo, int row, int column, const QString& te
     const quint16 effective = s.effectiveXf(r, c);
     const xls::TypedValue v = xls::TypedEntry(text, m_locale, m_fmt.shortDateFormat);
     const quint16 xf = cellXf(sheetNo, row, column, effective, v.numberFormat);
-    const bool bold = (sheetNo == 1 && row == 1) || (sheetNo == 2 && column == 1) || (sheetNo == 3 && (row == 1 || column == 1));
+    const bool bold = LayoutOf(sheetNo, row, column).bold;
     int width = 0;
     switch (v.kind) {
     case xls::TypedValue::Number:

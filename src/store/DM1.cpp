@@ -102,6 +102,17 @@ TdmMain::TdmMain(const lx::FormatSettings& fmt)
 
 void TdmMain::StartDatabase(const QString& folder, lx::IUserInterface& ui)
 {
+    struct Step {
+        QStringView create;
+        Table* table;
+        QString name;
+    };
+    const Step steps[] = {
+        {lx::CreateResultsTable, &tblResults, QStringLiteral("Results")},
+        {lx::CreateDataLinesTable, &tblLines, QStringLiteral("DataLines")},
+        {lx::CreateThresholdTable, &tblThresholds, QStringLiteral("Threshold")},
+        {lx::CreateTDRTable, &tblTDR, QStringLiteral("TDR")},
+    };
     dbMain.setFileName(folder + QStringLiteral("/LXR.abs"));
     try {
         if (dbMain.fileExists())
@@ -109,25 +120,15 @@ void TdmMain::StartDatabase(const QString& folder, lx::IUserInterface& ui)
         if (!dbMain.fileExists()) {
             dbMain.createDatabase();
             if (dbMain.isOpen()) {
-                const std::pair<QStringView, Table*> steps[] = {
-                    {lx::CreateResultsTable, &tblResults},
-                    {lx::CreateDataLinesTable, &tblLines},
-                    {lx::CreateThresholdTable, &tblThresholds},
-                    {lx::CreateTDRTable, &tblTDR},
-                };
-                const QString names[] = {QStringLiteral("Results"), QStringLiteral("DataLines"),
-                                         QStringLiteral("Threshold"), QStringLiteral("TDR")};
-                for (int i = 0; i < 4; ++i) {
-                    dbMain.exec(steps[i].first);
-                    steps[i].second->setTableName(names[i]);
+                for (const Step& step : steps) {
+                    dbMain.exec(step.create);
+                    step.table->setTableName(step.name);
                 }
             }
         } else {
             // Another copy of the program holds the old file: use it as it is.
-            tblResults.setTableName(QStringLiteral("Results"));
-            tblLines.setTableName(QStringLiteral("DataLines"));
-            tblThresholds.setTableName(QStringLiteral("Threshold"));
-            tblTDR.setTableName(QStringLiteral("TDR"));
+            for (const Step& step : steps)
+                step.table->setTableName(step.name);
         }
     } catch (const std::exception&) {
         ui.showMessage(lx::MsgKind::Information,

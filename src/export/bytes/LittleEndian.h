@@ -47,6 +47,26 @@ inline void PutF64(QByteArray& out, double v)
     PutU64(out, bits);
 }
 
+// Writes into a fixed buffer and returns the position after what was written, for records
+// built once per row or cell without growing a byte array.
+inline char* WriteU16(char* p, quint16 v)
+{
+    qToLittleEndian(v, p);
+    return p + 2;
+}
+inline char* WriteU32(char* p, quint32 v)
+{
+    qToLittleEndian(v, p);
+    return p + 4;
+}
+inline char* WriteF64(char* p, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    qToLittleEndian(bits, p);
+    return p + 8;
+}
+
 // Overwrites bytes already in the buffer (pos + size must lie inside it).
 inline void SetU16(QByteArray& out, qsizetype pos, quint16 v) { qToLittleEndian(v, out.data() + pos); }
 inline void SetU32(QByteArray& out, qsizetype pos, quint32 v) { qToLittleEndian(v, out.data() + pos); }

@@ -424,33 +424,11 @@ QByteArray DimensionsRecord(quint32 firstRow, quint32 lastRowPlus1, quint16 firs
 
 namespace {
 
-// Little-endian writers on a fixed buffer, for the records written once per row and cell.
-char* Le16(char* p, quint16 v)
-{
-    p[0] = char(v & 0xFF);
-    p[1] = char(v >> 8);
-    return p + 2;
-}
-
-char* Le32(char* p, quint32 v)
-{
-    p = Le16(p, quint16(v & 0xFFFF));
-    return Le16(p, quint16(v >> 16));
-}
-
-char* Le64(char* p, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    p = Le32(p, quint32(bits & 0xFFFFFFFFu));
-    return Le32(p, quint32(bits >> 32));
-}
-
 // Appends a record of a fixed-size body: header and body in one go.
 void AppendFixed(QByteArray& out, quint16 id, const char* body, int size)
 {
     char header[4];
-    Le16(Le16(header, id), quint16(size));
+    WriteU16(WriteU16(header, id), quint16(size));
     out.append(header, 4);
     out.append(body, size);
 }
@@ -469,9 +447,9 @@ void AppendRowRecord(QByteArray& out, quint16 row, quint16 firstCol, quint16 las
     // 12      4    flags: outline level 0-2, collapsed 4, hidden 5, custom height 6, has XF 7,
     //              always 8, XF index 16-27, thick top 28, thick bottom 29
     char b[16];
-    char* p = Le16(Le16(Le16(Le16(b, row), firstCol), lastColPlus1), info.height);
-    p = Le16(Le16(p, 0), 0);
-    Le32(p, info.flags);
+    char* p = WriteU16(WriteU16(WriteU16(WriteU16(b, row), firstCol), lastColPlus1), info.height);
+    p = WriteU16(WriteU16(p, 0), 0);
+    WriteU32(p, info.flags);
     AppendFixed(out, rid::kRow, b, 16);
 }
 
@@ -489,7 +467,7 @@ namespace {
 //  0      2    row
 //  2      2    column
 //  4      2    XF index
-char* CellStart(char* p, quint16 row, quint16 col, quint16 xf) { return Le16(Le16(Le16(p, row), col), xf); }
+char* CellStart(char* p, quint16 row, quint16 col, quint16 xf) { return WriteU16(WriteU16(WriteU16(p, row), col), xf); }
 
 }  // namespace
 
@@ -499,7 +477,7 @@ void AppendLabelSstRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf,
     //  0      6    row, column, XF
     //  6      4    index into the SST
     char b[10];
-    Le32(CellStart(b, row, col, xf), sstIndex);
+    WriteU32(CellStart(b, row, col, xf), sstIndex);
     AppendFixed(out, rid::kLabelSst, b, 10);
 }
 
@@ -516,7 +494,7 @@ void AppendNumberRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, d
     //  0      6    row, column, XF
     //  6      8    value (IEEE double)
     char b[14];
-    Le64(CellStart(b, row, col, xf), value);
+    WriteF64(CellStart(b, row, col, xf), value);
     AppendFixed(out, rid::kNumber, b, 14);
 }
 
