@@ -152,8 +152,15 @@ TEST(HelpBook, ContentsListEveryHeadingWithItsPage)
     for (int i = 0; i < 12; ++i) {
         const lxhelp::Heading& heading = book.headings[i];
         EXPECT_EQ(lines[i], heading.title + QStringLiteral("\t%1").arg(heading.page + 1));
-        EXPECT_EQ(book.contents[i].heading, i);
-        EXPECT_EQ(book.contents[i].page, 0);
+        const lxhelp::ContentsLine& line = book.contents[i];
+        EXPECT_EQ(line.heading, i);
+        EXPECT_EQ(line.page, 0);
+        // The leader runs from after the title to the number at the right margin.
+        EXPECT_GT(line.leaderFrom, line.box.left());
+        EXPECT_GT(line.leaderTo - line.leaderFrom, t.doc.pageSize().width() / 3);
+        EXPECT_NEAR(line.leaderTo, line.box.right(), t.doc.pageSize().width() / 20);
+        EXPECT_GT(line.baseline, line.box.top());
+        EXPECT_LT(line.baseline, line.box.bottom());
         // The page the contents name is where the heading's block really is.
         QTextBlock block = t.doc.begin();
         while (block.isValid() && !(block.blockFormat().headingLevel() > 1 && block.text() == heading.title))
@@ -163,6 +170,24 @@ TEST(HelpBook, ContentsListEveryHeadingWithItsPage)
         EXPECT_EQ(int(box.top() / t.PageHeight()), heading.page);
         EXPECT_NEAR(box.top() - heading.page * t.PageHeight(), heading.top, 0.01);
     }
+}
+
+TEST(HelpBook, ARuleStartsANewPage)
+{
+    Typeset t(QStringLiteral("# Manual\n\n## 1. One\n\nShort text.\n\n---\n\n### Two\n\nMore.\n\n"
+                             "---\n\nA paragraph on a page of its own.\n"));
+    ASSERT_EQ(t.book.headings.size(), 2);
+    EXPECT_EQ(t.book.headings[0].page, 1);
+    EXPECT_EQ(t.book.headings[1].page, 2);
+    EXPECT_EQ(t.book.pages, 4);
+    for (QTextBlock block = t.doc.begin(); block.isValid(); block = block.next())
+        EXPECT_FALSE(block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+            << "no rule is drawn";
+    const QTextBlock last = t.doc.lastBlock();
+    EXPECT_EQ(last.text(), QStringLiteral("A paragraph on a page of its own."));
+    EXPECT_EQ(int(t.doc.documentLayout()->blockBoundingRect(last).top() / t.PageHeight()), 3);
+
+    EXPECT_THROW(Typeset(QStringLiteral("# Manual\n\n## 1. One\n\nText.\n\n---\n")), lxhelp::Failure);
 }
 
 TEST(PdfOutline, TextStrings)

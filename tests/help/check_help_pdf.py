@@ -40,15 +40,17 @@ def squash(text):
 
 
 def headings_of(markdown):
-    """(level, title) of every heading below the title, outside code blocks."""
-    found, fenced = [], False
+    """(level, title, after a rule) of every heading below the title, outside code blocks."""
+    found, fenced, rule = [], False, False
     for line in markdown.splitlines():
         if line.startswith("```"):
             fenced = not fenced
         elif not fenced:
             m = re.match(r"^(#{2,6})\s+(.*?)\s*$", line)
             if m:
-                found.append((len(m.group(1)), m.group(2)))
+                found.append((len(m.group(1)), m.group(2), rule))
+            if line.strip():
+                rule = line.strip() == "---"
     return found
 
 
@@ -88,8 +90,8 @@ def check_book(pdf, markdown, name):
     check(pages > 1, "%s: %d pages" % (name, pages))
     headings = headings_of(markdown)
     outline = outline_of(pdf)
-    top_level = min(level for level, _ in headings)
-    expected = [(0, "Contents")] + [(level - top_level, title) for level, title in headings]
+    top_level = min(level for level, _, _ in headings)
+    expected = [(0, "Contents")] + [(level - top_level, title) for level, title, _ in headings]
     check([(d, t) for d, t, _ in outline] == expected,
           "%s: the outline is %r, expected %r" % (name, [(d, t) for d, t, _ in outline], expected))
 
@@ -99,8 +101,8 @@ def check_book(pdf, markdown, name):
     for page in range(1, first_chapter):
         for line in page_text(pdf, page, layout=True).splitlines():
             m = re.match(r"^\s*(\S.*?)\s+(\d+)\s*$", line)
-            if m:
-                listed.setdefault(squash(m.group(1)), int(m.group(2)))
+            if m:  # the title, without the dotted leader to its number
+                listed.setdefault(squash(re.sub(r"(\s*\.)+$", "", m.group(1))), int(m.group(2)))
     check(first_chapter >= 2, "%s: the first chapter starts on page %d, after the contents" % (name, first_chapter))
     for depth, title, page in outline[1:]:
         check(1 <= page <= pages, "%s: bookmark %r goes to page %d of %d" % (name, title, page, pages))
@@ -108,6 +110,11 @@ def check_book(pdf, markdown, name):
               "%s: the contents give %r page %r, its bookmark page %d" % (name, title, listed.get(squash(title)), page))
         check(squash(title) in squash(page_text(pdf, page)),
               "%s: %r is not on page %d, where its bookmark goes" % (name, title, page))
+    # A heading after a rule (---) starts its page.
+    for (_, title, rule), (_, _, page) in zip(headings, outline[1:]):
+        if rule:
+            check(squash(page_text(pdf, page)).startswith(squash(title)),
+                  "%s: %r does not start page %d" % (name, title, page))
     return pages
 
 
@@ -127,6 +134,7 @@ def made_here():
     """Headings with non-ASCII text and a long table whose rows run to several lines."""
     md = ["# Prüfhandbuch — Ω", "", "Maker", ""]
     for chapter in range(1, 5):
+        md += ["---", ""] if chapter == 3 else []
         md += ["## %d. Überblick %d — Prüfung" % (chapter, chapter), "", "Text. " * (150 * chapter), ""]
         md += ["### Ω-Messung %d (Spannung: 48 V → 0 V)" % chapter, "", "Mehr Text. " * 60, ""]
     md += ["## 5. Eine lange Tabelle", "", "| Key | Meaning |", "|---|---|"]

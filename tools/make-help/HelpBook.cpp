@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
 
@@ -54,6 +55,31 @@ bool IsCodeBlock(const QTextBlockFormat& f)
 }
 
 bool IsHeading(const QTextBlock& block) { return block.blockFormat().headingLevel() > 1; }
+
+// A thematic break ("---" on a line of its own) in the manual's source starts a new page: the
+// rule's empty block goes, and what follows it begins the next page.
+void BreakPagesAtRules(QTextDocument& doc)
+{
+    for (QTextBlock block = doc.begin(); block.isValid();) {
+        const QTextBlock next = block.next();
+        if (!block.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+            block = next;
+            continue;
+        }
+        if (!next.isValid() || doc.frameAt(next.position()) != doc.frameAt(block.position()))
+            throw Failure(QStringLiteral("a rule (---) must be followed by text, which then starts a new page"));
+        // The rule's empty block is merged with the next one, which then starts a page.
+        QTextBlockFormat format = next.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        const QTextCharFormat charFormat = next.charFormat();
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.deleteChar();
+        cursor.setBlockFormat(format);
+        cursor.setBlockCharFormat(charFormat);
+        block = cursor.block().next();
+    }
+}
 
 // Gives every run of text its final font (family and size by role, weight and slant as the
 // Markdown gave them), colours the headings and spaces the blocks.
@@ -591,6 +617,7 @@ Book Typeset(QTextDocument& doc, QPaintDevice* device, const QString& markdown, 
     doc.setDefaultFont(fonts.body);
     doc.setDocumentMargin(0.0);
     doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+    BreakPagesAtRules(doc);
     StyleText(doc, fonts);
     StyleTables(doc);
     // Tab positions count in pixels of 96 to the inch.
@@ -620,6 +647,12 @@ Book Typeset(QTextDocument& doc, QPaintDevice* device, const QString& markdown, 
         line.heading = block.blockFormat().intProperty(kContentsEntry);
         line.page = PageOf(box.top(), pageHeight);
         line.box = box.translated(0.0, -line.page * pageHeight);
+        const int tab = int(block.text().lastIndexOf(QLatin1Char('\t')));
+        const QTextLayout* text = block.layout();
+        const QTextLine last = text->lineForTextPosition(tab);
+        line.leaderFrom = text->position().x() + last.cursorToX(tab);
+        line.leaderTo = text->position().x() + last.cursorToX(tab + 1);
+        line.baseline = text->position().y() + last.y() + last.ascent() - line.page * pageHeight;
         book.contents << line;
     }
     if (const QTextBlock caption = ContentsCaption(doc); caption.isValid()) {

@@ -38,6 +38,9 @@ struct ContentsLine {
     int heading = -1;
     int page = -1;
     QRectF box;
+    double leaderFrom = 0.0;  // the gap between the title and the page number, for a dotted
+    double leaderTo = 0.0;    // leader, and the baseline of the line, on the same page
+    double baseline = 0.0;
 };
 
 struct Book {

@@ -28,6 +28,7 @@
 #include <QSaveFile>
 #include <QTextDocument>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -104,6 +105,23 @@ QList<lxhelp::Link> ContentsLinks(const lxhelp::Book& book, const PageMap& map)
     return links;
 }
 
+// Dots from each title of the contents to its page number, on a common grid so that they line
+// up from line to line.
+void DrawLeaders(QPainter& painter, const lxhelp::Book& book, int page, const QRectF& body, const QFont& font)
+{
+    const QFontMetricsF metrics(font, painter.device());
+    const double step = metrics.horizontalAdvance(QStringLiteral(". "));
+    const double dot = metrics.horizontalAdvance(QLatin1Char('.'));
+    painter.setFont(font);
+    painter.setPen(Qt::darkGray);
+    for (const lxhelp::ContentsLine& line : book.contents) {
+        if (line.page != page)
+            continue;
+        for (double x = std::ceil((line.leaderFrom + step) / step) * step; x + dot + step <= line.leaderTo; x += step)
+            painter.drawText(QPointF(body.left() + x, body.top() + line.baseline), QStringLiteral("."));
+    }
+}
+
 int Render(const QString& input, const QString& output)
 {
     const QString markdown = ReadMarkdown(input);
@@ -153,6 +171,8 @@ int Render(const QString& input, const QString& output)
         context.palette.setColor(QPalette::Text, Qt::black);
         doc.documentLayout()->draw(&painter, context);
         painter.restore();
+
+        DrawLeaders(painter, book, page, body, fonts.body);
 
         painter.setPen(QPen(kRuleColour, MmToDots(0.2)));
         painter.drawLine(QPointF(body.left(), footerBaseline - MmToDots(4.0)),
