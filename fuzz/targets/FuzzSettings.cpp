@@ -1,0 +1,64 @@
+// The settings file "LXR.ini": the input is the file as a person may have edited it. Every key
+// is read as start-up reads them, then written back as the window writes them at close, in a
+// temporary file. Two properties of the program must hold for any file:
+//   - what was written is what the next start reads (the settings survive a close);
+//   - writing the same settings again leaves the file as it is (the file does not change, let
+//     alone grow, from one close to the next).
+
+#include "app/IniFile.h"
+#include "app/Settings.h"
+#include "support/FuzzSupport.h"
+
+#include <QFile>
+
+using namespace lx;
+
+namespace {
+
+QString Describe(const app::ReporterSettings& s)
+{
+    return QStringLiteral("Left=%1 Top=%2 Width=%3 Height=%4 Style=[%5] Date Format=[%6] Logging=%7 Close on Export=%8")
+        .arg(s.left)
+        .arg(s.top)
+        .arg(s.width)
+        .arg(s.height)
+        .arg(s.style, s.dateFormat)
+        .arg(int(s.logging))
+        .arg(int(s.closeOnExport));
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        fuzz::Fail("cannot read the settings file back", path);
+    return f.readAll();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::InitProcess();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString path = fuzz::TempFolder::instance().write(QStringLiteral("LXR.ini"), fuzz::Bytes(data, size));
+    app::IniFile ini(path);
+    // The defaults of Left and Top centre the window; any values do here.
+    const app::ReporterSettings read = app::ReadSettings(ini, 120, 80);
+    fuzz::Guarded([&] {
+        app::WriteSettings(ini, read);
+        const QByteArray written = ReadAll(path);
+        const app::ReporterSettings again = app::ReadSettings(ini, 120, 80);
+        if (Describe(again) != Describe(read))
+            fuzz::Fail("the settings written are not the settings read back",
+                       Describe(read) + QStringLiteral(" became ") + Describe(again));
+        app::WriteSettings(ini, again);
+        if (ReadAll(path) != written)
+            fuzz::Fail("writing the same settings again changed the file");
+    });
+    return 0;
+}
