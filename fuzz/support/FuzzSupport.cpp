@@ -4,7 +4,9 @@
 #include "export/cfb/CfbError.h"
 #include "export/xls/XlsError.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,7 +60,21 @@ TempFolder& TempFolder::instance()
     return folder;
 }
 
-TempFolder::TempFolder()
+namespace {
+
+// The files an input makes are written and synced many times over (the settings file is saved
+// once a key); in memory, where the system has a shared-memory file system, that costs little.
+QString TempTemplate()
+{
+    const QString dir = qEnvironmentVariable("LX_FUZZ_TMPDIR", QStringLiteral("/dev/shm"));
+    if (QFileInfo(dir).isDir() && QFileInfo(dir).isWritable())
+        return QDir(dir).filePath(QStringLiteral("lx-fuzz-XXXXXX"));
+    return QDir::temp().filePath(QStringLiteral("lx-fuzz-XXXXXX"));
+}
+
+}  // namespace
+
+TempFolder::TempFolder() : m_dir(TempTemplate())
 {
     if (!m_dir.isValid())
         Fail("cannot create a temporary folder", m_dir.errorString());

@@ -53,7 +53,8 @@ inline QByteArray Bytes(const uint8_t* data, size_t size)
 // what a single input does, never while fuzzing.
 void Trace(const RecordingUserInterface& ui, store::TdmMain& dm);
 
-// A temporary folder for the life of the process.
+// A temporary folder for the life of the process, in /dev/shm where it can (LX_FUZZ_TMPDIR
+// names another parent folder).
 class TempFolder {
 public:
     static TempFolder& instance();
