@@ -66,6 +66,22 @@ add_seeds() {
   esac
 }
 
+# The dictionary of a target: the words its parsers look for (fuzz/dicts), as one file.
+dictionary_of() {
+  local target=$1 parts=()
+  case $target in
+    fuzz_open_log) parts=(results) ;;
+    fuzz_reply) parts=(results thresholds reply) ;;
+    fuzz_thresholds) parts=(thresholds) ;;
+    fuzz_settings) parts=(settings) ;;
+  esac
+  [ ${#parts[@]} -gt 0 ] || return 0
+  mkdir -p "$build/fuzz-dicts"
+  local dict="$build/fuzz-dicts/$target.dict" p
+  for p in "${parts[@]}"; do cat "fuzz/dicts/$p.dict"; done >"$dict"
+  echo "-dict=$dict"
+}
+
 # What went wrong, from a libFuzzer log.
 fault_of() {
   local log=$1
@@ -112,9 +128,10 @@ for t in "${targets[@]}"; do
   cp "fuzz/seeds/$t"/* "$corpus"/ 2>/dev/null || true
   add_seeds "$t" "$corpus"
   log="$logs/$t.log"
+  dict=$(dictionary_of "$t")
   status=0
-  "$build/bin/$t" "${limits[@]}" -max_total_time="$seconds" -detect_leaks=1 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
+  "$build/bin/$t" "${limits[@]}" ${dict:+"$dict"} -max_total_time="$seconds" -detect_leaks=1 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
   runs=$(grep -m1 -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || true)
   [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#' || true)
   corpus_size=$(find "$corpus" -type f | wc -l)
