@@ -22,14 +22,11 @@ namespace {
 
 QString Describe(const app::ReporterSettings& s)
 {
-    return QStringLiteral("Left=%1 Top=%2 Width=%3 Height=%4 Style=[%5] Date Format=[%6] Logging=%7 Close on Export=%8")
-        .arg(s.left)
-        .arg(s.top)
-        .arg(s.width)
-        .arg(s.height)
-        .arg(s.style, s.dateFormat)
-        .arg(int(s.logging))
-        .arg(int(s.closeOnExport));
+    // Joined, not formatted: the texts may hold anything, "%1" included.
+    return QStringList{QString::number(s.left), QString::number(s.top), QString::number(s.width),
+                       QString::number(s.height), u'[' + s.style + u']', u'[' + s.dateFormat + u']',
+                       QString::number(int(s.logging)), QString::number(int(s.closeOnExport))}
+        .join(u' ');
 }
 
 QByteArray ReadAll(const QString& path)
@@ -52,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzz::TempFolder::instance().write(QStringLiteral("LXR.ini"), fuzz::Bytes(data, size));
     app::IniFile ini(path);
-    // The defaults of Left and Top centre the window; any values do here.
+    // The defaults of Left and Top centre the window; any values do here. Start-up reads the
+    // file unguarded, so nothing may be thrown here.
     const app::ReporterSettings read = app::ReadSettings(ini, 120, 80);
 
     FormatSettings fmt = FormatSettings::fromSystemLocale();
