@@ -33,6 +33,11 @@ symbolizer=/usr/lib/llvm-14/bin/llvm-symbolizer
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 unset LX_FUZZ_TRACE
+# The targets' temporary files, in memory where the system allows; removed at the end even when
+# a target died before it could tidy up.
+fuzz_tmp=$(mktemp -d /dev/shm/lx-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$fuzz_tmp"' EXIT
+export LX_FUZZ_TMPDIR="$fuzz_tmp"
 
 build=build-fuzz
 configure=(cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
