@@ -11,6 +11,7 @@ PACKAGES=(
   python3 python3-xlrd python3-xlwt
   xvfb xauth fonts-dejavu-core fontconfig
   poppler-utils
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

@@ -57,11 +57,16 @@ QStringList IniFile::load() const
 
 void IniFile::save(const QStringList& lines) const
 {
-    QByteArray bytes;
+    // Written so that load() reads back the same text: Windows-1252 (as a file without a
+    // byte-order mark is read) when every character has a byte there, else UTF-8 with its mark.
+    QString text;
     for (const QString& l : lines) {
-        bytes += l.toUtf8();
-        bytes += "\r\n";
+        text += l;
+        text += u"\r\n";
     }
+    QByteArray bytes = EncodeCp1252(text);
+    if (DecodeCp1252(bytes) != text)
+        bytes = "\xEF\xBB\xBF" + text.toUtf8();
     QSaveFile f(m_path);
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())

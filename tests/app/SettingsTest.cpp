@@ -83,6 +83,35 @@ TEST_F(SettingsTest, WritingKeepsTheRestOfTheFile)
                                      "Style=Aqua Light Slate\r\nLogging=0\r\nClose on Export=0\r\n"));
 }
 
+// Characters beyond ASCII, in the settings' values and in the lines around them, read back as
+// they were written, and writing the same settings again leaves the file as it is. A file read
+// as Windows-1252 but written back as UTF-8 without a mark came back changed, and its non-ASCII
+// bytes doubled on every write (eight writes at every close).
+TEST_F(SettingsTest, TextBeyondAsciiSurvivesEveryClose)
+{
+    const struct {
+        const char* what;
+        QByteArray file;
+        QString style;
+    } cases[] = {
+        {"Windows-1252 file", "; Param\xe8tres \xfe\r\n[Reporter]\r\nStyle=Caf\xe9 \x95 Noir\r\n", u"Caf\u00e9 \u2022 Noir"_s},
+        {"UTF-8 file with a mark", "\xef\xbb\xbf[Reporter]\r\nStyle=\xe6\x97\xa5\xe6\x9c\xac \xc3\xa9\r\n", u"\u65e5\u672c \u00e9"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(c.file);
+        IniFile ini(path());
+        const ReporterSettings first = ReadSettings(ini, 0, 0);
+        EXPECT_EQ(first.style, c.style);
+        WriteSettings(ini, first);
+        const QByteArray written = readText();
+        const ReporterSettings again = ReadSettings(ini, 0, 0);
+        EXPECT_EQ(again.style, c.style);
+        WriteSettings(ini, again);
+        EXPECT_EQ(readText(), written);
+    }
+}
+
 TEST_F(SettingsTest, AFileThatCannotBeWrittenIsNamed)
 {
     IniFile ini(dir.filePath(u"no/such/folder/LXR.ini"_s));

@@ -1,0 +1,122 @@
+#include "support/FuzzSupport.h"
+
+#include "core/Errors.h"
+#include "export/cfb/CfbError.h"
+#include "export/xls/XlsError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <cstdlib>
+
+namespace lx::fuzz {
+
+void InitProcess()
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+bool IsExpectedFailure(const std::exception& e)
+{
+    return dynamic_cast<const LxError*>(&e) != nullptr || dynamic_cast<const cfb::CfbError*>(&e) != nullptr
+           || dynamic_cast<const xls::XlsError*>(&e) != nullptr;
+}
+
+void Fail(const char* what, const QString& detail)
+{
+    std::fprintf(stderr, "==fuzz== %s%s%s\n", what, detail.isEmpty() ? "" : ": ", detail.toUtf8().constData());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void Trace(const RecordingUserInterface& ui, store::TdmMain& dm)
+{
+    static const bool on = qEnvironmentVariableIsSet("LX_FUZZ_TRACE");
+    if (!on)
+        return;
+    QString out;
+    for (const auto& m : ui.messages)
+        out += QStringLiteral("message %1: %2\n").arg(int(m.kind)).arg(m.text);
+    for (const QString& r : ui.reports)
+        out += QStringLiteral("parse failure: %1\n").arg(r);
+    for (auto it = ui.statusPanels.begin(); it != ui.statusPanels.end(); ++it)
+        out += QStringLiteral("status panel %1: %2\n").arg(it.key()).arg(it.value());
+    out += QStringLiteral("details: %1 lines; page %2; busy %3\n").arg(ui.details.size()).arg(ui.page).arg(ui.busy);
+    for (store::Table* t : {&dm.tblResults, &dm.tblLines, &dm.tblThresholds, &dm.tblTDR}) {
+        store::Query q(dm.dbMain);
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(t->tableName()));
+        q.open();
+        out += QStringLiteral("%1: %2 rows\n").arg(t->tableName()).arg(q.asInteger(0));
+    }
+    std::fputs(out.toUtf8().constData(), stderr);
+}
+
+TempFolder& TempFolder::instance()
+{
+    static TempFolder folder;
+    return folder;
+}
+
+namespace {
+
+// The files an input makes are written and synced many times over (the settings file is saved
+// once a key); in memory, where the system has a shared-memory file system, that costs little.
+QString TempTemplate()
+{
+    const QString dir = qEnvironmentVariable("LX_FUZZ_TMPDIR", QStringLiteral("/dev/shm"));
+    if (QFileInfo(dir).isDir() && QFileInfo(dir).isWritable())
+        return QDir(dir).filePath(QStringLiteral("lx-fuzz-XXXXXX"));
+    return QDir::temp().filePath(QStringLiteral("lx-fuzz-XXXXXX"));
+}
+
+}  // namespace
+
+TempFolder::TempFolder() : m_dir(TempTemplate())
+{
+    if (!m_dir.isValid())
+        Fail("cannot create a temporary folder", m_dir.errorString());
+}
+
+QString TempFolder::write(const QString& name, const QByteArray& bytes) const
+{
+    const QString path = filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        Fail("cannot write the input file", path);
+    return path;
+}
+
+FuzzStore& FuzzStore::instance()
+{
+    static FuzzStore store;
+    return store;
+}
+
+FuzzStore::FuzzStore() : dm(session.fmt)
+{
+    const QString folder = TempFolder::instance().path();
+    dm.StartDatabase(folder, m_startUi);
+    if (!m_startUi.messages.isEmpty())
+        Fail("the store did not start", m_startUi.messages.constFirst().text);
+    reset();
+}
+
+FuzzStore::~FuzzStore() { dm.CloseDatabase(false); }
+
+void FuzzStore::reset()
+{
+    session = Session{};
+    session.fmt = FormatSettings::fromSystemLocale();
+    const QString folder = TempFolder::instance().path();
+    session.strSavePath = folder;
+    session.LXRLog = folder + QStringLiteral("/LXR_results.log");
+    session.EXPLog = folder + QStringLiteral("/LXR_export.xls");
+    session.RAWLog = folder + QStringLiteral("/LXR_raw.log");
+    for (store::Table* t : {&dm.tblResults, &dm.tblLines, &dm.tblThresholds, &dm.tblTDR})
+        store::TdmMain::Refill(*t);
+}
+
+}  // namespace lx::fuzz

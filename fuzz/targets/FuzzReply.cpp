@@ -1,0 +1,127 @@
+// Replies on the serial line: the input's bytes arrive in chunks at the two reply collectors,
+// as the serial link hands them over, and each reply a collector completes goes through the
+// reply dispatcher to its handler (identification, result dump intake, threshold intake, the
+// erase confirmation, a TDR capture).
+//
+// The input starts with a header of three bytes; the rest is the traffic from the test set.
+//   byte 0  the command sent, as its menu handler sets the response mode and the collectors:
+//           ((b & 0x7f) % 6) 0 "VER", 1 "RESULTS TAB", 2 "DUMP", 3 "RESULTS ERASE", 4 "press f4"
+//           (a TDR capture, in debug mode), 5 nothing sent (the main collector armed, as at
+//           start, and no response mode); bit 0x80 turns the results log on
+//   byte 1  the chunks: bits 0-1 pick the largest chunk (1, 7, 64 or 4096 bytes), each chunk's
+//           size is drawn from 1 to that by a generator seeded with the byte; bit 2 makes the
+//           clock jump up to a minute between chunks, so that replies can outrun their time
+//           limit, which the link's timer checks between arrivals
+//   byte 2  the TDR capture's size is 17 + 8 * b bytes (the start text and what follows it),
+//           so that an input can complete one; the test set's own is 49212 bytes
+
+#include "core/Clock.h"
+#include "core/RecordingUserInterface.h"
+#include "link/ReplyCollector.h"
+#include "link/ReplyDispatcher.h"
+#include "parsing/ResultIntake.h"
+#include "support/FuzzSupport.h"
+
+#include <algorithm>
+
+using namespace lx;
+
+namespace {
+
+// A small generator of chunk sizes and clock steps (xorshift32).
+class Steps {
+public:
+    explicit Steps(uint8_t seed) : m_x(0x9E3779B9u ^ (uint32_t(seed) * 0x01000193u)) {}
+    uint32_t next()
+    {
+        m_x ^= m_x << 13;
+        m_x ^= m_x >> 17;
+        m_x ^= m_x << 5;
+        return m_x;
+    }
+
+private:
+    uint32_t m_x;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::InitProcess();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    const uint8_t command = (data[0] & 0x7F) % 6, chunking = data[1], tdrSize = data[2];
+    const QByteArray line = fuzz::Bytes(data + 3, size - 3);
+
+    fuzz::FuzzStore& store = fuzz::FuzzStore::instance();
+    store.reset();
+    Session& s = store.session;
+    s.Logging = (data[0] & 0x80) != 0;
+
+    ManualClock clock;
+    ReplyCollector adpMain(ReplyCollector::Mode::Reply, clock);
+    ReplyCollector adpTDR(ReplyCollector::Mode::Waveform, clock);
+    adpMain.arm();  // as the serial link starts
+    RecordingUserInterface ui;
+    ResultIntake intake(s, store.dm, ui);
+    ReplyDispatcher dispatch(s, store.dm, ui, intake);
+    dispatch.attach(adpMain, adpTDR);
+    // The window reports a handler's failure and goes on with the queue; here only the
+    // program's own refusals may fail a handler.
+    dispatch.setFailureReport([](const std::exception& e) {
+        if (!fuzz::IsExpectedFailure(e))
+            fuzz::Fail("a reply handler failed with a foreign exception", QString::fromUtf8(e.what()));
+    });
+
+    switch (command) {
+    case 0:
+        s.rxHWVer = true;
+        break;
+    case 1:
+        s.rxResults = true;
+        break;
+    case 2:
+        s.rxThresholds = true;
+        break;
+    case 3:
+        s.EraseResults = true;
+        break;
+    case 4:
+        s.DeBugging = true;
+        s.rxTDRData = true;
+        adpMain.disarm();
+        adpTDR.arm();
+        adpTDR.setPacketSize(17 + 8 * qsizetype(tdrSize));
+        break;
+    default:
+        break;
+    }
+    if (command != 4 && command != 5)
+        adpMain.arm();
+
+    Steps steps(chunking);
+    static constexpr qsizetype kLargestChunk[] = {1, 7, 64, 4096};
+    const qsizetype largest = kLargestChunk[chunking & 3];
+    const bool clockJumps = (chunking & 4) != 0;
+    for (qsizetype at = 0; at < line.size();) {
+        const qsizetype n = std::min<qsizetype>(1 + qsizetype(steps.next() % uint32_t(largest)), line.size() - at);
+        if (clockJumps) {
+            clock.advanceMs(qint64(steps.next() % 60000u));
+            adpMain.checkTimeout();
+            adpTDR.checkTimeout();
+        }
+        const QByteArrayView chunk = QByteArrayView(line).sliced(at, n);
+        // Both collectors see every byte; a disarmed one discards it.
+        adpMain.feed(chunk);
+        adpTDR.feed(chunk);
+        at += n;
+    }
+    fuzz::Trace(ui, store.dm);
+    return 0;
+}
