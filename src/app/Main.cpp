@@ -312,9 +312,7 @@ void TfrmMain::Timer1Timer()
     const int topDefault = screen.height() / 2 - outer.height() / 2;
     QDir().mkpath(m_s.strSavePath);
     LXRIni = std::make_unique<IniFile>(iniPath);
-    if (!LXRIni->exists())
-        WriteDefaultSettings(*LXRIni, frameGeometry());
-    const ReporterSettings st = ReadSettings(*LXRIni, leftDefault, topDefault);
+    const ReporterSettings st = LoadSettings(*LXRIni, QRect(QPoint(leftDefault, topDefault), outer.size()));
 
     StyleClick(st.style);
 
@@ -360,6 +358,7 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         st.closeOnExport = cpOnEx->isChecked();
         try {
             WriteSettings(*LXRIni, st);
+            LXRIni->save();
         } catch (const std::exception& ex) {
             showMessage(MsgKind::Error, DescribeException(ex));
         }

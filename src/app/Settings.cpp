@@ -16,16 +16,21 @@ ReporterSettings ReadSettings(const IniFile& ini, int leftDefault, int topDefaul
     return s;
 }
 
+ReporterSettings FirstRunSettings(const QRect& outer)
+{
+    ReporterSettings s;
+    s.left = outer.left();
+    s.top = outer.top();
+    s.width = outer.width();
+    s.height = outer.height();
+    s.logging = true;
+    s.closeOnExport = true;
+    return s;
+}
+
 void WriteDefaultSettings(IniFile& ini, const QRect& outer)
 {
-    ini.writeInteger(kSection, QStringLiteral("Left"), outer.left());
-    ini.writeInteger(kSection, QStringLiteral("Top"), outer.top());
-    ini.writeInteger(kSection, QStringLiteral("Width"), outer.width());
-    ini.writeInteger(kSection, QStringLiteral("Height"), outer.height());
-    ini.writeString(kSection, QStringLiteral("Style"), QStringLiteral("Aqua Light Slate"));
-    ini.writeString(kSection, QStringLiteral("Date Format"), QStringLiteral("M/d/yyyy"));
-    ini.writeBool(kSection, QStringLiteral("Logging"), true);
-    ini.writeBool(kSection, QStringLiteral("Close on Export"), true);
+    WriteSettings(ini, FirstRunSettings(outer));
 }
 
 void WriteSettings(IniFile& ini, const ReporterSettings& s)
@@ -38,6 +43,15 @@ void WriteSettings(IniFile& ini, const ReporterSettings& s)
     ini.writeString(kSection, QStringLiteral("Date Format"), s.dateFormat);
     ini.writeBool(kSection, QStringLiteral("Logging"), s.logging);
     ini.writeBool(kSection, QStringLiteral("Close on Export"), s.closeOnExport);
+}
+
+ReporterSettings LoadSettings(IniFile& ini, const QRect& centred)
+{
+    if (!ini.exists()) {
+        WriteDefaultSettings(ini, centred);
+        ini.save();
+    }
+    return ReadSettings(ini, centred.left(), centred.top());
 }
 
 }  // namespace lx::app

@@ -1,6 +1,6 @@
 #pragma once
 // The settings file "LXR.ini": section "Reporter" with eight keys, read once at start-up and
-// written back at close.
+// written back once at close.
 
 #include "app/IniFile.h"
 
@@ -26,11 +26,20 @@ struct ReporterSettings {
 // gives its read default. leftDefault and topDefault centre the window on the screen.
 ReporterSettings ReadSettings(const IniFile& ini, int leftDefault, int topDefault);
 
-// The first-run defaults, in this order: the window's current place and outer size, then
-// "Aqua Light Slate", "M/d/yyyy", logging on, close on export on.
+// The first-run defaults: the window's place and outer size, then "Aqua Light Slate",
+// "M/d/yyyy", logging on, close on export on.
+ReporterSettings FirstRunSettings(const QRect& outerGeometry);
+
+// Sets the first-run defaults in the file object, in this order: "Left", "Top", "Width",
+// "Height", "Style", "Date Format", "Logging", "Close on Export". Nothing is written to disk.
 void WriteDefaultSettings(IniFile& ini, const QRect& outerGeometry);
 
-// Writes all eight keys, as at close.
+// Sets all eight keys in the file object, as at close. Nothing is written to disk.
 void WriteSettings(IniFile& ini, const ReporterSettings& s);
+
+// The settings at start-up. A missing file is first written with the first-run defaults, the
+// window placed at centred; the read defaults of "Left" and "Top" are centred's corner too.
+// Throws LxError naming the file when it cannot be read, or is missing and cannot be written.
+ReporterSettings LoadSettings(IniFile& ini, const QRect& centred);
 
 }  // namespace lx::app

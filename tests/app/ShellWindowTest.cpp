@@ -1,0 +1,122 @@
+// The application shell around the real main window on the offscreen platform: the settings
+// file across runs, where the window opens, and a working folder that cannot be made.
+
+#include "app/Main.h"
+#include "store/DM1.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lx;
+using namespace lx::app;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class ShellWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override { stop(); }
+
+    // One run up to the end of the deferred start-up.
+    void start(const QString& workFolder)
+    {
+        MainOptions o;
+        o.workFolder = workFolder;
+        o.debugging = false;
+        o.helpFolder = dir.path();
+        o.systemPorts = [] { return QStringList(); };
+        o.messageHandler = [this](MsgKind kind, const QString& text, MsgButtons) {
+            messages.append({kind, text});
+            return MsgAnswer::Ok;
+        };
+        win = std::make_unique<TfrmMain>(o);
+        dm = std::make_unique<store::TdmMain>(win->session().fmt);
+        win->setStore(dm.get());
+        win->show();
+        win->Timer1Timer();
+    }
+    void start() { start(dir.path()); }
+    // Closes the window as the user would, which writes the settings.
+    void stop()
+    {
+        if (win && win->isVisible())
+            win->close();
+        dm.reset();
+        win.reset();
+    }
+    QString iniPath() const { return dir.filePath(u"LXR.ini"_s); }
+    QByteArray iniBytes() const
+    {
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeIni(const QByteArray& bytes)
+    {
+        QFile f(iniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmMain> win;
+    std::unique_ptr<store::TdmMain> dm;
+    QList<QPair<MsgKind, QString>> messages;
+};
+
+// A settings file a person wrote, with text outside ASCII in a comment, in a value of the
+// program's own section and in another section. Only "Date Format" is the program's to change.
+const QString kHandWritten = u"; R\u00e9glages du testeur \u2013 \u00e9crits \u00e0 la main\r\n"
+                             "[Reporter]\r\n"
+                             "Left=40\r\n"
+                             "Top = 30\n"
+                             "Width=725\r\n"
+                             "Height=645\r\n"
+                             "Style=Aqua Light Slate\r\n"
+                             "Date Format=M/d/yyyy\r\n"
+                             "Logging=1\r\n"
+                             "Close on Export=0\r\n"
+                             "Technicien=J\u00e9r\u00f4me \u20ac \r\n"
+                             "\r\n"
+                             "[Autre]\r\n"
+                             "cl\u00e9=valeur \u00fc\n"
+                             "; fin"_s;
+
+QByteArray Encoded(const QString& text, const char* encoding)
+{
+    QStringEncoder enc(encoding);
+    QByteArray bytes = enc.encode(text);
+    return bytes;
+}
+
+}  // namespace
+
+// Two runs on a hand-edited file, in the code page a Windows editor uses and in UTF-8: the
+// file comes back as it was, apart from the one key the user changed through the menu.
+TEST_F(ShellWindowTest, AHandEditedSettingsFileComesBackUnchanged)
+{
+    for (const char* encoding : {"windows-1252", "UTF-8"}) {
+        SCOPED_TRACE(encoding);
+        const QByteArray original = Encoded(kHandWritten, encoding);
+        writeIni(original);
+
+        start();
+        EXPECT_EQ(win->frameGeometry().topLeft(), QPoint(40, 30));
+        win->DDMM1->trigger();
+        stop();
+        QString changed = kHandWritten;
+        changed.replace(u"Date Format=M/d/yyyy"_s, u"Date Format=d/M/yyyy"_s);
+        EXPECT_EQ(iniBytes(), Encoded(changed, encoding));
+
+        start();
+        EXPECT_TRUE(win->DDMM1->isChecked());
+        win->MMDD1->trigger();
+        stop();
+        EXPECT_EQ(iniBytes(), original);
+        EXPECT_TRUE(messages.isEmpty());
+    }
+}
