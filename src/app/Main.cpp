@@ -5,6 +5,7 @@
 #include "app/Platform.h"
 #include "app/Settings.h"
 #include "app/Styles.h"
+#include "app/WindowPlacement.h"
 #include "core/Convert.h"
 #include "export/Exporter.h"
 #include "app/Application.h"
@@ -64,8 +65,8 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
     buildPages();
     buildStatusBar();
     resize(717, 595);  // client area, centred on the screen for the first showing
-    if (const QScreen* sc = screen())
-        move(sc->availableGeometry().center() - QPoint(717 / 2, 595 / 2));
+    const QRect centred = CentredPlacement(*this);
+    PlaceWindow(*this, centred.topLeft(), centred.size());
 
     // Listing the machine's serial ports takes a while; it runs beside the window's first
     // showing, and the deferred start-up takes the list.
@@ -306,20 +307,16 @@ void TfrmMain::Timer1Timer()
     m_s.strSavePath = QDir::cleanPath(workingFolder());
     const QString iniPath = m_s.strSavePath + QStringLiteral("/LXR.ini");
     m_s.EraseResults = false;
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
-    const QRect outer = frameGeometry();
-    const int leftDefault = screen.width() / 2 - outer.width() / 2;
-    const int topDefault = screen.height() / 2 - outer.height() / 2;
+    // The window at its present size, centred on its screen's available area: the place of a
+    // first run and the read defaults of "Left" and "Top".
+    const QRect centred = CentredPlacement(*this);
     QDir().mkpath(m_s.strSavePath);
     LXRIni = std::make_unique<IniFile>(iniPath);
-    const ReporterSettings st = LoadSettings(*LXRIni, QRect(QPoint(leftDefault, topDefault), outer.size()));
+    const ReporterSettings st = LoadSettings(*LXRIni, centred);
 
     StyleClick(st.style);
 
-    const int frameW = frameGeometry().width() - width();
-    const int frameH = frameGeometry().height() - height();
-    move(st.left, st.top);
-    resize(std::max(1, st.width - frameW), std::max(1, st.height - frameH));
+    PlaceWindow(*this, QPoint(st.left, st.top), QSize(st.width, st.height));
 
     m_s.fmt.shortDateFormat = st.dateFormat;
     DDMM1->setChecked(st.dateFormat == u"d/M/yyyy");

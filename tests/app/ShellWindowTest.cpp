@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace lx;
 using namespace lx::app;
 using namespace Qt::Literals::StringLiterals;
@@ -119,4 +121,29 @@ TEST_F(ShellWindowTest, AHandEditedSettingsFileComesBackUnchanged)
         EXPECT_EQ(iniBytes(), original);
         EXPECT_TRUE(messages.isEmpty());
     }
+}
+
+// A place saved on a larger or second monitor, or a title bar above the screen: the window
+// opens wholly on the screen, the way Qt restores a saved geometry. The offscreen platform
+// has one 800 x 800 screen.
+TEST_F(ShellWindowTest, TheWindowOpensWhollyOnTheScreen)
+{
+    writeIni("[Reporter]\r\nLeft=1900\r\nTop=-42\r\nWidth=725\r\nHeight=645\r\n");
+    start();
+    const QRect screen = win->screen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 800, 800));
+    EXPECT_EQ(win->frameGeometry(), QRect(75, 0, 725, 645));
+    stop();
+    EXPECT_TRUE(iniBytes().startsWith("[Reporter]\r\nLeft=75\r\nTop=0\r\nWidth=725\r\nHeight=645\r\n"));
+
+    QFile::remove(iniPath());  // a first run centres the window on the available area
+    start();
+    const QRect frame = win->frameGeometry();
+    EXPECT_TRUE(screen.contains(frame));
+    EXPECT_LE(std::abs((frame.left() - screen.left()) - (screen.right() - frame.right())), 1);
+    EXPECT_LE(std::abs((frame.top() - screen.top()) - (screen.bottom() - frame.bottom())), 1);
+    EXPECT_TRUE(iniBytes().startsWith(QStringLiteral("[Reporter]\r\nLeft=%1\r\nTop=%2\r\n")
+                                          .arg(frame.left())
+                                          .arg(frame.top())
+                                          .toLatin1()));
 }
