@@ -2,6 +2,7 @@
 
 #include "app/About.h"
 #include "app/LogNames.h"
+#include "app/OpenCommands.h"
 #include "app/Platform.h"
 #include "app/Settings.h"
 #include "app/Styles.h"
@@ -464,16 +465,12 @@ void TfrmMain::OpenLog1Click()
     m_intake->OpenLogFile(path);
 }
 
-void TfrmMain::ResultsFolder1Click() { QDesktopServices::openUrl(QUrl::fromLocalFile(m_s.strSavePath)); }
+void TfrmMain::ResultsFolder1Click() { OpenResultsFolder(m_s.strSavePath, *this, platform::ShowFolder); }
 
 void TfrmMain::Contents1Click()
 {
     const QString folder = m_options.helpFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.helpFolder;
-    const QString path = folder + QStringLiteral("/LXReporter.pdf");
-    if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    else
-        showMessage(MsgKind::Error, QStringLiteral("Unable to locate \"%1\"").arg(QDir::toNativeSeparators(path)));
+    OpenHelpDocument(folder, *this, platform::OpenDocument);
 }
 
 void TfrmMain::About1Click()

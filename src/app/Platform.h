@@ -16,4 +16,13 @@ bool DebuggerPresent();
 QString OperatingSystemName();
 QString ComputerName();
 
+// Desktop services. They need Qt Gui, so they are built with the window (PlatformDesktop.cpp).
+
+// Opens a document with the program the system gives its kind; false when the system has
+// none or could not start it.
+bool OpenDocument(const QString& path);
+
+// Shows a folder in the system's file browser; false when the system could not.
+bool ShowFolder(const QString& path);
+
 }  // namespace lx::app::platform
