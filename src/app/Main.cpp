@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "app/Styles.h"
 #include "app/WindowPlacement.h"
+#include "app/WorkFolder.h"
 #include "core/Convert.h"
 #include "export/Exporter.h"
 #include "app/Application.h"
@@ -305,15 +306,17 @@ void TfrmMain::Timer1Timer()
     Timer1->stop();
     m_s.slResults.clear();
     BuildPortMenu();
-    m_s.strSavePath = QDir::cleanPath(workingFolder());
-    const QString iniPath = m_s.strSavePath + QStringLiteral("/LXR.ini");
+    // The working folder, or a private temporary one for this run when it cannot be made.
+    m_workFolder = std::make_unique<WorkFolder>(QDir::cleanPath(workingFolder()));
+    m_s.strSavePath = m_workFolder->path();
+    if (!m_workFolder->isWorkingFolder())
+        showMessage(MsgKind::Warning, m_workFolder->failure());
     m_s.EraseResults = false;
     // The window at its present size, centred on its screen's available area: the place of a
     // first run and the read defaults of "Left" and "Top".
-    const QRect centred = CentredPlacement(*this);
-    QDir().mkpath(m_s.strSavePath);
-    LXRIni = std::make_unique<IniFile>(iniPath);
-    const ReporterSettings st = LoadSettings(*LXRIni, centred);
+    StartupSettings opened = OpenSettings(*m_workFolder, CentredPlacement(*this), *this);
+    LXRIni = std::move(opened.file);
+    const ReporterSettings& st = opened.values;
 
     StyleClick(st.style);
 
@@ -329,8 +332,8 @@ void TfrmMain::Timer1Timer()
         acpMain->setLogging(st.logging);
     cpOnEx->setChecked(st.closeOnExport);
 
-    m_openLogFolder = m_s.strSavePath;
-    m_exportFolder = m_s.strSavePath;
+    m_openLogFolder = m_workFolder->dialogFolder();
+    m_exportFolder = m_workFolder->dialogFolder();
     m_s.DeBugging = m_options.debugging.value_or(platform::DebuggerPresent());
 
     if (m_dm) {

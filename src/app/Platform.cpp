@@ -1,8 +1,12 @@
 #include "app/Platform.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
+
+#include <filesystem>
+#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <shlobj.h>
@@ -21,6 +25,22 @@ QString CommonDocumentsFolder()
 #else
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 #endif
+}
+
+bool MakeFolder(const QString& path, QString* why)
+{
+#ifdef Q_OS_WIN
+    const std::filesystem::path native(path.toStdWString());
+#else
+    const std::filesystem::path native(QFile::encodeName(path).toStdString());
+#endif
+    std::error_code ec;
+    std::filesystem::create_directories(native, ec);
+    if (!ec && QFileInfo(path).isDir())
+        return true;
+    if (why)
+        *why = ec ? QString::fromLocal8Bit(ec.message()) : QStringLiteral("Not a directory");
+    return false;
 }
 
 bool DebuggerPresent()

@@ -9,6 +9,10 @@ namespace lx::app::platform {
 // other systems the user's Documents folder. Empty when the system reports none.
 QString CommonDocumentsFolder();
 
+// Makes a folder together with every missing folder above it. True when the folder is there
+// afterwards; otherwise false, with the system's reason in why.
+bool MakeFolder(const QString& path, QString* why);
+
 // True when a debugger is attached to the process (Windows: IsDebuggerPresent; Linux: a
 // TracerPid in /proc/self/status).
 bool DebuggerPresent();

@@ -1,5 +1,8 @@
 #include "app/Settings.h"
 
+#include "app/WorkFolder.h"
+#include "core/Errors.h"
+
 namespace lx::app {
 
 ReporterSettings ReadSettings(const IniFile& ini, int leftDefault, int topDefault)
@@ -52,6 +55,23 @@ ReporterSettings LoadSettings(IniFile& ini, const QRect& centred)
         ini.save();
     }
     return ReadSettings(ini, centred.left(), centred.top());
+}
+
+StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, IUserInterface& ui)
+{
+    StartupSettings s;
+    s.values = FirstRunSettings(centred);
+    if (!folder.isWorkingFolder())
+        return s;
+    auto file = std::make_unique<IniFile>(folder.path() + QStringLiteral("/LXR.ini"));
+    try {
+        s.values = LoadSettings(*file, centred);
+        s.file = std::move(file);
+    } catch (const std::exception& e) {
+        ui.showMessage(MsgKind::Error, DescribeException(e));
+        s.values = FirstRunSettings(centred);
+    }
+    return s;
 }
 
 }  // namespace lx::app

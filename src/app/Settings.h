@@ -3,9 +3,12 @@
 // written back once at close.
 
 #include "app/IniFile.h"
+#include "core/UserInterface.h"
 
 #include <QRect>
 #include <QString>
+
+#include <memory>
 
 namespace lx::app {
 
@@ -41,5 +44,18 @@ void WriteSettings(IniFile& ini, const ReporterSettings& s);
 // window placed at centred; the read defaults of "Left" and "Top" are centred's corner too.
 // Throws LxError naming the file when it cannot be read, or is missing and cannot be written.
 ReporterSettings LoadSettings(IniFile& ini, const QRect& centred);
+
+class WorkFolder;
+
+// The settings a run starts with, and the file object they go back to at close.
+struct StartupSettings {
+    ReporterSettings values;
+    std::unique_ptr<IniFile> file;  // null: the settings file is not in use this run
+};
+
+// Opens "LXR.ini" of the working folder with LoadSettings. Where the file is not in use (the
+// working folder could not be made) or cannot be read or first written (said once through
+// ui), the run goes on with the first-run defaults and no file object.
+StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, IUserInterface& ui);
 
 }  // namespace lx::app

@@ -3,6 +3,8 @@
 #include "app/IniFile.h"
 #include "app/LogNames.h"
 #include "app/Settings.h"
+#include "app/WorkFolder.h"
+#include "core/RecordingUserInterface.h"
 #include "core/Errors.h"
 
 #include "support/StoreFixture.h"
@@ -302,6 +304,25 @@ TEST_F(SettingsTest, AFailedSaveLeavesTheOldFileAsItWas)
     EXPECT_TRUE(ini.modified());
     ini.save();  // and works once the folder takes files again
     EXPECT_EQ(readText(), QByteArray("; mine\r\n[Reporter]\r\nLeft=6\r\n"));
+}
+
+// A working folder that takes no new file: the first-run defaults cannot be written. Start-up
+// says so once and goes on with them; nothing is written at close.
+TEST_F(SettingsTest, ASettingsFileThatCannotBeMadeIsSaidOnceAndTheDefaultsServe)
+{
+    const WorkFolder folder(dir.path());
+    ASSERT_TRUE(folder.isWorkingFolder());
+    LockedFolder locked(dir.path());
+    if (!locked.refusesNewFiles())
+        GTEST_SKIP() << "the folder cannot be locked here";
+    RecordingUserInterface ui;
+    const StartupSettings opened = OpenSettings(folder, QRect(3, 4, 725, 645), ui);
+    EXPECT_EQ(opened.file, nullptr);
+    EXPECT_EQ(opened.values.left, 3);
+    EXPECT_TRUE(opened.values.logging);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, MsgKind::Error);
+    EXPECT_TRUE(ui.messages[0].text.contains(u"LXR.ini")) << ui.messages[0].text.toStdString();
 }
 
 TEST(LogNames, StampsFollowTheDateFormatAndTheSecondsSinceMidnight)

@@ -2,11 +2,14 @@
 // file across runs, where the window opens, and a working folder that cannot be made.
 
 #include "app/Main.h"
+#include "DumpBuilder.h"
 #include "store/DM1.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QScreen>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -35,6 +38,14 @@ protected:
         o.messageHandler = [this](MsgKind kind, const QString& text, MsgButtons) {
             messages.append({kind, text});
             return MsgAnswer::Ok;
+        };
+        o.openLogHandler = [this](const QString& folder) {
+            dialogFolder = folder;
+            return nextLog;
+        };
+        o.saveExportHandler = [this](const QString& folder, const QString&) {
+            dialogFolder = folder;
+            return nextExport;
         };
         win = std::make_unique<TfrmMain>(o);
         dm = std::make_unique<store::TdmMain>(win->session().fmt);
@@ -68,6 +79,9 @@ protected:
     std::unique_ptr<TfrmMain> win;
     std::unique_ptr<store::TdmMain> dm;
     QList<QPair<MsgKind, QString>> messages;
+    QString dialogFolder;
+    QString nextLog;
+    QString nextExport;
 };
 
 // A settings file a person wrote, with text outside ASCII in a comment, in a value of the
@@ -146,4 +160,54 @@ TEST_F(ShellWindowTest, TheWindowOpensWhollyOnTheScreen)
                                           .arg(frame.left())
                                           .arg(frame.top())
                                           .toLatin1()));
+}
+
+// A working folder that cannot be made (here under a regular file, which stops root too): the
+// user is told once which folder and why, and the program stays usable. The database lives in
+// a private temporary folder, no settings file is read or written, and Open Log and Export
+// Data work into folders the user chooses.
+TEST_F(ShellWindowTest, AWorkingFolderThatCannotBeMadeLeavesTheProgramUsable)
+{
+    QFile blocker(dir.filePath(u"Documents"_s));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString wanted = dir.filePath(u"Documents/Tarvonel Networks/LXR"_s);
+    writeIni("[Reporter]\r\nDate Format=d/M/yyyy\r\n");  // beside the folder, never read
+
+    start(wanted);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].first, MsgKind::Warning);
+    EXPECT_TRUE(messages[0].second.startsWith(u"The working folder \""_s + QDir::toNativeSeparators(wanted)
+                                              + u"\" could not be made (Not a directory)."_s))
+        << messages[0].second.toStdString();
+    const QString used = win->session().strSavePath;
+    EXPECT_TRUE(messages[0].second.contains(QDir::toNativeSeparators(used)));
+    EXPECT_TRUE(QFileInfo(used).isDir());
+    EXPECT_FALSE(used.startsWith(dir.path()));
+    EXPECT_TRUE(QFile::exists(used + u"/LXR.abs"_s));
+    // The first-run defaults, not the file's "Date Format".
+    EXPECT_EQ(win->session().fmt.shortDateFormat, u"M/d/yyyy");
+    EXPECT_TRUE(win->LogData1->isChecked());
+
+    nextLog = dir.filePath(u"test.csv"_s);
+    {
+        QFile log(nextLog);
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write(lx::sample::DumpBuilder::Realistic(5, 1).log());
+    }
+    win->OpenLog1Click();
+    EXPECT_TRUE(QFileInfo(dialogFolder).isDir());
+    EXPECT_NE(dialogFolder, used);
+    EXPECT_EQ(win->stResultList->text(), u"5 Saved Test Results");
+    ASSERT_TRUE(win->ExportResults1->isEnabled());
+    nextExport = dir.filePath(u"out.xls"_s);
+    win->ExportResults1Click();
+    EXPECT_TRUE(QFile::exists(nextExport));
+    EXPECT_EQ(messages.size(), 1);  // nothing more to say
+
+    const QByteArray ini = iniBytes();
+    stop();
+    EXPECT_EQ(iniBytes(), ini);
+    EXPECT_FALSE(QFileInfo::exists(used));  // nothing was left in it
+    EXPECT_EQ(messages.size(), 1);
 }
