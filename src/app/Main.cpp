@@ -75,6 +75,8 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
     m_systemPorts = std::async(std::launch::async, [systemPorts = m_options.systemPorts] {
         if (systemPorts)
             return systemPorts();
+        if (std::optional<QStringList> listed = platform::SerialPortNames())
+            return *listed;
         QStringList names;
         for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
             names << info.portName();
