@@ -91,7 +91,9 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 bool IniFile::exists() const { return QFileInfo::exists(m_path); }
 
-void IniFile::load()
+void IniFile::load() { m_doc = readFile(); }
+
+IniFile::Document IniFile::readFile() const
 {
     Document d;
     QFile f(m_path);
@@ -141,13 +143,13 @@ void IniFile::load()
         d.lines.push_back({t.sliced(start), QString()});
     if (!d.lines.empty() && !d.lines.front().end.isEmpty())
         d.newLineEnd = d.lines.front().end;
-    m_doc = std::move(d);
+    return d;
 }
 
 const IniFile::Document& IniFile::doc() const
 {
     if (!m_doc)
-        const_cast<IniFile*>(this)->load();
+        m_doc = readFile();
     return *m_doc;
 }
 

@@ -51,7 +51,8 @@ public:
     bool readBool(const QString& section, const QString& key, bool def) const;
 
     // Sets a key in memory: an existing key keeps its place and the spelling of its name; a new
-    // key follows the last key of its section; a new section goes at the end of the file.
+    // key follows the last key of its section; a new section goes at the end of the file. In a
+    // Windows-1252 file a character that code page lacks is written as "?".
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
@@ -82,6 +83,7 @@ private:
         QByteArray read;                // the bytes as read, to tell whether anything changed
     };
 
+    Document readFile() const;
     const Document& doc() const;
     Document& doc();
     // The index of the first key line of that name in a section of that name, or -1.
