@@ -29,7 +29,8 @@ const QRect kTaskBarOnTop(0, 40, 1920, 1040);
 
 struct PlaceCase {
     const char* name;
-    QRect saved;
+    QPoint pos;  // the saved values as they come from the file: no rectangle adds them up
+    QSize size;
     QList<QRect> screens;  // the primary first
     QRect placed;
 };
@@ -37,20 +38,20 @@ struct PlaceCase {
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 const PlaceCase kPlaceCases[] = {
-    {"OnScreenIsKeptExactly", {100, 50, 725, 645}, {kFullHd}, {100, 50, 725, 645}},
-    {"TouchingEveryEdgeIsKept", {0, 0, 1920, 1040}, {kFullHd}, {0, 0, 1920, 1040}},
-    {"PastTheRightEdgeMovesLeft", {1900, 50, 725, 645}, {kFullHd}, {1195, 50, 725, 645}},
-    {"AboveTheTopOnASmallScreenMovesDownAndShrinks", {93, -42, 725, 645}, {kSmallScaled}, {93, 0, 725, 485}},
-    {"BelowTheTaskBarMovesUp", {100, 900, 725, 645}, {kFullHd}, {100, 395, 725, 645}},
-    {"UnderATaskBarOnTopMovesDown", {10, 10, 725, 645}, {kTaskBarOnTop}, {10, 40, 725, 645}},
-    {"OnAMonitorNoLongerThereGoesToThePrimary", {2500, 100, 725, 645}, {kFullHd}, {1195, 100, 725, 645}},
-    {"WhollyOnTheSecondMonitorIsKept", {2000, 100, 725, 645}, {kFullHd, kRight}, {2000, 100, 725, 645}},
-    {"OnAMonitorLeftOfThePrimaryIsKept", {-1000, 100, 725, 645}, {kFullHd, kLeft}, {-1000, 100, 725, 645}},
-    {"AcrossTwoMonitorsGoesWhereItsCornerIs", {1600, 100, 725, 645}, {kFullHd, kRight}, {1195, 100, 725, 645}},
-    {"CornerOffScreenGoesWhereMostOfItIs", {2300, -30, 725, 645}, {kFullHd, kRight}, {2300, 0, 725, 645}},
-    {"LargerThanTheScreenShrinksToIt", {-5, -5, 2000, 1200}, {kSmallScaled}, {0, 0, 911, 485}},
-    {"FarBeyondAnyDesktopLandsOnThePrimary", {INT_MAX, INT_MIN, INT_MAX, INT_MAX}, {kFullHd}, {0, 0, 1920, 1040}},
-    {"NoScreensKeepsTheSavedPlace", {1900, -42, 725, 645}, {}, {1900, -42, 725, 645}},
+    {"OnScreenIsKeptExactly", {100, 50}, {725, 645}, {kFullHd}, {100, 50, 725, 645}},
+    {"TouchingEveryEdgeIsKept", {0, 0}, {1920, 1040}, {kFullHd}, {0, 0, 1920, 1040}},
+    {"PastTheRightEdgeMovesLeft", {1900, 50}, {725, 645}, {kFullHd}, {1195, 50, 725, 645}},
+    {"AboveTheTopOnASmallScreenMovesDownAndShrinks", {93, -42}, {725, 645}, {kSmallScaled}, {93, 0, 725, 485}},
+    {"BelowTheTaskBarMovesUp", {100, 900}, {725, 645}, {kFullHd}, {100, 395, 725, 645}},
+    {"UnderATaskBarOnTopMovesDown", {10, 10}, {725, 645}, {kTaskBarOnTop}, {10, 40, 725, 645}},
+    {"OnAMonitorNoLongerThereGoesToThePrimary", {2500, 100}, {725, 645}, {kFullHd}, {1195, 100, 725, 645}},
+    {"WhollyOnTheSecondMonitorIsKept", {2000, 100}, {725, 645}, {kFullHd, kRight}, {2000, 100, 725, 645}},
+    {"OnAMonitorLeftOfThePrimaryIsKept", {-1000, 100}, {725, 645}, {kFullHd, kLeft}, {-1000, 100, 725, 645}},
+    {"AcrossTwoMonitorsGoesWhereItsCornerIs", {1600, 100}, {725, 645}, {kFullHd, kRight}, {1195, 100, 725, 645}},
+    {"CornerOffScreenGoesWhereMostOfItIs", {2300, -30}, {725, 645}, {kFullHd, kRight}, {2300, 0, 725, 645}},
+    {"LargerThanTheScreenShrinksToIt", {-5, -5}, {2000, 1200}, {kSmallScaled}, {0, 0, 911, 485}},
+    {"FarBeyondAnyDesktopLandsOnThePrimary", {INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}, {kFullHd}, {0, 0, 1920, 1040}},
+    {"NoScreensKeepsTheSavedPlace", {1900, -42}, {725, 645}, {}, {1900, -42, 725, 645}},
 };
 
 class PlaceOnScreenTest : public ::testing::TestWithParam<PlaceCase> {};
@@ -60,9 +61,7 @@ class PlaceOnScreenTest : public ::testing::TestWithParam<PlaceCase> {};
 TEST_P(PlaceOnScreenTest, PlacesTheWindowWhollyOnOneScreen)
 {
     const PlaceCase& c = GetParam();
-    // The saved values as they come from the file, so that nothing adds them up on the way.
-    const QRect placed = PlaceOnScreen(QPoint(c.saved.x(), c.saved.y()), QSize(c.saved.width(), c.saved.height()), c.screens);
-    EXPECT_EQ(placed, c.placed);
+    EXPECT_EQ(PlaceOnScreen(c.pos, c.size, c.screens), c.placed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceOnScreenTest, ::testing::ValuesIn(kPlaceCases),
