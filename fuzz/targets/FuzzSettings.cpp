@@ -62,12 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     fuzz::Guarded([&] {
         app::WriteSettings(ini, read);
+        ini.save();
         const QByteArray written = ReadAll(path);
-        const app::ReporterSettings again = app::ReadSettings(ini, 120, 80);
+        app::IniFile reread(path);
+        const app::ReporterSettings again = app::ReadSettings(reread, 120, 80);
         if (Describe(again) != Describe(read))
             fuzz::Fail("the settings written are not the settings read back",
                        Describe(read) + QStringLiteral(" became ") + Describe(again));
-        app::WriteSettings(ini, again);
+        app::WriteSettings(reread, again);
+        reread.save();
         if (ReadAll(path) != written)
             fuzz::Fail("writing the same settings again changed the file");
     });

@@ -8,9 +8,44 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace lx::app {
 namespace {
+
+const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray kUtf16LEBom = QByteArrayLiteral("\xFF\xFE");
+const QByteArray kUtf16BEBom = QByteArrayLiteral("\xFE\xFF");
+
+QStringConverter::Encoding QtEncoding(IniFile::Encoding e)
+{
+    switch (e) {
+    case IniFile::Encoding::Utf16LE: return QStringConverter::Utf16LE;
+    case IniFile::Encoding::Utf16BE: return QStringConverter::Utf16BE;
+    default: return QStringConverter::Utf8;
+    }
+}
+
+QByteArray Encode(QStringView text, IniFile::Encoding e)
+{
+    if (e == IniFile::Encoding::Windows1252)
+        return EncodeCp1252(text);
+    QStringEncoder enc(QtEncoding(e), QStringConverter::Flag::Stateless);
+    QByteArray bytes = enc.encode(text);
+    return bytes;
+}
+
+// The text of bytes in a Unicode encoding, or nothing when the bytes are not valid in it or
+// would not come back the same (so no byte of the file is ever lost or changed).
+std::optional<QString> DecodeExactly(QByteArrayView bytes, IniFile::Encoding e)
+{
+    QStringDecoder dec(QtEncoding(e), QStringConverter::Flag::Stateless);
+    QString text = dec.decode(bytes);
+    if (dec.hasError() || Encode(text, e) != bytes)
+        return std::nullopt;
+    return text;
+}
 
 bool IsSectionLine(QStringView line, QString* name = nullptr)
 {
@@ -25,17 +60,26 @@ bool IsSectionLine(QStringView line, QString* name = nullptr)
     return true;
 }
 
-// Splits "key=value"; false for comments and lines without "=".
-bool SplitKey(QStringView line, QStringView* key, QStringView* value)
+// Splits "key=value"; false for comments and lines without "=". valueAt is where the value
+// starts in the line, after the blanks that follow "=".
+bool SplitKey(QStringView line, QStringView* key, QStringView* value, qsizetype* valueAt = nullptr)
 {
     const QStringView t = TrimView(line);
     if (t.isEmpty() || t.front() == u';' || t.front() == u'#')
         return false;
-    const qsizetype eq = t.indexOf(u'=');
-    if (eq <= 0)
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
         return false;
-    *key = TrimView(t.first(eq));
-    *value = TrimView(t.sliced(eq + 1));
+    *key = TrimView(line.first(eq));
+    if (key->isEmpty())
+        return false;
+    *value = TrimView(line.sliced(eq + 1));
+    if (valueAt) {
+        qsizetype at = eq + 1;
+        while (at < line.size() && line[at].unicode() <= 32)
+            ++at;
+        *valueAt = at;
+    }
     return true;
 }
 
@@ -47,47 +91,104 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
 bool IniFile::exists() const { return QFileInfo::exists(m_path); }
 
-QStringList IniFile::load() const
+void IniFile::load() { m_doc = readFile(); }
+
+IniFile::Document IniFile::readFile() const
 {
+    Document d;
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return SplitTextLines(DecodeTextFile(f.readAll()));
-}
-
-void IniFile::save(const QStringList& lines) const
-{
-    // Written so that load() reads back the same text: Windows-1252 (as a file without a
-    // byte-order mark is read) when every character has a byte there, else UTF-8 with its mark.
-    QString text;
-    for (const QString& l : lines) {
-        text += l;
-        text += u"\r\n";
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly))
+            throw LxError(QStringLiteral("Cannot read the settings file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(m_path), f.errorString()));
+        d.existed = true;
+        d.read = f.readAll();
     }
-    QByteArray bytes = EncodeCp1252(text);
-    if (DecodeCp1252(bytes) != text)
-        bytes = "\xEF\xBB\xBF" + text.toUtf8();
-    QSaveFile f(m_path);
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw LxError(QStringLiteral("Cannot write the settings file \"%1\". %2")
-                          .arg(QDir::toNativeSeparators(m_path), f.errorString()));
+
+    QByteArrayView body = d.read;
+    std::optional<QString> text;
+    if (body.startsWith(kUtf16LEBom) || body.startsWith(kUtf16BEBom)) {
+        const Encoding e = body.startsWith(kUtf16LEBom) ? Encoding::Utf16LE : Encoding::Utf16BE;
+        if ((text = DecodeExactly(body.sliced(2), e))) {
+            d.encoding = e;
+            d.bom = body.first(2).toByteArray();
+        }
+    } else {
+        if (body.startsWith(kUtf8Bom)) {
+            d.bom = kUtf8Bom;
+            body = body.sliced(3);
+        }
+        if ((text = DecodeExactly(body, Encoding::Utf8)))
+            d.encoding = Encoding::Utf8;
+    }
+    if (!text) {
+        // Not valid in the encoding it claims or looks like: one character per byte. A UTF-8
+        // mark stays in front; the bytes of a UTF-16 one are read as text like the rest.
+        d.encoding = Encoding::Windows1252;
+        text = DecodeCp1252(body);
+    }
+
+    const QString& t = *text;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        const qsizetype endLength = (c == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n') ? 2 : 1;
+        d.lines.push_back({t.sliced(start, i - start), t.sliced(i, endLength)});
+        i += endLength - 1;
+        start = i + 1;
+    }
+    if (start < t.size())
+        d.lines.push_back({t.sliced(start), QString()});
+    if (!d.lines.empty() && !d.lines.front().end.isEmpty())
+        d.newLineEnd = d.lines.front().end;
+    return d;
 }
 
-QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
+const IniFile::Document& IniFile::doc() const
 {
+    if (!m_doc)
+        m_doc = readFile();
+    return *m_doc;
+}
+
+IniFile::Document& IniFile::doc()
+{
+    if (!m_doc)
+        load();
+    return *m_doc;
+}
+
+IniFile::Encoding IniFile::encoding() const { return doc().encoding; }
+
+bool IniFile::hasByteOrderMark() const { return !doc().bom.isEmpty(); }
+
+qsizetype IniFile::findKey(const QString& section, const QString& key) const
+{
+    const std::vector<Line>& lines = doc().lines;
     QString current;
     bool inSection = false;
-    for (const QString& line : load()) {
-        if (IsSectionLine(line, &current)) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (IsSectionLine(lines[i].text, &current)) {
             inSection = Same(current, section);
             continue;
         }
         QStringView k, v;
-        if (inSection && SplitKey(line, &k, &v) && Same(k, key))
-            return v.toString();
+        if (inSection && SplitKey(lines[i].text, &k, &v) && Same(k, key))
+            return qsizetype(i);
     }
-    return def;
+    return -1;
+}
+
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
+{
+    const qsizetype at = findKey(section, key);
+    if (at < 0)
+        return def;
+    QStringView k, v;
+    SplitKey(doc().lines[at].text, &k, &v);
+    return v.toString();
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
@@ -105,42 +206,49 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    QStringList lines = load();
-    const QString entry = key + u'=' + value;
-    qsizetype sectionAt = -1;
-    qsizetype insertAt = -1;  // after the section's last key
-    QString current;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (IsSectionLine(lines[i], &current)) {
-            if (sectionAt >= 0)
-                break;  // the section ended without the key
-            if (Same(current, section)) {
-                sectionAt = i;
-                insertAt = i + 1;
-            }
-            continue;
-        }
-        if (sectionAt < 0)
-            continue;
+    Document& d = doc();
+    std::vector<Line>& lines = d.lines;
+    if (const qsizetype at = findKey(section, key); at >= 0) {
         QStringView k, v;
-        if (SplitKey(lines[i], &k, &v)) {
-            if (Same(k, key)) {
-                lines[i] = entry;
-                save(lines);
-                return;
-            }
-            insertAt = i + 1;
+        qsizetype valueAt = 0;
+        SplitKey(lines[at].text, &k, &v, &valueAt);
+        if (v != value)  // the name as it was written, then the new value
+            lines[at].text = lines[at].text.first(valueAt) + value;
+        return;
+    }
+
+    // After the last key of the first section of that name, or a new section at the end.
+    qsizetype insertAt = -1;
+    QString current;
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (IsSectionLine(lines[i].text, &current)) {
+            if (inSection)
+                break;
+            inSection = Same(current, section);
+            if (inSection)
+                insertAt = qsizetype(i) + 1;
+            continue;
         }
+        QStringView k, v;
+        if (inSection && SplitKey(lines[i].text, &k, &v))
+            insertAt = qsizetype(i) + 1;
     }
-    if (sectionAt < 0) {
-        if (!lines.isEmpty() && !TrimView(lines.constLast()).isEmpty())
-            lines.append(QString());
-        lines.append(u'[' + section + u']');
-        lines.append(entry);
-    } else {
-        lines.insert(insertAt, entry);
+    const Line entry{key + u'=' + value, d.newLineEnd};
+    if (insertAt >= 0 && insertAt < qsizetype(lines.size())) {
+        lines.insert(lines.begin() + insertAt, entry);
+        return;
     }
-    save(lines);
+    if (!lines.empty() && lines.back().end.isEmpty())
+        lines.back().end = d.newLineEnd;  // the last line gets an end before anything follows it
+    if (insertAt >= 0) {
+        lines.push_back(entry);
+        return;
+    }
+    if (!lines.empty() && !TrimView(lines.back().text).isEmpty())
+        lines.push_back({QString(), d.newLineEnd});
+    lines.push_back({u'[' + section + u']', d.newLineEnd});
+    lines.push_back(entry);
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -151,6 +259,39 @@ void IniFile::writeInteger(const QString& section, const QString& key, int value
 void IniFile::writeBool(const QString& section, const QString& key, bool value)
 {
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QByteArray IniFile::bytes() const
+{
+    const Document& d = doc();
+    QString text;
+    for (const Line& l : d.lines) {
+        text += l.text;
+        text += l.end;
+    }
+    return d.bom + Encode(text, d.encoding);
+}
+
+bool IniFile::modified() const
+{
+    const Document& d = doc();
+    return !d.existed || bytes() != d.read;
+}
+
+void IniFile::save()
+{
+    if (!modified())
+        return;
+    const QByteArray out = bytes();
+    QSaveFile f(m_path);
+    // No direct-write fallback: writing over the old file in place could leave it half written.
+    f.setDirectWriteFallback(false);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+        throw LxError(QStringLiteral("Cannot write the settings file \"%1\". %2")
+                          .arg(QDir::toNativeSeparators(m_path), f.errorString()));
+    Document& d = doc();
+    d.existed = true;
+    d.read = out;
 }
 
 }  // namespace lx::app

@@ -1,27 +1,48 @@
 #pragma once
 // A plain INI file that a person can read and edit:
 //
+//     ; written by hand
 //     [Reporter]
 //     Left=598
 //     Date Format=M/d/yyyy
 //
-// Keys may hold blanks and are written exactly as given. Section and key names match without
-// regard to letter case. Every write goes to the file at once, keeping the other sections,
-// keys, comments and blank lines as they were.
+// The file is read once, edited in memory and written back once, whole, by save(). Keys may
+// hold blanks and are written exactly as given; section and key names match without regard to
+// letter case. Every line the program does not change goes back byte for byte: comments, other
+// sections, unknown keys, blank lines, their order, each line's own line end, and the text
+// encoding the file came in (see Encoding).
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
+
+#include <optional>
+#include <vector>
 
 namespace lx::app {
 
 class IniFile {
 public:
+    // How the file's bytes are text. A file with a UTF-8 byte-order mark, or whose bytes are
+    // valid UTF-8 (plain ASCII is), is UTF-8; a UTF-16 byte-order mark gives UTF-16; anything
+    // else is Windows-1252, one byte per character, so every byte comes back as it was. A new
+    // file is UTF-8 without a byte-order mark, with CR LF line ends.
+    enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
+
+    // Names the file; nothing is read until the first read, write or load().
     explicit IniFile(QString path);
 
     const QString& path() const { return m_path; }
+    // Whether the file is on disk now.
     bool exists() const;
 
-    // The value of a key, trimmed; def when the key (or the file) is missing.
+    // Reads the file into memory. A missing file reads as empty. Throws LxError naming the file
+    // when it is there but cannot be read; nothing is then written to it by save().
+    void load();
+    Encoding encoding() const;
+    bool hasByteOrderMark() const;
+
+    // The value of a key, trimmed; def when the key (or the file) is missing. The first key of
+    // that name in any section of that name counts.
     QString readString(const QString& section, const QString& key, const QString& def) const;
     // A whole number in decimal (an optional sign and digits, blanks around allowed); def when
     // the key is missing or holds anything else.
@@ -29,17 +50,47 @@ public:
     // True for any whole number other than 0; def when the key is missing or not a number.
     bool readBool(const QString& section, const QString& key, bool def) const;
 
-    // Writes one key into the file now, creating the file, section or key as needed. Throws
-    // LxError naming the file when it cannot be written.
+    // Sets a key in memory: an existing key keeps its place and the spelling of its name; a new
+    // key follows the last key of its section; a new section goes at the end of the file. In a
+    // Windows-1252 file a character that code page lacks is written as "?".
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
 
+    // Whether save() has something to write: the text differs from what was read, or the file
+    // was missing.
+    bool modified() const;
+    // The whole file as it would be written now.
+    QByteArray bytes() const;
+
+    // Writes the file when modified(): into a temporary file in the same folder, then renamed
+    // over the old one, so a failed write leaves the old file as it was. Throws LxError naming
+    // the file and the system's reason when it cannot be written.
+    void save();
+
 private:
-    QStringList load() const;
-    void save(const QStringList& lines) const;
+    struct Line {
+        QString text;
+        QString end;  // "\r\n", "\n", "\r", or empty on a last line without one
+    };
+    // The file as text, read once.
+    struct Document {
+        bool existed = false;
+        Encoding encoding = Encoding::Utf8;
+        QByteArray bom;                 // the byte-order mark the file began with
+        QString newLineEnd = QStringLiteral("\r\n");  // for added lines: the file's first line end
+        std::vector<Line> lines;
+        QByteArray read;                // the bytes as read, to tell whether anything changed
+    };
+
+    Document readFile() const;
+    const Document& doc() const;
+    Document& doc();
+    // The index of the first key line of that name in a section of that name, or -1.
+    qsizetype findKey(const QString& section, const QString& key) const;
 
     QString m_path;
+    mutable std::optional<Document> m_doc;  // empty until the first use
 };
 
 }  // namespace lx::app

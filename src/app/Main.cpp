@@ -2,9 +2,12 @@
 
 #include "app/About.h"
 #include "app/LogNames.h"
+#include "app/OpenCommands.h"
 #include "app/Platform.h"
 #include "app/Settings.h"
 #include "app/Styles.h"
+#include "app/WindowPlacement.h"
+#include "app/WorkFolder.h"
 #include "core/Convert.h"
 #include "export/Exporter.h"
 #include "app/Application.h"
@@ -64,14 +67,16 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
     buildPages();
     buildStatusBar();
     resize(717, 595);  // client area, centred on the screen for the first showing
-    if (const QScreen* sc = screen())
-        move(sc->availableGeometry().center() - QPoint(717 / 2, 595 / 2));
+    const QRect centred = CentredPlacement(*this);
+    PlaceWindow(*this, centred.topLeft(), centred.size());
 
     // Listing the machine's serial ports takes a while; it runs beside the window's first
     // showing, and the deferred start-up takes the list.
     m_systemPorts = std::async(std::launch::async, [systemPorts = m_options.systemPorts] {
         if (systemPorts)
             return systemPorts();
+        if (std::optional<QStringList> listed = platform::SerialPortNames())
+            return *listed;
         QStringList names;
         for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
             names << info.portName();
@@ -303,25 +308,21 @@ void TfrmMain::Timer1Timer()
     Timer1->stop();
     m_s.slResults.clear();
     BuildPortMenu();
-    m_s.strSavePath = QDir::cleanPath(workingFolder());
-    const QString iniPath = m_s.strSavePath + QStringLiteral("/LXR.ini");
+    // The working folder, or a private temporary one for this run when it cannot be made.
+    m_workFolder = std::make_unique<WorkFolder>(QDir::cleanPath(workingFolder()));
+    m_s.strSavePath = m_workFolder->path();
+    if (!m_workFolder->isWorkingFolder())
+        showMessage(MsgKind::Warning, m_workFolder->failure());
     m_s.EraseResults = false;
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
-    const QRect outer = frameGeometry();
-    const int leftDefault = screen.width() / 2 - outer.width() / 2;
-    const int topDefault = screen.height() / 2 - outer.height() / 2;
-    QDir().mkpath(m_s.strSavePath);
-    LXRIni = std::make_unique<IniFile>(iniPath);
-    if (!LXRIni->exists())
-        WriteDefaultSettings(*LXRIni, frameGeometry());
-    const ReporterSettings st = ReadSettings(*LXRIni, leftDefault, topDefault);
+    // The window at its present size, centred on its screen's available area: the place of a
+    // first run and the read defaults of "Left" and "Top".
+    StartupSettings opened = OpenSettings(*m_workFolder, CentredPlacement(*this), *this);
+    LXRIni = std::move(opened.file);
+    const ReporterSettings& st = opened.values;
 
     StyleClick(st.style);
 
-    const int frameW = frameGeometry().width() - width();
-    const int frameH = frameGeometry().height() - height();
-    move(st.left, st.top);
-    resize(std::max(1, st.width - frameW), std::max(1, st.height - frameH));
+    PlaceWindow(*this, QPoint(st.left, st.top), QSize(st.width, st.height));
 
     m_s.fmt.shortDateFormat = st.dateFormat;
     DDMM1->setChecked(st.dateFormat == u"d/M/yyyy");
@@ -333,8 +334,8 @@ void TfrmMain::Timer1Timer()
         acpMain->setLogging(st.logging);
     cpOnEx->setChecked(st.closeOnExport);
 
-    m_openLogFolder = m_s.strSavePath;
-    m_exportFolder = m_s.strSavePath;
+    m_openLogFolder = m_workFolder->dialogFolder();
+    m_exportFolder = m_workFolder->dialogFolder();
     m_s.DeBugging = m_options.debugging.value_or(platform::DebuggerPresent());
 
     if (m_dm) {
@@ -360,6 +361,7 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         st.closeOnExport = cpOnEx->isChecked();
         try {
             WriteSettings(*LXRIni, st);
+            LXRIni->save();
         } catch (const std::exception& ex) {
             showMessage(MsgKind::Error, DescribeException(ex));
         }
@@ -468,16 +470,12 @@ void TfrmMain::OpenLog1Click()
     m_intake->OpenLogFile(path);
 }
 
-void TfrmMain::ResultsFolder1Click() { QDesktopServices::openUrl(QUrl::fromLocalFile(m_s.strSavePath)); }
+void TfrmMain::ResultsFolder1Click() { OpenResultsFolder(m_s.strSavePath, *this, platform::ShowFolder); }
 
 void TfrmMain::Contents1Click()
 {
     const QString folder = m_options.helpFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.helpFolder;
-    const QString path = folder + QStringLiteral("/LXReporter.pdf");
-    if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    else
-        showMessage(MsgKind::Error, QStringLiteral("Unable to locate \"%1\"").arg(QDir::toNativeSeparators(path)));
+    OpenHelpDocument(folder, *this, platform::OpenDocument);
 }
 
 void TfrmMain::About1Click()

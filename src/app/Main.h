@@ -41,6 +41,7 @@ class ThresholdModel;
 namespace lx::app {
 
 class TfrmAbout;
+class WorkFolder;
 
 // What tests and measurements change of the program's surroundings.
 struct MainOptions {
@@ -163,6 +164,7 @@ private:
     std::unique_ptr<ReplyDispatcher> m_dispatch;
     QActionGroup* m_portGroup;
     std::future<QStringList> m_systemPorts;  // listed while the window is being shown
+    std::unique_ptr<WorkFolder> m_workFolder;  // before LXRIni: the settings file lives in it
     std::unique_ptr<IniFile> LXRIni;
     TfrmAbout* m_about = nullptr;
     views::ThresholdModel* m_thresholdModel = nullptr;

@@ -1,12 +1,23 @@
 #include "app/Platform.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
+
+#include <filesystem>
+#include <system_error>
 
 #ifdef Q_OS_WIN
 #include <shlobj.h>
 #include <windows.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #endif
 
 namespace lx::app::platform {
@@ -23,6 +34,22 @@ QString CommonDocumentsFolder()
 #endif
 }
 
+bool MakeFolder(const QString& path, QString* why)
+{
+#ifdef Q_OS_WIN
+    const std::filesystem::path native(path.toStdWString());
+#else
+    const std::filesystem::path native(QFile::encodeName(path).toStdString());
+#endif
+    std::error_code ec;
+    std::filesystem::create_directories(native, ec);
+    if (!ec && QFileInfo(path).isDir())
+        return true;
+    if (why)
+        *why = ec ? QString::fromLocal8Bit(ec.message()) : QStringLiteral("Not a directory");
+    return false;
+}
+
 bool DebuggerPresent()
 {
 #ifdef Q_OS_WIN
@@ -36,6 +63,76 @@ bool DebuggerPresent()
             return line.mid(10).trimmed().toLongLong() != 0;
     }
     return false;
+#endif
+}
+
+namespace {
+
+// Whether a standard PC UART slot has a UART behind it: the kernel lists every slot it was
+// built for (ttyS0 to ttyS31), answered or not.
+bool UartAnswers(const QString& device)
+{
+#ifdef Q_OS_LINUX
+    const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    serial_struct info{};
+    const bool answers = ::ioctl(fd, TIOCGSERIAL, &info) == 0 && info.type != PORT_UNKNOWN;
+    ::close(fd);
+    return answers;
+#else
+    Q_UNUSED(device);
+    return false;
+#endif
+}
+
+}  // namespace
+
+QStringList TtyPortNames(const QString& sysClassTty, const QString& devFolder)
+{
+    QStringList names;
+    const QDir ttys(sysClassTty);
+    for (const QString& name : ttys.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString device = ttys.filePath(name) + QStringLiteral("/device");
+        if (QFileInfo::exists(device)) {
+            const QString driver = QFileInfo(QFileInfo(device + QStringLiteral("/driver")).symLinkTarget()).fileName();
+            if (driver == u"serial8250" && !UartAnswers(QDir(devFolder).filePath(name)))
+                continue;
+            names << name;
+        } else if (name.startsWith(u"rfcomm") || name.startsWith(u"tnt") || name.startsWith(u"ttyGS")) {
+            names << name;
+        }
+    }
+    return names;
+}
+
+std::optional<QStringList> SerialPortNames()
+{
+#if defined(Q_OS_WIN)
+    QStringList names;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return names;
+    for (DWORD i = 0;; ++i) {
+        wchar_t valueName[256];
+        DWORD nameLength = 256;
+        wchar_t data[256];
+        DWORD dataSize = sizeof(data);
+        DWORD type = 0;
+        const LONG r = RegEnumValueW(key, i, valueName, &nameLength, nullptr, &type, reinterpret_cast<LPBYTE>(data), &dataSize);
+        if (r == ERROR_NO_MORE_ITEMS)
+            break;
+        if (r != ERROR_SUCCESS || type != REG_SZ)
+            continue;
+        // The data may or may not end with a null character.
+        names << QString::fromWCharArray(data, int(dataSize / sizeof(wchar_t))).section(QChar(u'\0'), 0, 0);
+    }
+    RegCloseKey(key);
+    return names;
+#elif defined(Q_OS_LINUX)
+    return TtyPortNames(QStringLiteral("/sys/class/tty"), QStringLiteral("/dev"));
+#else
+    return std::nullopt;
 #endif
 }
 

@@ -1,5 +1,8 @@
 #include "app/Settings.h"
 
+#include "app/WorkFolder.h"
+#include "core/Errors.h"
+
 namespace lx::app {
 
 ReporterSettings ReadSettings(const IniFile& ini, int leftDefault, int topDefault)
@@ -16,16 +19,21 @@ ReporterSettings ReadSettings(const IniFile& ini, int leftDefault, int topDefaul
     return s;
 }
 
+ReporterSettings FirstRunSettings(const QRect& outer)
+{
+    ReporterSettings s;
+    s.left = outer.left();
+    s.top = outer.top();
+    s.width = outer.width();
+    s.height = outer.height();
+    s.logging = true;
+    s.closeOnExport = true;
+    return s;
+}
+
 void WriteDefaultSettings(IniFile& ini, const QRect& outer)
 {
-    ini.writeInteger(kSection, QStringLiteral("Left"), outer.left());
-    ini.writeInteger(kSection, QStringLiteral("Top"), outer.top());
-    ini.writeInteger(kSection, QStringLiteral("Width"), outer.width());
-    ini.writeInteger(kSection, QStringLiteral("Height"), outer.height());
-    ini.writeString(kSection, QStringLiteral("Style"), QStringLiteral("Aqua Light Slate"));
-    ini.writeString(kSection, QStringLiteral("Date Format"), QStringLiteral("M/d/yyyy"));
-    ini.writeBool(kSection, QStringLiteral("Logging"), true);
-    ini.writeBool(kSection, QStringLiteral("Close on Export"), true);
+    WriteSettings(ini, FirstRunSettings(outer));
 }
 
 void WriteSettings(IniFile& ini, const ReporterSettings& s)
@@ -38,6 +46,32 @@ void WriteSettings(IniFile& ini, const ReporterSettings& s)
     ini.writeString(kSection, QStringLiteral("Date Format"), s.dateFormat);
     ini.writeBool(kSection, QStringLiteral("Logging"), s.logging);
     ini.writeBool(kSection, QStringLiteral("Close on Export"), s.closeOnExport);
+}
+
+ReporterSettings LoadSettings(IniFile& ini, const QRect& centred)
+{
+    if (!ini.exists()) {
+        WriteDefaultSettings(ini, centred);
+        ini.save();
+    }
+    return ReadSettings(ini, centred.left(), centred.top());
+}
+
+StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, IUserInterface& ui)
+{
+    StartupSettings s;
+    s.values = FirstRunSettings(centred);
+    if (!folder.isWorkingFolder())
+        return s;
+    auto file = std::make_unique<IniFile>(folder.path() + QStringLiteral("/LXR.ini"));
+    try {
+        s.values = LoadSettings(*file, centred);
+        s.file = std::move(file);
+    } catch (const std::exception& e) {
+        ui.showMessage(MsgKind::Error, DescribeException(e));
+        s.values = FirstRunSettings(centred);
+    }
+    return s;
 }
 
 }  // namespace lx::app

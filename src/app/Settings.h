@@ -1,11 +1,14 @@
 #pragma once
 // The settings file "LXR.ini": section "Reporter" with eight keys, read once at start-up and
-// written back at close.
+// written back once at close.
 
 #include "app/IniFile.h"
+#include "core/UserInterface.h"
 
 #include <QRect>
 #include <QString>
+
+#include <memory>
 
 namespace lx::app {
 
@@ -26,11 +29,33 @@ struct ReporterSettings {
 // gives its read default. leftDefault and topDefault centre the window on the screen.
 ReporterSettings ReadSettings(const IniFile& ini, int leftDefault, int topDefault);
 
-// The first-run defaults, in this order: the window's current place and outer size, then
-// "Aqua Light Slate", "M/d/yyyy", logging on, close on export on.
+// The first-run defaults: the window's place and outer size, then "Aqua Light Slate",
+// "M/d/yyyy", logging on, close on export on.
+ReporterSettings FirstRunSettings(const QRect& outerGeometry);
+
+// Sets the first-run defaults in the file object, in this order: "Left", "Top", "Width",
+// "Height", "Style", "Date Format", "Logging", "Close on Export". Nothing is written to disk.
 void WriteDefaultSettings(IniFile& ini, const QRect& outerGeometry);
 
-// Writes all eight keys, as at close.
+// Sets all eight keys in the file object, as at close. Nothing is written to disk.
 void WriteSettings(IniFile& ini, const ReporterSettings& s);
+
+// The settings at start-up. A missing file is first written with the first-run defaults, the
+// window placed at centred; the read defaults of "Left" and "Top" are centred's corner too.
+// Throws LxError naming the file when it cannot be read, or is missing and cannot be written.
+ReporterSettings LoadSettings(IniFile& ini, const QRect& centred);
+
+class WorkFolder;
+
+// The settings a run starts with, and the file object they go back to at close.
+struct StartupSettings {
+    ReporterSettings values;
+    std::unique_ptr<IniFile> file;  // null: the settings file is not in use this run
+};
+
+// Opens "LXR.ini" of the working folder with LoadSettings. Where the file is not in use (the
+// working folder could not be made) or cannot be read or first written (said once through
+// ui), the run goes on with the first-run defaults and no file object.
+StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, IUserInterface& ui);
 
 }  // namespace lx::app

@@ -3,13 +3,24 @@
 #include "app/IniFile.h"
 #include "app/LogNames.h"
 #include "app/Settings.h"
+#include "app/WorkFolder.h"
+#include "core/RecordingUserInterface.h"
 #include "core/Errors.h"
 
 #include "support/StoreFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
 
 using namespace lx;
 using namespace lx::app;
@@ -41,6 +52,8 @@ TEST_F(SettingsTest, FirstRunDefaultsAreWrittenInOrder)
     IniFile ini(path());
     EXPECT_FALSE(ini.exists());
     WriteDefaultSettings(ini, QRect(100, 50, 725, 645));
+    EXPECT_FALSE(ini.exists());  // edits stay in memory until the file is saved
+    ini.save();
     EXPECT_EQ(readText(), QByteArray("[Reporter]\r\nLeft=100\r\nTop=50\r\nWidth=725\r\nHeight=645\r\n"
                                      "Style=Aqua Light Slate\r\nDate Format=M/d/yyyy\r\nLogging=1\r\n"
                                      "Close on Export=1\r\n"));
@@ -78,6 +91,7 @@ TEST_F(SettingsTest, WritingKeepsTheRestOfTheFile)
     IniFile ini(path());
     ReporterSettings s = ReadSettings(ini, 1, 2);
     WriteSettings(ini, s);
+    ini.save();
     EXPECT_EQ(readText(), QByteArray("; a comment\r\n[Other]\r\nKey=1\r\n\r\n[Reporter]\r\nDate Format=yyyy-MM-dd\r\n"
                                      "Extra=kept\r\nLeft=1\r\nTop=2\r\nWidth=725\r\nHeight=645\r\n"
                                      "Style=Aqua Light Slate\r\nLogging=0\r\nClose on Export=0\r\n"));
@@ -104,10 +118,13 @@ TEST_F(SettingsTest, TextBeyondAsciiSurvivesEveryClose)
         const ReporterSettings first = ReadSettings(ini, 0, 0);
         EXPECT_EQ(first.style, c.style);
         WriteSettings(ini, first);
+        ini.save();
         const QByteArray written = readText();
-        const ReporterSettings again = ReadSettings(ini, 0, 0);
+        IniFile reread(path());
+        const ReporterSettings again = ReadSettings(reread, 0, 0);
         EXPECT_EQ(again.style, c.style);
-        WriteSettings(ini, again);
+        WriteSettings(reread, again);
+        reread.save();
         EXPECT_EQ(readText(), written);
     }
 }
@@ -117,10 +134,227 @@ TEST_F(SettingsTest, AFileThatCannotBeWrittenIsNamed)
     IniFile ini(dir.filePath(u"no/such/folder/LXR.ini"_s));
     try {
         ini.writeString(kSection, u"Left"_s, u"1"_s);
+        ini.save();
         FAIL() << "no error";
     } catch (const LxError& e) {
         EXPECT_TRUE(e.message().contains(u"LXR.ini")) << e.what();
     }
+}
+
+// A file a person wrote: text outside ASCII in a comment, in an unknown key of the program's
+// section and in another section; blanks around "="; LF and CR LF line ends; no line end
+// after the last line. "Close on Export" is missing, so the program adds it.
+const QString kHandWritten = u"; R\u00e9glages du testeur \u2013 \u00e9crits \u00e0 la main\r\n"
+                             "[Reporter]\r\n"
+                             "Left=10\r\n"
+                             "Top = 20\n"
+                             "Width=725\r\n"
+                             "Height=645\r\n"
+                             "Style=Aqua Light Slate\r\n"
+                             "Date Format=M/d/yyyy\r\n"
+                             "Logging=1\r\n"
+                             "Technicien=J\u00e9r\u00f4me \u20ac \r\n"
+                             "\r\n"
+                             "[Autre]\r\n"
+                             "cl\u00e9=valeur \u00fc\n"
+                             "; fin"_s;
+
+QByteArray Encoded(const QString& text, const char* encoding)
+{
+    QStringEncoder enc(encoding);
+    QByteArray bytes = enc.encode(text);
+    return bytes;
+}
+
+struct EncodingCase {
+    const char* name;
+    QByteArray (*encode)(const QString& text);
+    IniFile::Encoding encoding;  // as the file is read and written
+    bool bom;
+};
+
+const EncodingCase kEncodingCases[] = {
+    {"Windows1252", [](const QString& t) { return Encoded(t, "windows-1252"); }, IniFile::Encoding::Windows1252, false},
+    {"Utf8", [](const QString& t) { return Encoded(t, "UTF-8"); }, IniFile::Encoding::Utf8, false},
+    {"Utf8WithMark", [](const QString& t) { return "\xEF\xBB\xBF" + Encoded(t, "UTF-8"); }, IniFile::Encoding::Utf8, true},
+    {"Utf16WithMark", [](const QString& t) { return "\xFF\xFE" + Encoded(t, "UTF-16LE"); }, IniFile::Encoding::Utf16LE, true},
+    // UTF-8 with one byte another tool wrote in its code page: not UTF-8, so one byte per
+    // character, and neither the stray byte nor the UTF-8 around it changes.
+    {"MixedBytes", [](const QString& t) { return Encoded(t, "UTF-8").replace("; fin", "; f\xFCn"); },
+     IniFile::Encoding::Windows1252, false},
+};
+
+class HandWrittenFile : public SettingsTest, public ::testing::WithParamInterface<EncodingCase> {
+protected:
+    // One run of the program as start-up and close do it: read, change, write once.
+    void run(int left, const QString& dateFormat)
+    {
+        IniFile ini(path());
+        ReporterSettings s = LoadSettings(ini, QRect(0, 0, 725, 645));
+        EXPECT_EQ(ini.encoding(), GetParam().encoding);
+        EXPECT_EQ(ini.hasByteOrderMark(), GetParam().bom);
+        s.left = left;
+        s.dateFormat = dateFormat;
+        WriteSettings(ini, s);
+        ini.save();
+    }
+};
+
+TEST_P(HandWrittenFile, ComesBackByteForByteApartFromTheProgramsKeys)
+{
+    const auto encode = GetParam().encode;
+    writeText(encode(kHandWritten));
+    // The added key follows the section's last key and takes the file's first line end.
+    const QString withAddedKey =
+        QString(kHandWritten).replace(u"\u20ac \r\n"_s, u"\u20ac \r\nClose on Export=0\r\n"_s);
+
+    run(30, u"d/M/yyyy"_s);
+    EXPECT_EQ(readText(), encode(QString(withAddedKey)
+                                     .replace(u"Left=10"_s, u"Left=30"_s)
+                                     .replace(u"Date Format=M/d/yyyy"_s, u"Date Format=d/M/yyyy"_s)));
+    run(10, u"M/d/yyyy"_s);
+    EXPECT_EQ(readText(), encode(withAddedKey));
+    run(10, u"M/d/yyyy"_s);  // nothing changes, nothing grows
+    EXPECT_EQ(readText(), encode(withAddedKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, HandWrittenFile, ::testing::ValuesIn(kEncodingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, ValuesOutsideAsciiAreWrittenInTheFilesEncoding)
+{
+    writeText("[Reporter]\n");
+    IniFile ascii(path());  // plain ASCII reads as UTF-8
+    ascii.writeString(kSection, u"Date Format"_s, u"d.M.yyyy \u00e9"_s);
+    ascii.save();
+    EXPECT_EQ(readText(), QByteArray("[Reporter]\nDate Format=d.M.yyyy \xC3\xA9\n"));
+
+    writeText("; \xE9\r\n[Reporter]\r\n");
+    IniFile cp1252(path());
+    cp1252.writeString(kSection, u"Date Format"_s, u"d.M.yyyy \u00e9"_s);
+    cp1252.save();
+    EXPECT_EQ(readText(), QByteArray("; \xE9\r\n[Reporter]\r\nDate Format=d.M.yyyy \xE9\r\n"));
+}
+
+TEST_F(SettingsTest, AnExistingKeyKeepsItsSpellingAndPlace)
+{
+    writeText("[reporter]\r\n  width =  800  \r\nOther=1\r\n[Reporter]\r\nWidth=1\r\n");
+    IniFile ini(path());
+    EXPECT_EQ(ini.readInteger(kSection, u"Width"_s, 0), 800);  // the first one counts
+    ini.writeInteger(kSection, u"Width"_s, 900);
+    ini.writeInteger(kSection, u"Height"_s, 700);
+    ini.writeString(u"Layout"_s, u"Splitter"_s, u"3,2"_s);
+    ini.save();
+    EXPECT_EQ(readText(), QByteArray("[reporter]\r\n  width =  900\r\nOther=1\r\nHeight=700\r\n[Reporter]\r\nWidth=1\r\n"
+                                     "\r\n[Layout]\r\nSplitter=3,2\r\n"));
+}
+
+TEST_F(SettingsTest, EditsStayInMemoryUntilOneSave)
+{
+    writeText("[Reporter]\nLeft=1\n");
+    IniFile ini(path());
+    ini.writeInteger(kSection, u"Left"_s, 1);
+    EXPECT_FALSE(ini.modified());  // the same value changes nothing
+    WriteSettings(ini, ReporterSettings());
+    EXPECT_TRUE(ini.modified());
+    EXPECT_EQ(readText(), QByteArray("[Reporter]\nLeft=1\n"));
+    ini.save();
+    EXPECT_FALSE(ini.modified());
+    EXPECT_EQ(readText(), ini.bytes());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{u"LXR.ini"_s});  // no temporary file left
+}
+
+// Makes the folder refuse new entries, as a full or protected disk would, for as long as the
+// object lives: by its permissions, or, for a user the permissions do not stop, by the file
+// system's immutable flag.
+class LockedFolder {
+public:
+    explicit LockedFolder(const QString& path) : m_path(path)
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner);
+        if (refusesNewFiles())
+            return;
+#ifdef Q_OS_LINUX
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            m_immutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+#endif
+    }
+    ~LockedFolder()
+    {
+#ifdef Q_OS_LINUX
+        if (m_immutable) {
+            const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+#endif
+        QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool refusesNewFiles() const
+    {
+        QFile probe(m_path + u"/probe"_s);
+        if (!probe.open(QIODevice::WriteOnly))
+            return true;
+        probe.remove();
+        return false;
+    }
+
+private:
+    QString m_path;
+    bool m_immutable = false;
+};
+
+TEST_F(SettingsTest, AFailedSaveLeavesTheOldFileAsItWas)
+{
+    const QByteArray before("; mine\r\n[Reporter]\r\nLeft=5\r\n");
+    writeText(before);
+    IniFile ini(path());
+    ini.writeInteger(kSection, u"Left"_s, 6);
+    {
+        LockedFolder locked(dir.path());
+        if (!locked.refusesNewFiles())
+            GTEST_SKIP() << "the folder cannot be locked here";
+        try {
+            ini.save();
+            FAIL() << "no error";
+        } catch (const LxError& e) {
+            EXPECT_TRUE(e.message().contains(u"LXR.ini")) << e.what();
+        }
+    }
+    EXPECT_EQ(readText(), before);
+    EXPECT_TRUE(ini.modified());
+    ini.save();  // and works once the folder takes files again
+    EXPECT_EQ(readText(), QByteArray("; mine\r\n[Reporter]\r\nLeft=6\r\n"));
+}
+
+// A working folder that takes no new file: the first-run defaults cannot be written. Start-up
+// says so once and goes on with them; nothing is written at close.
+TEST_F(SettingsTest, ASettingsFileThatCannotBeMadeIsSaidOnceAndTheDefaultsServe)
+{
+    const WorkFolder folder(dir.path());
+    ASSERT_TRUE(folder.isWorkingFolder());
+    LockedFolder locked(dir.path());
+    if (!locked.refusesNewFiles())
+        GTEST_SKIP() << "the folder cannot be locked here";
+    RecordingUserInterface ui;
+    const StartupSettings opened = OpenSettings(folder, QRect(3, 4, 725, 645), ui);
+    EXPECT_EQ(opened.file, nullptr);
+    EXPECT_EQ(opened.values.left, 3);
+    EXPECT_TRUE(opened.values.logging);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, MsgKind::Error);
+    EXPECT_TRUE(ui.messages[0].text.contains(u"LXR.ini")) << ui.messages[0].text.toStdString();
 }
 
 TEST(LogNames, StampsFollowTheDateFormatAndTheSecondsSinceMidnight)

@@ -1,0 +1,61 @@
+#include "app/Placement.h"
+
+#include <algorithm>
+
+namespace lx::app {
+namespace {
+
+// Saved values come from a file a person may edit: far beyond any desktop, but small enough
+// that no coordinate sum below can overflow.
+constexpr int kFar = 1 << 24;
+
+int Bounded(int v, int lo) { return std::clamp(v, lo, kFar); }
+
+qint64 Area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
+
+}  // namespace
+
+QRect PlaceOnScreen(QPoint pos, QSize size, const QList<QRect>& screens)
+{
+    QRect r(Bounded(pos.x(), -kFar), Bounded(pos.y(), -kFar), Bounded(size.width(), 1), Bounded(size.height(), 1));
+    if (screens.isEmpty())
+        return r;
+    for (const QRect& s : screens) {
+        if (s.contains(r))
+            return r;
+    }
+
+    const QRect* target = nullptr;
+    for (const QRect& s : screens) {
+        if (s.contains(r.topLeft())) {
+            target = &s;
+            break;
+        }
+    }
+    if (!target) {
+        qint64 most = 0;
+        for (const QRect& s : screens) {
+            if (Area(s & r) > most) {
+                most = Area(s & r);
+                target = &s;
+            }
+        }
+    }
+    if (!target)
+        target = &screens.front();
+
+    const QRect& a = *target;
+    r.setSize(QSize(std::min(r.width(), a.width()), std::min(r.height(), a.height())));
+    r.moveLeft(std::clamp(r.left(), a.left(), a.left() + a.width() - r.width()));
+    r.moveTop(std::clamp(r.top(), a.top(), a.top() + a.height() - r.height()));
+    return r;
+}
+
+QRect CentreOnScreen(QSize size, const QRect& screen)
+{
+    const QPoint corner(screen.left() + screen.width() / 2 - size.width() / 2,
+                        screen.top() + screen.height() / 2 - size.height() / 2);
+    return PlaceOnScreen(corner, size, {screen});
+}
+
+}  // namespace lx::app
