@@ -8,12 +8,11 @@
 #include "core/Convert.h"
 #include "export/Exporter.h"
 #include "app/Application.h"
+#include "control/SessionController.h"
 #include "core/Errors.h"
 #include "core/Text.h"
 #include "core/uConstants.h"
-#include "link/ReplyDispatcher.h"
 #include "link/SerialLink.h"
-#include "parsing/ResultIntake.h"
 #include "store/DM1.h"
 #include "views/ResultDetails.h"
 #include "views/ResultList.h"
@@ -59,7 +58,6 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)), m_clock(m_options.clock ? *m_options.clock : m_systemClock)
 {
     setWindowTitle(Caption());
-    m_s.fmt = FormatSettings::fromSystemLocale();
     buildMenus();
     buildPages();
     buildStatusBar();
@@ -78,9 +76,7 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
         return names;
     });
 
-    // FormCreate: the sort state, then the one-shot start-up timer.
-    m_s.sortDir = QStringLiteral("ASC");
-    m_s.sortCol = 2;
+    // FormCreate: the one-shot start-up timer (the session starts sorted by pair, ascending).
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(100);
@@ -90,10 +86,14 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
 
 TfrmMain::~TfrmMain() = default;
 
-void TfrmMain::setStore(store::TdmMain* dm)
+Session& TfrmMain::session() { return m_ctl->session(); }
+
+SerialLink* TfrmMain::serialLink() { return &m_ctl->link(); }
+
+void TfrmMain::setController(control::SessionController* controller)
 {
-    m_dm = dm;
-    m_intake = std::make_unique<ResultIntake>(m_s, *m_dm, *this);
+    m_ctl = controller;
+    store::TdmMain* m_dm = &m_ctl->store();
     m_thresholdModel = new views::ThresholdModel(m_dm->tblThresholds, this);
     dbagThresholds->setModel(m_thresholdModel);
     const int widths[5] = {255, 65, 65, 64, 64};
@@ -101,13 +101,19 @@ void TfrmMain::setStore(store::TdmMain* dm)
         dbagThresholds->setColumnWidth(c, widths[c]);
     m_dm->tblThresholds.setChangeListener([this] { m_thresholdModel->refresh(); });
 
-    acpMain = std::make_unique<SerialLink>(m_s, m_clock);
-    m_dispatch = std::make_unique<ReplyDispatcher>(m_s, *m_dm, *this, *m_intake);
-    m_dispatch->attach(acpMain->adpMain, acpMain->adpTDR);
-    m_dispatch->setFailureReport([](const std::exception& e) { Application::ReportFailure(DescribeException(e)); });
-    connect(acpMain.get(), &SerialLink::connectionLost, this, &TfrmMain::connectionLost);
-    // A reply that never came: its busy cursor does not stay.
-    connect(acpMain.get(), &SerialLink::replyTimedOut, this, [this] { setBusyCursor(false); });
+    using control::SessionController;
+    connect(m_ctl, &SessionController::portClosed, this, [this] {
+        m_thresholdModel->refresh();
+        for (QAction* a : portItems()) {
+            a->setChecked(false);
+            a->setEnabled(true);
+        }
+        stResultList->setText(QStringLiteral("Saved Test Results"));
+    });
+    connect(m_ctl, &SessionController::failed, this,
+            [this](control::Operation, const QString& message) { showMessage(MsgKind::Error, message); });
+    connect(m_ctl, &SessionController::finished, this,
+            [this](control::Operation, control::Outcome, const QString& summary) { statusBar()->showMessage(summary, 10000); });
 }
 
 // ---------------------------------------------------------------------------------------
@@ -301,11 +307,11 @@ QString TfrmMain::workingFolder() const
 void TfrmMain::Timer1Timer()
 {
     Timer1->stop();
+    Session& m_s = session();
     m_s.slResults.clear();
     BuildPortMenu();
     m_s.strSavePath = QDir::cleanPath(workingFolder());
     const QString iniPath = m_s.strSavePath + QStringLiteral("/LXR.ini");
-    m_s.EraseResults = false;
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
     const QRect outer = frameGeometry();
     const int leftDefault = screen.width() / 2 - outer.width() / 2;
@@ -327,20 +333,16 @@ void TfrmMain::Timer1Timer()
     DDMM1->setChecked(st.dateFormat == u"d/M/yyyy");
     MMDD1->setChecked(!DDMM1->isChecked());
 
-    m_s.Logging = st.logging;
     LogData1->setChecked(st.logging);
-    if (acpMain)
-        acpMain->setLogging(st.logging);
+    m_ctl->setLogging(st.logging);
     cpOnEx->setChecked(st.closeOnExport);
 
     m_openLogFolder = m_s.strSavePath;
     m_exportFolder = m_s.strSavePath;
     m_s.DeBugging = m_options.debugging.value_or(platform::DebuggerPresent());
 
-    if (m_dm) {
-        m_dbFolder = m_s.strSavePath;
-        m_dm->StartDatabase(m_s.strSavePath, *this);
-    }
+    m_dbFolder = m_s.strSavePath;
+    m_ctl->startStore(m_s.strSavePath);
     m_startupDone = true;
     emit startupFinished();
 }
@@ -355,7 +357,7 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         st.width = outer.width();
         st.height = outer.height();
         st.style = ActiveStyleName();
-        st.dateFormat = m_s.fmt.shortDateFormat;
+        st.dateFormat = session().fmt.shortDateFormat;
         st.logging = LogData1->isChecked();
         st.closeOnExport = cpOnEx->isChecked();
         try {
@@ -364,10 +366,8 @@ void TfrmMain::closeEvent(QCloseEvent* e)
             showMessage(MsgKind::Error, DescribeException(ex));
         }
     }
-    if (acpMain)
-        acpMain->close();  // a raw log being collected is written
-    if (m_dm)
-        m_dm->CloseDatabase(m_s.DeBugging);
+    if (m_ctl)
+        m_ctl->closeDown();  // a raw log being collected is written
     e->accept();
 }
 
@@ -380,9 +380,7 @@ void TfrmMain::LogData1Click()
 {
     // The check has already flipped; logging follows it. The raw serial log follows it too,
     // once the serial link exists.
-    m_s.Logging = LogData1->isChecked();
-    if (acpMain)
-        acpMain->setLogging(LogData1->isChecked());
+    m_ctl->setLogging(LogData1->isChecked());
 }
 
 void TfrmMain::SetDateFormat(QAction* sender)
@@ -391,11 +389,11 @@ void TfrmMain::SetDateFormat(QAction* sender)
     if (tag == 1) {
         DDMM1->setChecked(true);
         MMDD1->setChecked(false);
-        m_s.fmt.shortDateFormat = QStringLiteral("d/M/yyyy");
+        m_ctl->setDateFormat(QStringLiteral("d/M/yyyy"));
     } else if (tag == 2) {
         DDMM1->setChecked(false);
         MMDD1->setChecked(true);
-        m_s.fmt.shortDateFormat = QStringLiteral("M/d/yyyy");
+        m_ctl->setDateFormat(QStringLiteral("M/d/yyyy"));
     }
 }
 
@@ -412,17 +410,9 @@ void TfrmMain::StyleClick(const QString& name)
 
 void TfrmMain::ExportResults1Click()
 {
-    if (pcMain->currentIndex() != 0 || !m_dm)
+    if (pcMain->currentIndex() != 0)
         return;
-    MakeLogFileNames(m_s, m_clock);
-    exporting::Exporter ex(QLocale::system(), m_s.fmt);
-    exporting::ExportCounts counts;
-    {
-        BusyCursor busy(*this);
-        ex.OpenTemplate();
-        counts = exporting::FillWorkbook(ex, *m_dm);
-    }
-    const QString proposed = QFileInfo(m_s.EXPLog).fileName();
+    const QString proposed = m_ctl->beginExport();
     QString path;
     if (m_options.saveExportHandler) {
         path = m_options.saveExportHandler(m_exportFolder, proposed);
@@ -436,17 +426,8 @@ void TfrmMain::ExportResults1Click()
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     }
-    if (path.isEmpty())
-        return;  // nothing saved; the port and the working folder stay as they were
-    {
-        BusyCursor busy(*this);
-        ex.SaveAs(path);
-    }
-    if (counts.leftOut > 0)
-        showMessage(MsgKind::Warning, exporting::LeftOutMessage(counts));
-    if (cpOnEx->isChecked())
-        CommClose1Click();
-    m_s.strSavePath = QFileInfo(path).absolutePath() + u'/';
+    m_ctl->setCloseOnExport(cpOnEx->isChecked());
+    m_ctl->finishExport(path);
 }
 
 void TfrmMain::OpenLog1Click()
@@ -462,13 +443,12 @@ void TfrmMain::OpenLog1Click()
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     }
-    if (path.isEmpty() || !m_intake)
+    if (path.isEmpty())
         return;
-    BusyCursor busy(*this);
-    m_intake->OpenLogFile(path);
+    m_ctl->openLog(path);
 }
 
-void TfrmMain::ResultsFolder1Click() { QDesktopServices::openUrl(QUrl::fromLocalFile(m_s.strSavePath)); }
+void TfrmMain::ResultsFolder1Click() { QDesktopServices::openUrl(QUrl::fromLocalFile(session().strSavePath)); }
 
 void TfrmMain::Contents1Click()
 {
@@ -502,10 +482,12 @@ MsgAnswer TfrmMain::showMessage(MsgKind kind, const QString& text, MsgButtons bu
     case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
     case MsgKind::Confirmation: box.setIcon(QMessageBox::Question); break;
     }
-    if (buttons == MsgButtons::OkCancel)
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    else
+    if (buttons == MsgButtons::Ok) {
         box.setStandardButtons(QMessageBox::Ok);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(buttons == MsgButtons::OkCancelDefaultCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    }
     // A message box shows the normal cursor even in the middle of a long operation.
     const bool wasBusy = QApplication::overrideCursor() != nullptr;
     if (wasBusy)
@@ -550,7 +532,7 @@ void TfrmMain::setCommandEnabled(Command cmd, bool enabled)
 // ---------------------------------------------------------------------------------------
 // The serial link
 
-bool TfrmMain::portOpen() const { return acpMain && acpMain->isOpen(); }
+bool TfrmMain::portOpen() const { return m_ctl && m_ctl->portOpen(); }
 
 QList<QAction*> TfrmMain::portItems() const { return m_portGroup->actions(); }
 
@@ -579,44 +561,14 @@ void TfrmMain::BuildPortMenu()
     }
 }
 
-void TfrmMain::resetResultList()
-{
-    clearResultList();
-    asgResults->setRowCount(1);
-}
-
 void TfrmMain::CommPortClick(QAction* item)
 {
-    MakeLogFileNames(m_s, m_clock);
-    acpMain->setRawLogName(m_s.RAWLog);
-    resetResultList();
-    clearResultDetails();
-    m_dm->qryResults.close();
-    m_dm->qryExport.close();
     const int number = item->data().toInt();
     item->setChecked(true);
-    if (number != 0) {
-        bool ok = false;
-        try {
-            acpMain->close();
-            acpMain->setPortName(number > 0 ? QStringLiteral("COM%1").arg(number) : item->text());
-            QString why;
-            ok = acpMain->open(&why);
-            if (ok) {
-                m_s.rxHWVer = true;
-                acpMain->adpMain.arm();
-                acpMain->adpTDR.disarm();
-                acpMain->SendData("VER");
-            }
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        if (!ok) {
-            showMessage(MsgKind::Error, msg::InvalidComPort.toString());
-            item->setChecked(false);
-            CommClose1Click();
-            return;
-        }
+    const QString device = number > 0 ? QStringLiteral("COM%1").arg(number) : number < 0 ? item->text() : QString();
+    if (!m_ctl->openPort(device)) {
+        item->setChecked(false);
+        return;
     }
     stResults->setText(QStringLiteral("Test Results"));
     GetResults1->setEnabled(portOpen());
@@ -628,93 +580,15 @@ void TfrmMain::CommPortClick(QAction* item)
         a->setEnabled(false);
 }
 
-void TfrmMain::CommClose1Click()
-{
-    acpMain->close();
-    setStatusPanel(0, QStringLiteral("Hardware: disconnected"));
-    setStatusPanel(1, QString());
-    setStatusPanel(2, QString());
-    for (QAction* a : {EraseResults1, ExportResults1, GetResults1, GetTDRData1, GetThresholds1})
-        a->setEnabled(false);
-    resetResultList();
-    clearResultDetails();
-    m_dm->qryResults.close();
-    m_dm->qryExport.close();
-    m_dm->tblThresholds.close();
-    m_dm->tblTDR.close();
-    m_thresholdModel->refresh();
-    pcMain->setCurrentIndex(0);
-    for (QAction* a : portItems()) {
-        a->setChecked(false);
-        a->setEnabled(true);
-    }
-    stResultList->setText(QStringLiteral("Saved Test Results"));
-    CommClose1->setEnabled(false);
-}
+void TfrmMain::CommClose1Click() { m_ctl->closePort(); }
 
-void TfrmMain::connectionLost(const QString& reason)
-{
-    setBusyCursor(false);
-    CommClose1Click();
-    showMessage(MsgKind::Error, QStringLiteral("The connection to the test set was lost (%1).\r\n"
-                                               "The port has been closed; check the cable and choose the port again.")
-                                    .arg(reason));
-}
+void TfrmMain::GetResults1Click() { m_ctl->getResults(); }
 
-void TfrmMain::GetResults1Click()
-{
-    setBusyCursor(true);
-    clearResultList();
-    clearResultDetails();
-    store::TdmMain::Refill(m_dm->tblResults);
-    store::TdmMain::Refill(m_dm->tblLines);
-    m_s.rxResults = true;
-    m_s.rxHWVer = false;
-    m_s.rxTDRData = false;
-    m_s.rxThresholds = false;
-    acpMain->adpMain.arm();
-    acpMain->adpTDR.disarm();
-    acpMain->SendData("RESULTS TAB");
-}
+void TfrmMain::EraseResults1Click() { m_ctl->eraseResults(); }
 
-void TfrmMain::EraseResults1Click()
-{
-    if (showMessage(MsgKind::Confirmation, msg::ConfirmErase.toString(), MsgButtons::OkCancel)
-        != MsgAnswer::Ok)
-        return;
-    m_s.EraseResults = true;
-    acpMain->adpMain.arm();
-    acpMain->adpTDR.disarm();
-    acpMain->SendData("RESULTS ERASE");
-}
+void TfrmMain::GetThresholds1Click() { m_ctl->getThresholds(); }
 
-void TfrmMain::GetThresholds1Click()
-{
-    m_s.rxThresholds = true;
-    acpMain->adpMain.arm();
-    acpMain->adpTDR.disarm();
-    setBusyCursor(true);
-    acpMain->SendData("DUMP");
-}
-
-void TfrmMain::GetTDRData1Click()
-{
-    if (!m_s.DeBugging)
-        return;
-    m_s.rxTDRData = true;
-    acpMain->adpMain.disarm();
-    acpMain->adpTDR.arm();
-    if (showMessage(MsgKind::Warning,
-                    QStringLiteral("Make sure that \"TDR Waveform Select\" is\r\ndisplayed on Lintrex screen before\r\n"
-                                   "clicking \"OK\""),
-                    MsgButtons::OkCancel)
-        == MsgAnswer::Ok) {
-        acpMain->SendData("press f4");
-        setBusyCursor(true);
-    } else {
-        setBusyCursor(false);
-    }
-}
+void TfrmMain::GetTDRData1Click() { m_ctl->getTDRData(); }
 
 // ---------------------------------------------------------------------------------------
 // The results list and the details pane
@@ -735,15 +609,20 @@ void TfrmMain::clearResultList()
             }
 }
 
+void TfrmMain::resetResultList()
+{
+    clearResultList();
+    asgResults->setRowCount(1);
+}
+
 void TfrmMain::clearResultDetails() { memResultsDetails->clear(); }
 
 void TfrmMain::setResultDetails(const QStringList& lines) { memResultsDetails->setPlainText(lines.join(u'\n')); }
 
 void TfrmMain::LoadResultList(int column)
 {
-    if (!m_dm)
-        return;
-    const QList<views::ResultListRow> rows = views::LoadResultRows(*m_dm, column, m_s.sortDir);
+    const Session& m_s = session();
+    const QList<views::ResultListRow> rows = views::LoadResultRows(m_ctl->store(), column, m_s.sortDir);
     asgResults->setUpdatesEnabled(false);
     if (!rows.isEmpty())
         asgResults->setRowCount(int(rows.size()));
@@ -772,7 +651,7 @@ void TfrmMain::asgResultsClickCell(int row, int column)
 {
     if (asgResults->rowCount() == 1 && cellText(0, 0).isEmpty() && cellText(0, 1).isEmpty())
         return;  // the list is empty
-    views::UpdateSortState(m_s, column);
+    views::UpdateSortState(session(), column);
     if (row == 0)
         LoadResultList(column);
     else
@@ -788,8 +667,6 @@ void TfrmMain::ShowResultRow(int row)
 
 void TfrmMain::ShowResultDetails(int row, const QString& testType)
 {
-    if (!m_dm)
-        return;
     views::DetailsKey key;
     key.wc = cellText(row - 1, 0);
     key.cable = cellText(row - 1, 1);
@@ -797,7 +674,7 @@ void TfrmMain::ShowResultDetails(int row, const QString& testType)
     key.testType = testType;
     if (const QTableWidgetItem* it = asgResults->item(row - 1, 0))
         key.rowId = it->data(Qt::UserRole).toLongLong();
-    setResultDetails(views::ShowResultDetails(*m_dm, key));
+    setResultDetails(views::ShowResultDetails(m_ctl->store(), key));
 }
 
 }  // namespace lx::app

@@ -27,11 +27,9 @@ class QTimer;
 class QSerialPortInfo;
 
 namespace lx {
-class ReplyDispatcher;
-class ResultIntake;
 class SerialLink;
-namespace store {
-class TdmMain;
+namespace control {
+class SessionController;
 }
 namespace views {
 class ThresholdModel;
@@ -68,11 +66,13 @@ public:
     explicit TfrmMain(MainOptions options = {}, QWidget* parent = nullptr);
     ~TfrmMain() override;
 
-    // The store module and the about box, created after the window as the program starts.
-    void setStore(store::TdmMain* dm);
+    // The session controller (with the store module) and the about box, created after the
+    // window as the program starts.
+    void setController(control::SessionController* controller);
     void setAbout(TfrmAbout* about) { m_about = about; }
+    const Clock& clock() const { return m_clock; }
 
-    Session& session() { return m_s; }
+    Session& session();
     bool startupDone() const { return m_startupDone; }
 
     // IUserInterface
@@ -81,6 +81,7 @@ public:
     void setBusyCursor(bool busy) override;
     void setCommandEnabled(Command cmd, bool enabled) override;
     void clearResultList() override;
+    void resetResultList() override;
     void clearResultDetails() override;
     void loadResultList(int column) override { LoadResultList(column); }
     void setResultDetails(const QStringList& lines) override;
@@ -98,7 +99,7 @@ public:
     void EraseResults1Click();
     void GetThresholds1Click();
     void GetTDRData1Click();
-    SerialLink* serialLink() { return acpMain.get(); }
+    SerialLink* serialLink();
 
     // Menu commands.
     void ExportResults1Click();
@@ -148,19 +149,13 @@ private:
     void buildPages();
     void buildStatusBar();
     void updateClock();
-    void resetResultList();  // header and one empty row
-    void connectionLost(const QString& reason);
     QString cellText(int dataRow, int column) const;
     QString workingFolder() const;
 
     MainOptions m_options;
     SystemClock m_systemClock;
     const Clock& m_clock;
-    Session m_s;
-    store::TdmMain* m_dm = nullptr;
-    std::unique_ptr<ResultIntake> m_intake;
-    std::unique_ptr<SerialLink> acpMain;
-    std::unique_ptr<ReplyDispatcher> m_dispatch;
+    control::SessionController* m_ctl = nullptr;
     QActionGroup* m_portGroup;
     std::future<QStringList> m_systemPorts;  // listed while the window is being shown
     std::unique_ptr<IniFile> LXRIni;

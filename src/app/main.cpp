@@ -9,7 +9,7 @@
 #include "app/Application.h"
 #include "app/Main.h"
 #include "app/Styles.h"
-#include "store/DM1.h"
+#include "control/SessionController.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -33,9 +33,10 @@ int main(int argc, char* argv[])
     lx::app::MainOptions options;
     options.extraPorts = parser.values(port);
     lx::app::TfrmMain frmMain(options);
-    lx::store::TdmMain dmMain(frmMain.session().fmt);
+    // The session with the test set, with the store module dmMain.
+    lx::control::SessionController session(frmMain, frmMain.clock());
     lx::app::TfrmAbout frmAbout(&frmMain);
-    frmMain.setStore(&dmMain);
+    frmMain.setController(&session);
     frmMain.setAbout(&frmAbout);
 
     // For measuring start-up: quit as soon as the deferred start-up has run.

@@ -2,6 +2,7 @@
 // collectors, dispatch, intake and window, end to end.
 
 #include "app/Main.h"
+#include "control/SessionController.h"
 #include "link/SerialLink.h"
 #include "store/DM1.h"
 #include "DumpBuilder.h"
@@ -50,7 +51,7 @@ protected:
     {
         if (win && win->isVisible())
             win->close();
-        dm.reset();
+        ctl.reset();
         win.reset();
         if (sim.state() != QProcess::NotRunning) {
             sim.terminate();
@@ -81,8 +82,8 @@ protected:
             return MsgAnswer::Ok;
         };
         win = std::make_unique<TfrmMain>(o);
-        dm = std::make_unique<store::TdmMain>(win->session().fmt);
-        win->setStore(dm.get());
+        ctl = std::make_unique<control::SessionController>(*win, win->clock());
+        win->setController(ctl.get());
         win->show();
         win->Timer1Timer();
     }
@@ -95,7 +96,7 @@ protected:
     QTemporaryDir dir;
     QProcess sim;
     std::unique_ptr<TfrmMain> win;
-    std::unique_ptr<store::TdmMain> dm;
+    std::unique_ptr<control::SessionController> ctl;
     QList<QPair<MsgKind, QString>> messages;
 };
 

@@ -4,6 +4,7 @@
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/Main.h"
+#include "control/SessionController.h"
 #include "core/Errors.h"
 #include "app/Styles.h"
 #include "core/uConstants.h"
@@ -60,8 +61,8 @@ protected:
             return nextExport;
         };
         win = std::make_unique<TfrmMain>(o);
-        dm = std::make_unique<store::TdmMain>(win->session().fmt);
-        win->setStore(dm.get());
+        ctl = std::make_unique<control::SessionController>(*win, win->clock());
+        win->setController(ctl.get());
         win->show();
         win->Timer1Timer();
     }
@@ -69,7 +70,7 @@ protected:
     {
         if (win && win->isVisible())
             win->close();
-        dm.reset();
+        ctl.reset();
         win.reset();
     }
     QString iniText()
@@ -107,7 +108,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<TfrmMain> win;
-    std::unique_ptr<store::TdmMain> dm;
+    std::unique_ptr<control::SessionController> ctl;
     QList<QPair<MsgKind, QString>> messages;
     QString nextLog;
     QString dialogFolder;
