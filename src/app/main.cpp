@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
 
     lx::app::MainOptions options;
     options.extraPorts = parser.values(port);
-    lx::app::TfrmMain frmMain(options);
+    lx::app::MainWindow frmMain(options);
     // The session with the test set, with the store module dmMain.
     lx::control::SessionController session(frmMain, frmMain.clock());
     lx::app::TfrmAbout frmAbout(&frmMain);
@@ -41,7 +41,7 @@ int main(int argc, char* argv[])
 
     // For measuring start-up: quit as soon as the deferred start-up has run.
     if (qEnvironmentVariableIsSet("LX_QUIT_AFTER_STARTUP"))
-        QObject::connect(&frmMain, &lx::app::TfrmMain::startupFinished, &frmMain,
+        QObject::connect(&frmMain, &lx::app::MainWindow::startupFinished, &frmMain,
                          [&frmMain] { QTimer::singleShot(0, &frmMain, &QWidget::close); });
 
     frmMain.show();

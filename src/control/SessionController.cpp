@@ -122,6 +122,7 @@ bool SessionController::openPort(const QString& device)
         return true;
     cancel();
     m_link->close();
+    m_draining = false;
     m_link->setPortName(device);
     m_portError.clear();
     if (!m_link->open(&m_portError)) {
@@ -138,6 +139,7 @@ bool SessionController::openPort(const QString& device)
 void SessionController::closePort()
 {
     cancel();
+    m_draining = false;
     m_link->close();
     m_portName.clear();
     m_ui.setStatusPanel(0, QStringLiteral("Hardware: disconnected"));
@@ -241,7 +243,9 @@ void SessionController::getTDRData()
 
 void SessionController::cancel()
 {
+    const bool replyUnderWay = m_sentAt >= 0;
     if (const std::optional<Operation> op = endWait()) {
+        m_draining = replyUnderWay && portOpen();
         m_ui.setBusyCursor(false);
         emit finished(*op, Outcome::Cancelled, OperationName(*op) + QStringLiteral(" cancelled."));
     }
@@ -324,8 +328,10 @@ bool SessionController::progressWatched() const
 void SessionController::checkTimers()
 {
     const qint64 now = m_clock.steadyMs();
-    if (m_pending
-        && (now - m_link->lastReceivedAt() >= QuietLineMs || now - m_pending->queuedAt >= QuietWaitMaxMs))
+    const bool quiet = now - m_link->lastReceivedAt() >= QuietLineMs;
+    if (quiet)
+        m_draining = false;
+    if (m_pending && (quiet || (!m_draining && now - m_pending->queuedAt >= QuietWaitMaxMs)))
         sendPending();
     m_link->adpMain.checkTimeout();
     m_link->adpTDR.checkTimeout();
@@ -338,8 +344,11 @@ void SessionController::schedule()
 {
     constexpr qint64 kNever = std::numeric_limits<qint64>::max();
     qint64 next = kNever;
-    if (m_pending)
-        next = std::min(m_link->lastReceivedAt() + QuietLineMs, m_pending->queuedAt + QuietWaitMaxMs);
+    if (m_pending) {
+        next = m_link->lastReceivedAt() + QuietLineMs;
+        if (!m_draining)
+            next = std::min(next, m_pending->queuedAt + QuietWaitMaxMs);
+    }
     for (const ReplyCollector* c : {&m_link->adpMain, &m_link->adpTDR})
         if (c->deadline() >= 0)
             next = std::min(next, c->deadline());

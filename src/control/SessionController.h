@@ -23,6 +23,9 @@
 //     back to Nothing and the user is told (failed(); for the identification a note through
 //     finished() with NoAnswer, the port stays open).
 //   - cancel() ends the wait the same way, without a message. Closing the port ends it too.
+//     The set may go on sending what was cancelled: until the line has been quiet again, the
+//     next command waits for it however long that takes, so the rest of a cancelled reply
+//     never heads the next one.
 //
 // The synchronous operations throw their failures (LxError and kin, the message the user
 // reads) to the caller. What happens while a reply is handled is caught here and given to
@@ -208,6 +211,7 @@ private:
     QByteArray m_command;                        // and its command
     std::optional<Pending> m_pending;            // a command waiting for the quiet line
     qint64 m_sentAt = -1;                        // when the command was written; -1 not yet
+    bool m_draining = false;                     // a cancelled reply may still be arriving
     ReplyProgress m_progress;
     qint64 m_nextProgressAt = 0;
     QTimer m_timer;  // single shot, set to the next moment checkTimers() has work

@@ -11,6 +11,7 @@
 #include "link/ReplyCollector.h"
 #include "link/SerialLink.h"
 #include "store/DM1.h"
+#include "support/PseudoTerminal.h"
 #include "support/StoreFixture.h"
 
 #include <QCoreApplication>
@@ -21,11 +22,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
 
 using namespace lx;
 using namespace lx::control;
@@ -37,47 +33,6 @@ const QByteArray kVerReply = "VER\r\nLintrex LX-2 Copper Test Set\r\nModel Numbe
                              "Software Version: 2.61.4\r\nEquip. S/N 0012345678\r\nOK\r\n$";
 const QByteArray kDumpReply = "DUMP\r\nSETF 1=3(Thresh. DC Volts T-G, Max;0 - 60)\r\n"
                               "SETF 2=5(Thresh. DC Volts R-G, Max;0 - 60)\r\nEND OF DUMP\r\n$";
-
-// The far end of a pseudo-terminal: what the test set would send and receive.
-class Pty {
-public:
-    Pty()
-    {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-            return;
-        device = QString::fromLocal8Bit(::ptsname(m_master));
-        termios t{};
-        ::tcgetattr(m_master, &t);
-        ::cfmakeraw(&t);
-        ::tcsetattr(m_master, TCSANOW, &t);
-        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    }
-    ~Pty()
-    {
-        if (m_master >= 0)
-            ::close(m_master);
-    }
-    // Writes what the terminal takes now (a few kilobytes at most); returns how much.
-    qsizetype send(QByteArrayView bytes)
-    {
-        const ssize_t n = ::write(m_master, bytes.data(), size_t(bytes.size()));
-        return n < 0 ? 0 : qsizetype(n);
-    }
-    // What the program has written so far and not yet taken.
-    QByteArray take()
-    {
-        QByteArray out;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(m_master, buf, sizeof buf)) > 0;)
-            out.append(buf, n);
-        return out;
-    }
-    QString device;
-
-private:
-    int m_master = -1;
-};
 
 struct Ending {
     Operation operation;
@@ -158,7 +113,7 @@ protected:
 
     ManualClock clock;
     QTemporaryDir dir;
-    Pty pty;
+    lx::testing::PseudoTerminal pty;
     RecordingUserInterface ui;
     SessionController ctl{ui, clock};
     QList<Ending> endings;
@@ -302,11 +257,24 @@ TEST_F(ControllerTest, CancelEndsTheWaitAndStoresNothing)
     ctl.cancel();
     EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
     EXPECT_FALSE(ui.busy);
-    send(dump.sliced(300));
-    EXPECT_EQ(ctl.store().tblResults.recordCount(), 0);
     ASSERT_EQ(endings.size(), 2);
     EXPECT_EQ(endings[1].operation, Operation::GetResults);
     EXPECT_EQ(endings[1].outcome, Outcome::Cancelled);
+
+    // The set goes on sending the cancelled dump: the next command waits for all of it,
+    // longer than for noise, and nothing of it is stored.
+    ctl.getThresholds();
+    const qsizetype piece = (dump.size() - 300) / 15 + 1;
+    for (qsizetype at = 300; at < dump.size(); at += piece) {
+        send(QByteArrayView(dump).sliced(at, std::min(piece, dump.size() - at)));
+        advance(100);
+        EXPECT_TRUE(silent()) << at;
+    }
+    advance(SessionController::QuietLineMs);
+    EXPECT_EQ(command(), "DUMP\r");
+    send(kDumpReply);
+    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
+    EXPECT_EQ(ctl.store().tblResults.recordCount(), 0);
 }
 
 TEST_F(ControllerTest, EraseAsksWithCancelAsTheDefaultAnswer)
