@@ -584,7 +584,7 @@ void MainWindow::eraseResultsTriggered() { m_controller->eraseResults(); }
 
 void MainWindow::getThresholdsTriggered() { m_controller->getThresholds(); }
 
-void MainWindow::getTdrDataTriggered() { m_controller->getTDRData(); }
+void MainWindow::getTdrDataTriggered() { m_controller->getTdrData(); }
 
 void MainWindow::cancelTriggered() { m_controller->cancel(); }
 

@@ -223,7 +223,7 @@ void SessionController::getThresholds()
     command(Awaiting::Thresholds, Operation::GetThresholds, "DUMP");
 }
 
-void SessionController::getTDRData()
+void SessionController::getTdrData()
 {
     if (!m_s.DeBugging)
         return;

@@ -137,7 +137,7 @@ public:
     // "Get Thresholds": "DUMP", busy cursor.
     void getThresholds();
     // "Get TDR Data", debug mode only: a warning to confirm, then "press f4".
-    void getTDRData();
+    void getTdrData();
     // Ends the wait for a reply, or drops a command not yet written. Nothing happens while
     // nothing is awaited.
     void cancel();

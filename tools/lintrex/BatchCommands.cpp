@@ -350,8 +350,10 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
     try {
         if (!wb.ctl.openPort(port))
             return fail(QStringLiteral("cannot open %1: %2").arg(port, wb.ctl.portError()));
-        if (const Ending e = waiter.wait(); !e.outcome || *e.outcome != Outcome::Done)
+        if (const Ending e = waiter.wait(); !e.outcome || *e.outcome == Outcome::NoAnswer)
             return fail(e.text);
+        else if (*e.outcome == Outcome::Partial)
+            wb.partial = true;
         QByteArray panels = "[";
         for (int p = 0; p < 3; ++p)
             panels += (p ? ", " : "") + json::String(wb.ui.statusPanels.value(p));
