@@ -73,12 +73,28 @@ SessionController::SessionController(IUserInterface& ui, const Clock& clock, QOb
     });
     adpTDR.setOnStringPacket([this](const QByteArray& bytes) { onWaveform(bytes); });
     adpTDR.setOnTimeout([this](qsizetype dropped) { onTimeout(dropped); });
+    // The controller's own slots stop every failure here: none may cross Qt's frames.
     connect(m_link.get(), &SerialLink::received, this, &SessionController::onReceived);
-    connect(m_link.get(), &SerialLink::connectionLost, this, &SessionController::onConnectionLost);
+    connect(m_link.get(), &SerialLink::connectionLost, this,
+            [this](const QString& reason) { atBoundary([this, &reason] { onConnectionLost(reason); }); });
     connect(m_link.get(), &SerialLink::rawLogFailed, this, &SessionController::onRawLogFailed);
 
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &SessionController::checkTimers);
+    connect(&m_timer, &QTimer::timeout, this, [this] { atBoundary([this] { checkTimers(); }); });
+}
+
+template <typename Work>
+void SessionController::atBoundary(Work&& work) noexcept
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        m_ui.setBusyCursor(false);
+        emit failed(m_operation, DescribeException(e));
+    } catch (...) {
+        m_ui.setBusyCursor(false);
+        emit failed(m_operation, QStringLiteral("An unexpected failure occurred."));
+    }
 }
 
 SessionController::~SessionController()

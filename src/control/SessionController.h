@@ -195,6 +195,8 @@ private:
     void onRawLogFailed(const QString& path, const QString& reason);
     QString rawLogNote() const;
     bool progressWatched() const;
+    template <typename Work>
+    void atBoundary(Work&& work) noexcept;
 
     IUserInterface& m_ui;
     const Clock& m_clock;

@@ -182,8 +182,9 @@ TEST_P(MainCollectorLimitTest, DropsTheReplyWhenTheLimitRunsOut)
     collector.arm();
     collector.feed("partial ");
     clock.advanceMs(c.elapsedMs);
-    if (c.byTimer)
+    if (c.byTimer) {
         EXPECT_EQ(collector.checkTimeout(), !c.delivered);
+    }
     collector.feed("reply$");
     EXPECT_EQ(replies, c.delivered ? QList<QByteArray>{"partial reply$"} : QList<QByteArray>{});
     EXPECT_FALSE(collector.isArmed());
