@@ -130,7 +130,8 @@ void SerialLink::logTraffic(char direction, QByteArrayView bytes)
         m_lastDirection = direction;
     }
     m_raw += bytes;
-    if (m_raw.size() > RawLogSize) {
+    // The oldest traffic goes in large steps, not with every chunk that arrives.
+    if (m_raw.size() > RawLogSize + RawLogSize / 4) {
         m_raw.remove(0, m_raw.size() - RawLogSize);
         m_rawTruncated = true;
     }
@@ -140,6 +141,10 @@ void SerialLink::writeRawLog()
 {
     if (m_collectionFile.isEmpty())
         return;
+    if (m_raw.size() > RawLogSize) {
+        m_raw.remove(0, m_raw.size() - RawLogSize);
+        m_rawTruncated = true;
+    }
     QFile f(m_collectionFile);
     bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     if (written && m_rawTruncated)
