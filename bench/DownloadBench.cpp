@@ -1,17 +1,18 @@
-// A whole download of a 400-test dump through a pseudo-terminal, from "RESULTS TAB" to stored
+// A whole download of a 400-test dump through a pseudo-terminal, from "Get Results" to stored
 // Results rows (the simulated test set answering without pacing), against the same bytes fed
-// straight into the intake: what the serial path adds.
+// straight into the intake: what the serial path adds, the quiet line before the command
+// (SessionController::QuietLineMs) included.
 
 #include "DumpBuilder.h"
+#include "control/SessionController.h"
 #include "core/RecordingUserInterface.h"
 #include "core/Session.h"
-#include "link/ReplyDispatcher.h"
 #include "link/ReplyText.h"
-#include "link/SerialLink.h"
 #include "parsing/ResultIntake.h"
 #include "store/DM1.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -46,28 +47,28 @@ void BM_DownloadThroughPty(benchmark::State& state)
         return;
     }
     const QString device = QString::fromLocal8Bit(sim.readLine()).trimmed();
-    Rig rig;
+    QTemporaryDir dir;
+    lx::RecordingUserInterface ui;
     lx::SystemClock clock;
-    lx::SerialLink link(rig.session, clock);
-    lx::ReplyDispatcher dispatch(rig.session, rig.dm, rig.ui, rig.intake);
-    dispatch.attach(link.adpMain, link.adpTDR);
-    link.setPortName(device);
-    if (!link.open()) {
+    lx::control::SessionController ctl(ui, clock);
+    ctl.setWorkingFolder(dir.path());
+    ctl.startStore(dir.path());
+    QEventLoop loop;
+    QObject::connect(&ctl, &lx::control::SessionController::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&ctl, &lx::control::SessionController::failed, &loop, &QEventLoop::quit);
+    if (!ctl.openPort(device)) {
         state.SkipWithError("cannot open the simulated test set");
         return;
     }
+    loop.exec();  // the identification
     for (auto _ : state) {
-        rig.refill();
-        rig.session.rxResults = true;
-        link.adpMain.arm();
-        link.SendData("RESULTS TAB");
-        while (rig.session.rxResults)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ctl.getResults();
+        loop.exec();
     }
-    rig.dm.tblResults.close();
-    rig.dm.tblResults.open();
-    state.counters["tests"] = rig.dm.tblResults.recordCount();
-    link.close();
+    ctl.store().tblResults.close();
+    ctl.store().tblResults.open();
+    state.counters["tests"] = ctl.store().tblResults.recordCount();
+    ctl.closeDown();
     sim.terminate();
     sim.waitForFinished(5000);
 }

@@ -1,6 +1,10 @@
 #pragma once
-// The application object: every failure that no handler catches ends at its event and is
-// shown by the program's general error report, with its own description; the program goes on.
+// The application object and the program's general error report. Every user command runs
+// under Guarded(), which stops its failure at the command's own slot; the application object's
+// notify() is only the last resort for a failure that escaped that. Either way the failure is
+// shown with its own description and the program goes on.
+
+#include "core/Errors.h"
 
 #include <QApplication>
 
@@ -19,5 +23,20 @@ public:
     // Replaces the error box, for tests.
     static inline std::function<void(const QString&)> failureReporter;
 };
+
+// Runs the work of a user command (the body of a slot that a menu action, a click or a key
+// calls) and catches its failure there: the general error report shows it and restores the
+// normal cursor. Nothing is thrown on into Qt's own frames, which cannot carry it.
+template <typename Work>
+void Guarded(Work&& work) noexcept
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        Application::ReportFailure(DescribeException(e));
+    } catch (...) {
+        Application::ReportFailure(QStringLiteral("An unexpected failure occurred."));
+    }
+}
 
 }  // namespace lx::app

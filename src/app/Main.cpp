@@ -1,25 +1,22 @@
 #include "app/Main.h"
 
 #include "app/About.h"
-#include "app/LogNames.h"
+#include "app/Application.h"
 #include "app/OpenCommands.h"
 #include "app/Platform.h"
 #include "app/Settings.h"
 #include "app/Styles.h"
 #include "app/WindowPlacement.h"
 #include "app/WorkFolder.h"
+#include "control/ReplyProgress.h"
+#include "control/SessionController.h"
 #include "core/Convert.h"
-#include "export/Exporter.h"
-#include "app/Application.h"
 #include "core/Errors.h"
 #include "core/Text.h"
-#include "core/uConstants.h"
-#include "link/ReplyDispatcher.h"
-#include "link/SerialLink.h"
-#include "parsing/ResultIntake.h"
 #include "store/DM1.h"
 #include "views/ResultDetails.h"
 #include "views/ResultList.h"
+#include "views/ResultListModel.h"
 #include "views/ThresholdModel.h"
 
 #include <QAction>
@@ -37,12 +34,14 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSerialPortInfo>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -53,16 +52,63 @@ namespace {
 
 const int kDesignedPanelWidths[4] = {160, 160, 160, 50};
 const int kDesignedColumnWidths[views::kResultColumns] = {100, 80, 60, 110, 41, 75, 239};
+constexpr int kSummaryShownMs = 10000;
 
 QString Caption() { return QStringLiteral("Lintrex Reporter"); }
 
+// The commands that talk to the test set: held back while a reply is awaited.
+bool IsDeviceCommand(Command c)
+{
+    return c == Command::GetResults || c == Command::EraseResults || c == Command::GetThresholds
+           || c == Command::GetTDRData;
+}
+
 }  // namespace
 
-TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
+// ---------------------------------------------------------------------------------------
+// The "Port" menu
+
+QList<QAction*> BuildPortMenu(QMenu& portMenu, QActionGroup& group, QStringList systemPorts,
+                              const QStringList& extraPorts)
+{
+    std::stable_sort(systemPorts.begin(), systemPorts.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QList<QAction*> items;
+    for (const QString& name : systemPorts + extraPorts) {
+        QAction* item = portMenu.addAction(name);
+        item->setCheckable(true);
+        group.addAction(item);
+        // A name of the form COMn is opened by its number: characters 4 to 6, so COM1234
+        // gives 123. Any other name is opened as it is (a device path, "ttyUSB0"): -1.
+        int number = -1;
+        if (name.startsWith(u"COM", Qt::CaseInsensitive)) {
+            try {
+                number = StrToInt(TrimView(CopyView(name, 4, 3)));
+            } catch (const ConvertError&) {
+                number = -1;
+            }
+        }
+        item->setData(number);
+        items.append(item);
+    }
+    return items;
+}
+
+QString PortDevice(const QAction& item)
+{
+    const int number = item.data().toInt();
+    if (number > 0)
+        return QStringLiteral("COM%1").arg(number);
+    return number < 0 ? item.text() : QString();
+}
+
+// ---------------------------------------------------------------------------------------
+// Creation
+
+MainWindow::MainWindow(MainOptions options, QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)), m_clock(m_options.clock ? *m_options.clock : m_systemClock)
 {
     setWindowTitle(Caption());
-    m_s.fmt = FormatSettings::fromSystemLocale();
     buildMenus();
     buildPages();
     buildStatusBar();
@@ -83,203 +129,242 @@ TfrmMain::TfrmMain(MainOptions options, QWidget* parent)
         return names;
     });
 
-    // FormCreate: the sort state, then the one-shot start-up timer.
-    m_s.sortDir = QStringLiteral("ASC");
-    m_s.sortCol = 2;
-    Timer1 = new QTimer(this);
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(100);
-    connect(Timer1, &QTimer::timeout, this, &TfrmMain::Timer1Timer);
-    Timer1->start();
+    // The one-shot start-up timer (the session starts sorted by pair, ascending).
+    m_startupTimer = new QTimer(this);
+    m_startupTimer->setSingleShot(true);
+    m_startupTimer->setInterval(100);
+    connect(m_startupTimer, &QTimer::timeout, this, [this] { Guarded([this] { deferredStartUp(); }); });
+    m_startupTimer->start();
 }
 
-TfrmMain::~TfrmMain() = default;
+MainWindow::~MainWindow() = default;
 
-void TfrmMain::setStore(store::TdmMain* dm)
+void MainWindow::setController(control::SessionController* controller)
 {
-    m_dm = dm;
-    m_intake = std::make_unique<ResultIntake>(m_s, *m_dm, *this);
-    m_thresholdModel = new views::ThresholdModel(m_dm->tblThresholds, this);
-    dbagThresholds->setModel(m_thresholdModel);
+    using control::SessionController;
+    m_controller = controller;
+    store::TdmMain& dm = m_controller->store();
+    m_thresholdModel = new views::ThresholdModel(dm.tblThresholds, this);
+    m_thresholdsView->setModel(m_thresholdModel);
     const int widths[5] = {255, 65, 65, 64, 64};
     for (int c = 0; c < 5; ++c)
-        dbagThresholds->setColumnWidth(c, widths[c]);
-    m_dm->tblThresholds.setChangeListener([this] { m_thresholdModel->refresh(); });
+        m_thresholdsView->setColumnWidth(c, widths[c]);
+    dm.tblThresholds.setChangeListener([this] { m_thresholdModel->refresh(); });
 
-    acpMain = std::make_unique<SerialLink>(m_s, m_clock);
-    m_dispatch = std::make_unique<ReplyDispatcher>(m_s, *m_dm, *this, *m_intake);
-    m_dispatch->attach(acpMain->adpMain, acpMain->adpTDR);
-    m_dispatch->setFailureReport([](const std::exception& e) { Application::ReportFailure(DescribeException(e)); });
-    connect(acpMain.get(), &SerialLink::connectionLost, this, &TfrmMain::connectionLost);
-    // A reply that never came: its busy cursor does not stay.
-    connect(acpMain.get(), &SerialLink::replyTimedOut, this, [this] { setBusyCursor(false); });
+    connect(m_controller, &SessionController::portClosed, this, &MainWindow::portClosed);
+    connect(m_controller, &SessionController::awaitingChanged, this, &MainWindow::awaitingChanged);
+    connect(m_controller, &SessionController::progress, this, &MainWindow::progressReported);
+    connect(m_controller, &SessionController::finished, this, &MainWindow::operationFinished);
+    connect(m_controller, &SessionController::failed, this, &MainWindow::operationFailed);
+    connect(m_closeOnExportAction, &QAction::toggled, m_controller, &SessionController::setCloseOnExport);
+    m_controller->setCloseOnExport(m_closeOnExportAction->isChecked());
 }
 
 // ---------------------------------------------------------------------------------------
 // Layout
 
-void TfrmMain::buildMenus()
+void MainWindow::buildMenus()
 {
-    QMenuBar* bar = menuBar();
-    mnuFile = bar->addMenu(QStringLiteral("File"));
-    OpenLog1 = mnuFile->addAction(QStringLiteral("Open Log"), this, &TfrmMain::OpenLog1Click);
-    mnuFile->addSeparator();
-    ExportResults1 = mnuFile->addAction(QStringLiteral("Export Data"), this, &TfrmMain::ExportResults1Click);
-    ExportResults1->setEnabled(false);
-    ResultsFolder1 = mnuFile->addAction(QStringLiteral("Results Folder"), this, &TfrmMain::ResultsFolder1Click);
-    mnuFile->addSeparator();
-    Exit1 = mnuFile->addAction(QStringLiteral("Exit"), this, &TfrmMain::Exit1Click);
+    // Every command runs guarded: its failure is reported at its own slot.
+    auto command = [this](QMenu* menu, const QString& caption, const char* name, void (MainWindow::*slot)()) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
+        return a;
+    };
 
-    mnuSettings = bar->addMenu(QStringLiteral("Settings"));
-    LogData1 = mnuSettings->addAction(QStringLiteral("Log Data"));
-    LogData1->setCheckable(true);
-    LogData1->setChecked(true);
+    QMenuBar* bar = menuBar();
+    m_fileMenu = bar->addMenu(QStringLiteral("File"));
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    m_openLogAction = command(m_fileMenu, QStringLiteral("Open Log"), "openLogAction", &MainWindow::openLogTriggered);
+    m_fileMenu->addSeparator();
+    m_exportDataAction =
+        command(m_fileMenu, QStringLiteral("Export Data"), "exportDataAction", &MainWindow::exportDataTriggered);
+    m_exportDataAction->setEnabled(false);
+    m_resultsFolderAction = command(m_fileMenu, QStringLiteral("Results Folder"), "resultsFolderAction",
+                                    &MainWindow::resultsFolderTriggered);
+    m_fileMenu->addSeparator();
+    m_exitAction = m_fileMenu->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+    m_exitAction->setObjectName(QStringLiteral("exitAction"));
+
+    m_settingsMenu = bar->addMenu(QStringLiteral("Settings"));
+    m_settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
     // The check flips first (Qt does it on trigger), then the handler follows it.
-    connect(LogData1, &QAction::triggered, this, &TfrmMain::LogData1Click);
-    cpOnEx = mnuSettings->addAction(QStringLiteral("Close Port on Export"));  // cpOnExClick: flips its own check
-    cpOnEx->setCheckable(true);
-    cpOnEx->setChecked(true);
-    mnuDateFormat = mnuSettings->addMenu(QStringLiteral("Date Format"));
+    m_logDataAction = command(m_settingsMenu, QStringLiteral("Log Data"), "logDataAction", &MainWindow::logDataTriggered);
+    m_logDataAction->setCheckable(true);
+    m_logDataAction->setChecked(true);
+    m_closeOnExportAction = m_settingsMenu->addAction(QStringLiteral("Close Port on Export"));  // flips its own check
+    m_closeOnExportAction->setObjectName(QStringLiteral("closeOnExportAction"));
+    m_closeOnExportAction->setCheckable(true);
+    m_closeOnExportAction->setChecked(true);
+    m_dateFormatMenu = m_settingsMenu->addMenu(QStringLiteral("Date Format"));
+    m_dateFormatMenu->setObjectName(QStringLiteral("dateFormatMenu"));
     auto* dateGroup = new QActionGroup(this);
-    DDMM1 = mnuDateFormat->addAction(QStringLiteral("DD/MM"));
-    MMDD1 = mnuDateFormat->addAction(QStringLiteral("MM/DD"));
-    for (QAction* a : {DDMM1, MMDD1}) {
+    m_ddmmAction = m_dateFormatMenu->addAction(QStringLiteral("DD/MM"));
+    m_mmddAction = m_dateFormatMenu->addAction(QStringLiteral("MM/DD"));
+    m_ddmmAction->setObjectName(QStringLiteral("ddmmAction"));
+    m_mmddAction->setObjectName(QStringLiteral("mmddAction"));
+    for (QAction* a : {m_ddmmAction, m_mmddAction}) {
         a->setCheckable(true);
         dateGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { SetDateFormat(a); });
+        connect(a, &QAction::triggered, this, [this, a] { Guarded([this, a] { dateFormatTriggered(a); }); });
     }
-    DDMM1->setData(1);
-    MMDD1->setData(2);
-    MMDD1->setChecked(true);
-    mnuStyle = mnuSettings->addMenu(QStringLiteral("Style"));
+    m_ddmmAction->setData(1);
+    m_mmddAction->setData(2);
+    m_mmddAction->setChecked(true);
+    m_styleMenu = m_settingsMenu->addMenu(QStringLiteral("Style"));
+    m_styleMenu->setObjectName(QStringLiteral("styleMenu"));
     m_styleGroup = new QActionGroup(this);
     for (const QString& name : StyleNames()) {
-        QAction* a = mnuStyle->addAction(name);
+        QAction* a = m_styleMenu->addAction(name);
         a->setCheckable(true);
         m_styleGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, name] { StyleClick(name); });
+        connect(a, &QAction::triggered, this, [this, name] { Guarded([this, name] { styleTriggered(name); }); });
     }
 
-    mnuPort = bar->addMenu(QStringLiteral("Port"));
-    mnuPort->addSeparator();
-    CommClose1 = mnuPort->addAction(QStringLiteral("&Close"), this, &TfrmMain::CommClose1Click);
-    CommClose1->setEnabled(false);
+    m_portMenu = bar->addMenu(QStringLiteral("Port"));
+    m_portMenu->setObjectName(QStringLiteral("portMenu"));
+    m_portMenu->addSeparator();
+    m_closePortAction = command(m_portMenu, QStringLiteral("&Close"), "closePortAction", &MainWindow::closePortTriggered);
+    m_closePortAction->setEnabled(false);
     m_portGroup = new QActionGroup(this);
     m_portGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
 
-    mnuLintrex = bar->addMenu(QStringLiteral("Lintrex"));
-    GetResults1 = mnuLintrex->addAction(QStringLiteral("Get Results"));
-    EraseResults1 = mnuLintrex->addAction(QStringLiteral("Erase Results"));
-    mnuLintrex->addSeparator();
-    GetThresholds1 = mnuLintrex->addAction(QStringLiteral("Get Thresholds"));
-    GetTDRData1 = mnuLintrex->addAction(QStringLiteral("Get TDR Data"));
-    connect(GetResults1, &QAction::triggered, this, &TfrmMain::GetResults1Click);
-    connect(EraseResults1, &QAction::triggered, this, &TfrmMain::EraseResults1Click);
-    connect(GetThresholds1, &QAction::triggered, this, &TfrmMain::GetThresholds1Click);
-    connect(GetTDRData1, &QAction::triggered, this, &TfrmMain::GetTDRData1Click);
-    for (QAction* a : {GetResults1, EraseResults1, GetThresholds1, GetTDRData1})
-        a->setEnabled(false);
-    GetTDRData1->setVisible(false);
+    m_lintrexMenu = bar->addMenu(QStringLiteral("Lintrex"));
+    m_lintrexMenu->setObjectName(QStringLiteral("lintrexMenu"));
+    m_getResultsAction =
+        command(m_lintrexMenu, QStringLiteral("Get Results"), "getResultsAction", &MainWindow::getResultsTriggered);
+    m_eraseResultsAction =
+        command(m_lintrexMenu, QStringLiteral("Erase Results"), "eraseResultsAction", &MainWindow::eraseResultsTriggered);
+    m_lintrexMenu->addSeparator();
+    m_getThresholdsAction = command(m_lintrexMenu, QStringLiteral("Get Thresholds"), "getThresholdsAction",
+                                    &MainWindow::getThresholdsTriggered);
+    m_getTdrDataAction =
+        command(m_lintrexMenu, QStringLiteral("Get TDR Data"), "getTdrDataAction", &MainWindow::getTdrDataTriggered);
+    for (const Command c : {Command::GetResults, Command::EraseResults, Command::GetThresholds, Command::GetTDRData})
+        setCommandEnabled(c, false);
+    m_getTdrDataAction->setVisible(false);
 
-    mnuHelp = bar->addMenu(QStringLiteral("Help"));
-    Contents1 = mnuHelp->addAction(QStringLiteral("Contents"), this, &TfrmMain::Contents1Click);
-    mnuHelp->addSeparator();
-    About1 = mnuHelp->addAction(QStringLiteral("About"), this, &TfrmMain::About1Click);
+    m_helpMenu = bar->addMenu(QStringLiteral("Help"));
+    m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    m_contentsAction = command(m_helpMenu, QStringLiteral("Contents"), "contentsAction", &MainWindow::contentsTriggered);
+    m_helpMenu->addSeparator();
+    m_aboutAction = command(m_helpMenu, QStringLiteral("About"), "aboutAction", &MainWindow::aboutTriggered);
 }
 
-void TfrmMain::buildPages()
+void MainWindow::buildPages()
 {
-    pcMain = new QTabWidget(this);
-    setCentralWidget(pcMain);
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("pages"));
+    setCentralWidget(m_pages);
 
     // "Test Results": the list, its caption, the details caption and pane.
-    auto* tsResults = new QWidget;
-    auto* v = new QVBoxLayout(tsResults);
-    stResultList = new QLabel(QStringLiteral("Saved Test Results"));
-    asgResults = new QTableWidget(1, views::kResultColumns);
-    QStringList headers;
-    for (QStringView h : views::kResultListHeaders)
-        headers << h.toString();
-    asgResults->setHorizontalHeaderLabels(headers);
-    asgResults->verticalHeader()->hide();
-    asgResults->verticalHeader()->setDefaultSectionSize(22);
-    asgResults->horizontalHeader()->setFixedHeight(34);
-    asgResults->horizontalHeader()->setSectionsClickable(true);
-    asgResults->horizontalHeader()->setStretchLastSection(true);
-    QFont headerFont = asgResults->horizontalHeader()->font();
+    auto* resultsPage = new QWidget;
+    auto* v = new QVBoxLayout(resultsPage);
+    m_resultListCaption = new QLabel(QStringLiteral("Saved Test Results"));
+    m_resultListCaption->setObjectName(QStringLiteral("resultListCaption"));
+    m_resultsModel = new views::ResultListModel(this);
+    m_resultsView = new QTableView;
+    m_resultsView->setObjectName(QStringLiteral("resultsView"));
+    m_resultsView->setModel(m_resultsModel);
+    m_resultsView->verticalHeader()->hide();
+    m_resultsView->verticalHeader()->setDefaultSectionSize(22);
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    header->setFixedHeight(34);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(true);
+    QFont headerFont = header->font();
     headerFont.setBold(true);
-    asgResults->horizontalHeader()->setFont(headerFont);
-    asgResults->setSelectionBehavior(QAbstractItemView::SelectRows);
-    asgResults->setSelectionMode(QAbstractItemView::SingleSelection);
-    asgResults->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header->setFont(headerFont);
+    m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_resultsView->setWordWrap(false);
     for (int c = 0; c < views::kResultColumns; ++c)
-        asgResults->setColumnWidth(c, kDesignedColumnWidths[c]);
-    connect(asgResults->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int column) { asgResultsClickCell(0, column); });
-    connect(asgResults, &QTableWidget::cellClicked, this, [this](int row, int column) { asgResultsClickCell(row + 1, column); });
-    connect(asgResults, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (row != previous && row >= 0 && portOpen())
-            ShowResultRow(row + 1);
+        m_resultsView->setColumnWidth(c, kDesignedColumnWidths[c]);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { Guarded([this, column] { resultsCellClicked(0, column); }); });
+    connect(m_resultsView, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        Guarded([this, index] { resultsCellClicked(index.row() + 1, index.column()); });
     });
-    stResults = new QLabel(QStringLiteral("Test Results"));
-    memResultsDetails = new QPlainTextEdit;
-    memResultsDetails->setReadOnly(true);
-    memResultsDetails->setLineWrapMode(QPlainTextEdit::NoWrap);
+    connect(m_resultsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (current.isValid() && current.row() != previous.row())
+                    Guarded([this, row = current.row() + 1] { resultsRowChanged(row); });
+            });
+    m_detailsCaption = new QLabel(QStringLiteral("Test Results"));
+    m_detailsCaption->setObjectName(QStringLiteral("detailsCaption"));
+    m_detailsPane = new QPlainTextEdit;
+    m_detailsPane->setObjectName(QStringLiteral("detailsPane"));
+    m_detailsPane->setReadOnly(true);
+    m_detailsPane->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont fixed(QStringLiteral("Lucida Console"));
     fixed.setStyleHint(QFont::Monospace);
     fixed.setFixedPitch(true);
     if (!QFontInfo(fixed).fixedPitch())
         fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPixelSize(13);
-    memResultsDetails->setFont(fixed);
-    for (QLabel* l : {stResultList, stResults}) {
+    m_detailsPane->setFont(fixed);
+    for (QLabel* l : {m_resultListCaption, m_detailsCaption}) {
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
     }
-    v->addWidget(stResultList);
-    v->addWidget(asgResults, 3);
-    v->addWidget(stResults);
-    v->addWidget(memResultsDetails, 2);
-    pcMain->addTab(tsResults, QStringLiteral("Test Results"));
+    v->addWidget(m_resultListCaption);
+    v->addWidget(m_resultsView, 3);
+    v->addWidget(m_detailsCaption);
+    v->addWidget(m_detailsPane, 2);
+    m_pages->addTab(resultsPage, QStringLiteral("Test Results"));
 
     // "Thresholds": the Threshold table as the table presents it.
-    auto* tsThresholds = new QWidget;
-    auto* tv = new QVBoxLayout(tsThresholds);
+    auto* thresholdsPage = new QWidget;
+    auto* tv = new QVBoxLayout(thresholdsPage);
     tv->addWidget(new QLabel(QStringLiteral("  Current Threshold Settings")));
-    dbagThresholds = new QTableView;
-    dbagThresholds->verticalHeader()->hide();
-    dbagThresholds->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tv->addWidget(dbagThresholds, 1);
-    pcMain->addTab(tsThresholds, QStringLiteral("Thresholds"));
+    m_thresholdsView = new QTableView;
+    m_thresholdsView->setObjectName(QStringLiteral("thresholdsView"));
+    m_thresholdsView->verticalHeader()->hide();
+    m_thresholdsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tv->addWidget(m_thresholdsView, 1);
+    m_pages->addTab(thresholdsPage, QStringLiteral("Thresholds"));
 
     // "TDR Data": laid out for waveform captures, never shown.
-    auto* tsTDR = new QWidget;
-    auto* dv = new QVBoxLayout(tsTDR);
+    auto* tdrPage = new QWidget;
+    auto* dv = new QVBoxLayout(tdrPage);
     dv->addWidget(new QLabel(QStringLiteral(" TDR Waveform Data recorded")));
     dv->addWidget(new QLabel(QStringLiteral(" TDR Waveform")), 1);
-    pcMain->addTab(tsTDR, QStringLiteral("TDR Data"));
-    pcMain->setTabVisible(2, false);
+    m_pages->addTab(tdrPage, QStringLiteral("TDR Data"));
+    m_pages->setTabVisible(2, false);
 }
 
-void TfrmMain::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     for (int i = 0; i < 4; ++i) {
-        statusPanels[i] = new QLabel;
-        statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        statusPanels[i]->setMinimumWidth(kDesignedPanelWidths[i]);
-        statusBar()->addPermanentWidget(statusPanels[i], i == 2 ? 1 : 0);
+        m_statusPanels[i] = new QLabel;
+        m_statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
+        m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        m_statusPanels[i]->setMinimumWidth(kDesignedPanelWidths[i]);
+        statusBar()->addPermanentWidget(m_statusPanels[i], i == 2 ? 1 : 0);
     }
+    // While a reply is awaited: its progress as the status bar's message, and a way out.
+    m_cancelButton = new QPushButton(QStringLiteral("Cancel"));
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_cancelButton->setVisible(false);
+    statusBar()->insertPermanentWidget(0, m_cancelButton);
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { Guarded([this] { cancelTriggered(); }); });
+    m_cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_cancelShortcut->setEnabled(false);
+    connect(m_cancelShortcut, &QShortcut::activated, this, [this] { Guarded([this] { cancelTriggered(); }); });
+
     setStatusPanel(0, QStringLiteral("Hardware: disconnected"));
     m_clockTimer = new QTimer(this);
-    connect(m_clockTimer, &QTimer::timeout, this, &TfrmMain::updateClock);
+    connect(m_clockTimer, &QTimer::timeout, this, &MainWindow::updateClock);
     m_clockTimer->start(1000);
     updateClock();
 }
 
-void TfrmMain::setStatusPanel(int panel, const QString& text)
+void MainWindow::setStatusPanel(int panel, const QString& text)
 {
-    QLabel* l = statusPanels[panel];
+    QLabel* l = m_statusPanels[panel];
     l->setText(text);
     // The designed widths are minimums: a panel grows with what it shows, never clips it.
     QString widest = text;
@@ -289,66 +374,64 @@ void TfrmMain::setStatusPanel(int panel, const QString& text)
     l->setMinimumWidth(std::max(kDesignedPanelWidths[panel], needed));
 }
 
-void TfrmMain::selectPage(int index) { pcMain->setCurrentIndex(index); }
+void MainWindow::selectPage(int index) { m_pages->setCurrentIndex(index); }
 
-void TfrmMain::updateClock() { setStatusPanel(3, m_clock.now().time().toString(QStringLiteral("h:mm:ss AP"))); }
+void MainWindow::updateClock() { setStatusPanel(3, m_clock.now().time().toString(QStringLiteral("h:mm:ss AP"))); }
 
 // ---------------------------------------------------------------------------------------
 // Start-up and close
 
-QString TfrmMain::workingFolder() const
+QString MainWindow::workingFolder() const
 {
     if (!m_options.workFolder.isEmpty())
         return m_options.workFolder;
     return platform::CommonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR");
 }
 
-void TfrmMain::Timer1Timer()
+void MainWindow::deferredStartUp()
 {
-    Timer1->stop();
-    m_s.slResults.clear();
-    BuildPortMenu();
+    m_startupTimer->stop();
+    Session& s = m_controller->session();
+    s.slResults.clear();
+    for (QAction* item : BuildPortMenu(*m_portMenu, *m_portGroup,
+                                       m_systemPorts.valid() ? m_systemPorts.get() : QStringList(), m_options.extraPorts))
+        connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { portItemTriggered(item); }); });
     // The working folder, or a private temporary one for this run when it cannot be made.
     m_workFolder = std::make_unique<WorkFolder>(QDir::cleanPath(workingFolder()));
-    m_s.strSavePath = m_workFolder->path();
+    const QString folder = m_workFolder->path();
+    m_controller->setWorkingFolder(folder);
     if (!m_workFolder->isWorkingFolder())
         showMessage(MsgKind::Warning, m_workFolder->failure());
-    m_s.EraseResults = false;
     // The window at its present size, centred on its screen's available area: the place of a
     // first run and the read defaults of "Left" and "Top".
     StartupSettings opened = OpenSettings(*m_workFolder, CentredPlacement(*this), *this);
-    LXRIni = std::move(opened.file);
+    m_settingsFile = std::move(opened.file);
     const ReporterSettings& st = opened.values;
 
-    StyleClick(st.style);
+    styleTriggered(st.style);
 
     PlaceWindow(*this, QPoint(st.left, st.top), QSize(st.width, st.height));
 
-    m_s.fmt.shortDateFormat = st.dateFormat;
-    DDMM1->setChecked(st.dateFormat == u"d/M/yyyy");
-    MMDD1->setChecked(!DDMM1->isChecked());
+    m_controller->setDateFormat(st.dateFormat);
+    m_ddmmAction->setChecked(st.dateFormat == u"d/M/yyyy");
+    m_mmddAction->setChecked(!m_ddmmAction->isChecked());
 
-    m_s.Logging = st.logging;
-    LogData1->setChecked(st.logging);
-    if (acpMain)
-        acpMain->setLogging(st.logging);
-    cpOnEx->setChecked(st.closeOnExport);
+    m_logDataAction->setChecked(st.logging);
+    m_controller->setLogging(st.logging);
+    m_closeOnExportAction->setChecked(st.closeOnExport);
 
     m_openLogFolder = m_workFolder->dialogFolder();
     m_exportFolder = m_workFolder->dialogFolder();
-    m_s.DeBugging = m_options.debugging.value_or(platform::DebuggerPresent());
+    m_controller->setDebugging(m_options.debugging.value_or(platform::DebuggerPresent()));
 
-    if (m_dm) {
-        m_dbFolder = m_s.strSavePath;
-        m_dm->StartDatabase(m_s.strSavePath, *this);
-    }
+    m_controller->startStore(folder);
     m_startupDone = true;
     emit startupFinished();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* e)
+void MainWindow::closeEvent(QCloseEvent* e)
 {
-    if (LXRIni) {
+    if (m_settingsFile) {
         ReporterSettings st;
         const QRect outer = frameGeometry();
         st.left = outer.left();
@@ -356,52 +439,45 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         st.width = outer.width();
         st.height = outer.height();
         st.style = ActiveStyleName();
-        st.dateFormat = m_s.fmt.shortDateFormat;
-        st.logging = LogData1->isChecked();
-        st.closeOnExport = cpOnEx->isChecked();
+        st.dateFormat = m_controller->session().fmt.shortDateFormat;
+        st.logging = m_logDataAction->isChecked();
+        st.closeOnExport = m_closeOnExportAction->isChecked();
         try {
-            WriteSettings(*LXRIni, st);
-            LXRIni->save();
+            WriteSettings(*m_settingsFile, st);
+            m_settingsFile->save();
         } catch (const std::exception& ex) {
             showMessage(MsgKind::Error, DescribeException(ex));
         }
     }
-    if (acpMain)
-        acpMain->close();  // a raw log being collected is written
-    if (m_dm)
-        m_dm->CloseDatabase(m_s.DeBugging);
+    if (m_controller)
+        Guarded([this] { m_controller->closeDown(); });  // a raw log being collected is written
     e->accept();
 }
-
-void TfrmMain::Exit1Click() { close(); }
 
 // ---------------------------------------------------------------------------------------
 // Settings commands
 
-void TfrmMain::LogData1Click()
+void MainWindow::logDataTriggered()
 {
-    // The check has already flipped; logging follows it. The raw serial log follows it too,
-    // once the serial link exists.
-    m_s.Logging = LogData1->isChecked();
-    if (acpMain)
-        acpMain->setLogging(LogData1->isChecked());
+    // The check has already flipped; the results log and the raw serial log follow it.
+    m_controller->setLogging(m_logDataAction->isChecked());
 }
 
-void TfrmMain::SetDateFormat(QAction* sender)
+void MainWindow::dateFormatTriggered(QAction* sender)
 {
     const int tag = sender ? sender->data().toInt() : 0;
     if (tag == 1) {
-        DDMM1->setChecked(true);
-        MMDD1->setChecked(false);
-        m_s.fmt.shortDateFormat = QStringLiteral("d/M/yyyy");
+        m_ddmmAction->setChecked(true);
+        m_mmddAction->setChecked(false);
+        m_controller->setDateFormat(QStringLiteral("d/M/yyyy"));
     } else if (tag == 2) {
-        DDMM1->setChecked(false);
-        MMDD1->setChecked(true);
-        m_s.fmt.shortDateFormat = QStringLiteral("M/d/yyyy");
+        m_ddmmAction->setChecked(false);
+        m_mmddAction->setChecked(true);
+        m_controller->setDateFormat(QStringLiteral("M/d/yyyy"));
     }
 }
 
-void TfrmMain::StyleClick(const QString& name)
+void MainWindow::styleTriggered(const QString& name)
 {
     if (name != ActiveStyleName())
         ApplyStyle(*qApp, name);  // an unknown name falls back to the default style
@@ -412,19 +488,11 @@ void TfrmMain::StyleClick(const QString& name)
 // ---------------------------------------------------------------------------------------
 // File and Help commands
 
-void TfrmMain::ExportResults1Click()
+void MainWindow::exportDataTriggered()
 {
-    if (pcMain->currentIndex() != 0 || !m_dm)
+    if (m_pages->currentIndex() != 0)
         return;
-    MakeLogFileNames(m_s, m_clock);
-    exporting::Exporter ex(QLocale::system(), m_s.fmt);
-    exporting::ExportCounts counts;
-    {
-        BusyCursor busy(*this);
-        ex.OpenTemplate();
-        counts = exporting::FillWorkbook(ex, *m_dm);
-    }
-    const QString proposed = QFileInfo(m_s.EXPLog).fileName();
+    const QString proposed = m_controller->beginExport();
     QString path;
     if (m_options.saveExportHandler) {
         path = m_options.saveExportHandler(m_exportFolder, proposed);
@@ -438,25 +506,15 @@ void TfrmMain::ExportResults1Click()
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     }
-    if (path.isEmpty())
-        return;  // nothing saved; the port and the working folder stay as they were
-    {
-        BusyCursor busy(*this);
-        ex.SaveAs(path);
-    }
-    if (counts.leftOut > 0)
-        showMessage(MsgKind::Warning, exporting::LeftOutMessage(counts));
-    if (cpOnEx->isChecked())
-        CommClose1Click();
-    m_s.strSavePath = QFileInfo(path).absolutePath() + u'/';
+    m_controller->finishExport(path);  // an empty path: nothing is saved
 }
 
-void TfrmMain::OpenLog1Click()
+void MainWindow::openLogTriggered()
 {
     QString path;
-    if (m_options.openLogHandler)
+    if (m_options.openLogHandler) {
         path = m_options.openLogHandler(m_openLogFolder);
-    else {
+    } else {
         QFileDialog dialog(this, QStringLiteral("Open Log"), m_openLogFolder,
                            QStringLiteral("Log Files (*.log *.csv);;All Files (*)"));
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -464,30 +522,104 @@ void TfrmMain::OpenLog1Click()
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     }
-    if (path.isEmpty() || !m_intake)
-        return;
-    BusyCursor busy(*this);
-    m_intake->OpenLogFile(path);
+    if (!path.isEmpty())
+        m_controller->openLog(path);
 }
 
-void TfrmMain::ResultsFolder1Click() { OpenResultsFolder(m_s.strSavePath, *this, platform::ShowFolder); }
+void MainWindow::resultsFolderTriggered()
+{
+    OpenResultsFolder(m_controller->session().strSavePath, *this, platform::ShowFolder);
+}
 
-void TfrmMain::Contents1Click()
+void MainWindow::contentsTriggered()
 {
     const QString folder = m_options.helpFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.helpFolder;
     OpenHelpDocument(folder, *this, platform::OpenDocument);
 }
 
-void TfrmMain::About1Click()
+void MainWindow::aboutTriggered()
 {
     if (m_about)
         m_about->exec();
 }
 
 // ---------------------------------------------------------------------------------------
+// The port and the device commands
+
+QList<QAction*> MainWindow::portItems() const { return m_portGroup->actions(); }
+
+void MainWindow::portItemTriggered(QAction* item)
+{
+    item->setChecked(true);
+    if (!m_controller->openPort(PortDevice(*item)))
+        return;  // told, and closed: the items are enabled and unchecked again
+    m_detailsCaption->setText(QStringLiteral("Test Results"));
+    const bool open = m_controller->portOpen();
+    setCommandEnabled(Command::GetResults, open);
+    setCommandEnabled(Command::GetThresholds, m_pages->isTabVisible(1));
+    setCommandEnabled(Command::GetTDRData, m_pages->isTabVisible(2));
+    setCommandEnabled(Command::ClosePort, open);
+    setCommandEnabled(Command::EraseResults, open);
+    for (QAction* a : portItems())
+        a->setEnabled(false);
+}
+
+void MainWindow::closePortTriggered() { m_controller->closePort(); }
+
+void MainWindow::portClosed()
+{
+    m_thresholdModel->refresh();
+    for (QAction* a : portItems()) {
+        a->setChecked(false);
+        a->setEnabled(true);
+    }
+    m_resultListCaption->setText(QStringLiteral("Saved Test Results"));
+}
+
+void MainWindow::getResultsTriggered() { m_controller->getResults(); }
+
+void MainWindow::eraseResultsTriggered() { m_controller->eraseResults(); }
+
+void MainWindow::getThresholdsTriggered() { m_controller->getThresholds(); }
+
+void MainWindow::getTdrDataTriggered() { m_controller->getTdrData(); }
+
+void MainWindow::cancelTriggered() { m_controller->cancel(); }
+
+void MainWindow::awaitingChanged(Awaiting awaiting)
+{
+    // While a reply is on its way the other device commands wait, and Cancel is offered.
+    const bool waiting = awaiting != Awaiting::Nothing && awaiting != Awaiting::Identification;
+    m_waitingForReply = Blocks(awaiting);
+    for (const Command c : {Command::GetResults, Command::EraseResults, Command::GetThresholds, Command::GetTDRData})
+        applyCommandState(c);
+    m_cancelButton->setVisible(waiting);
+    m_cancelShortcut->setEnabled(waiting);
+    if (!waiting)
+        statusBar()->clearMessage();
+}
+
+void MainWindow::progressReported(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedMs)
+{
+    statusBar()->showMessage(control::ProgressText(awaiting, bytes, tests, elapsedMs));
+}
+
+void MainWindow::operationFinished(control::Operation, control::Outcome outcome, const QString& summary)
+{
+    // A set that did not answer stays said until something else is.
+    statusBar()->showMessage(summary, outcome == control::Outcome::NoAnswer ? 0 : kSummaryShownMs);
+}
+
+void MainWindow::operationFailed(control::Operation, const QString& message)
+{
+    statusBar()->clearMessage();
+    showMessage(MsgKind::Error, message);
+}
+
+// ---------------------------------------------------------------------------------------
 // The window interface of the logic
 
-MsgAnswer TfrmMain::showMessage(MsgKind kind, const QString& text, MsgButtons buttons)
+MsgAnswer MainWindow::showMessage(MsgKind kind, const QString& text, MsgButtons buttons)
 {
     if (m_options.messageHandler)
         return m_options.messageHandler(kind, text, buttons);
@@ -500,26 +632,29 @@ MsgAnswer TfrmMain::showMessage(MsgKind kind, const QString& text, MsgButtons bu
     case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
     case MsgKind::Confirmation: box.setIcon(QMessageBox::Question); break;
     }
-    if (buttons == MsgButtons::OkCancel)
-        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-    else
+    if (buttons == MsgButtons::Ok) {
         box.setStandardButtons(QMessageBox::Ok);
+    } else {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.setDefaultButton(buttons == MsgButtons::OkCancelDefaultCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    }
     // A message box shows the normal cursor even in the middle of a long operation.
     const bool wasBusy = QApplication::overrideCursor() != nullptr;
     if (wasBusy)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const int r = box.exec();
+    box.exec();
     if (wasBusy)
         QApplication::restoreOverrideCursor();
-    return r == QMessageBox::Cancel ? MsgAnswer::Cancel : MsgAnswer::Ok;
+    // Only OK confirms: Cancel, Escape and the close box all answer Cancel.
+    return buttons == MsgButtons::Ok || box.clickedButton() == box.button(QMessageBox::Ok) ? MsgAnswer::Ok
+                                                                                          : MsgAnswer::Cancel;
 }
 
-void TfrmMain::reportParseFailure(const QString& text) { showMessage(MsgKind::Error, text); }
+void MainWindow::reportParseFailure(const QString& text) { showMessage(MsgKind::Error, text); }
 
-void TfrmMain::setBusyCursor(bool busy)
+void MainWindow::setBusyCursor(bool busy)
 {
     // One busy state, not a stack: the normal cursor returns with the first "not busy".
-    m_busy = busy;
     if (busy) {
         if (!QApplication::overrideCursor())
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -529,273 +664,96 @@ void TfrmMain::setBusyCursor(bool busy)
     }
 }
 
-void TfrmMain::setCommandEnabled(Command cmd, bool enabled)
+QAction* MainWindow::commandAction(Command cmd) const
 {
-    QAction* a = nullptr;
     switch (cmd) {
-    case Command::ExportData: a = ExportResults1; break;
-    case Command::GetResults: a = GetResults1; break;
-    case Command::EraseResults: a = EraseResults1; break;
-    case Command::GetThresholds: a = GetThresholds1; break;
-    case Command::GetTDRData: a = GetTDRData1; break;
-    case Command::ClosePort: a = CommClose1; break;
-    case Command::LogData: a = LogData1; break;
+    case Command::ExportData: return m_exportDataAction;
+    case Command::GetResults: return m_getResultsAction;
+    case Command::EraseResults: return m_eraseResultsAction;
+    case Command::GetThresholds: return m_getThresholdsAction;
+    case Command::GetTDRData: return m_getTdrDataAction;
+    case Command::ClosePort: return m_closePortAction;
+    case Command::LogData: return m_logDataAction;
     }
-    if (a)
-        a->setEnabled(enabled);
+    return nullptr;
 }
 
-// ---------------------------------------------------------------------------------------
-// The serial link
-
-bool TfrmMain::portOpen() const { return acpMain && acpMain->isOpen(); }
-
-QList<QAction*> TfrmMain::portItems() const { return m_portGroup->actions(); }
-
-void TfrmMain::BuildPortMenu()
+void MainWindow::setCommandEnabled(Command cmd, bool enabled)
 {
-    QStringList names = m_systemPorts.valid() ? m_systemPorts.get() : QStringList();
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    names += m_options.extraPorts;
-    for (const QString& name : std::as_const(names)) {
-        QAction* item = mnuPort->addAction(name);
-        item->setCheckable(true);
-        m_portGroup->addAction(item);
-        // A name of the form COMn is opened by its number: characters 4 to 6, so COM1234
-        // gives 123. Any other name is opened as it is (a device path, "ttyUSB0").
-        int number = -1;
-        if (name.startsWith(u"COM", Qt::CaseInsensitive)) {
-            try {
-                number = StrToInt(TrimView(CopyView(name, 4, 3)));
-            } catch (const ConvertError&) {
-                number = -1;
-            }
-        }
-        item->setData(number);
-        connect(item, &QAction::triggered, this, [this, item] { CommPortClick(item); });
-    }
+    m_wantedEnabled[cmd] = enabled;
+    applyCommandState(cmd);
 }
 
-void TfrmMain::resetResultList()
+void MainWindow::applyCommandState(Command cmd)
 {
-    clearResultList();
-    asgResults->setRowCount(1);
-}
-
-void TfrmMain::CommPortClick(QAction* item)
-{
-    MakeLogFileNames(m_s, m_clock);
-    acpMain->setRawLogName(m_s.RAWLog);
-    resetResultList();
-    clearResultDetails();
-    m_dm->qryResults.close();
-    m_dm->qryExport.close();
-    const int number = item->data().toInt();
-    item->setChecked(true);
-    if (number != 0) {
-        bool ok = false;
-        try {
-            acpMain->close();
-            acpMain->setPortName(number > 0 ? QStringLiteral("COM%1").arg(number) : item->text());
-            QString why;
-            ok = acpMain->open(&why);
-            if (ok) {
-                m_s.rxHWVer = true;
-                acpMain->adpMain.arm();
-                acpMain->adpTDR.disarm();
-                acpMain->SendData("VER");
-            }
-        } catch (const std::exception&) {
-            ok = false;
-        }
-        if (!ok) {
-            showMessage(MsgKind::Error, msg::InvalidComPort.toString());
-            item->setChecked(false);
-            CommClose1Click();
-            return;
-        }
-    }
-    stResults->setText(QStringLiteral("Test Results"));
-    GetResults1->setEnabled(portOpen());
-    GetThresholds1->setEnabled(pcMain->isTabVisible(1));
-    GetTDRData1->setEnabled(pcMain->isTabVisible(2));
-    CommClose1->setEnabled(GetResults1->isEnabled());
-    EraseResults1->setEnabled(GetResults1->isEnabled());
-    for (QAction* a : portItems())
-        a->setEnabled(false);
-}
-
-void TfrmMain::CommClose1Click()
-{
-    acpMain->close();
-    setStatusPanel(0, QStringLiteral("Hardware: disconnected"));
-    setStatusPanel(1, QString());
-    setStatusPanel(2, QString());
-    for (QAction* a : {EraseResults1, ExportResults1, GetResults1, GetTDRData1, GetThresholds1})
-        a->setEnabled(false);
-    resetResultList();
-    clearResultDetails();
-    m_dm->qryResults.close();
-    m_dm->qryExport.close();
-    m_dm->tblThresholds.close();
-    m_dm->tblTDR.close();
-    m_thresholdModel->refresh();
-    pcMain->setCurrentIndex(0);
-    for (QAction* a : portItems()) {
-        a->setChecked(false);
-        a->setEnabled(true);
-    }
-    stResultList->setText(QStringLiteral("Saved Test Results"));
-    CommClose1->setEnabled(false);
-}
-
-void TfrmMain::connectionLost(const QString& reason)
-{
-    setBusyCursor(false);
-    CommClose1Click();
-    showMessage(MsgKind::Error, QStringLiteral("The connection to the test set was lost (%1).\r\n"
-                                               "The port has been closed; check the cable and choose the port again.")
-                                    .arg(reason));
-}
-
-void TfrmMain::GetResults1Click()
-{
-    setBusyCursor(true);
-    clearResultList();
-    clearResultDetails();
-    store::TdmMain::Refill(m_dm->tblResults);
-    store::TdmMain::Refill(m_dm->tblLines);
-    m_s.rxResults = true;
-    m_s.rxHWVer = false;
-    m_s.rxTDRData = false;
-    m_s.rxThresholds = false;
-    acpMain->adpMain.arm();
-    acpMain->adpTDR.disarm();
-    acpMain->SendData("RESULTS TAB");
-}
-
-void TfrmMain::EraseResults1Click()
-{
-    if (showMessage(MsgKind::Confirmation, msg::ConfirmErase.toString(), MsgButtons::OkCancel)
-        != MsgAnswer::Ok)
-        return;
-    m_s.EraseResults = true;
-    acpMain->adpMain.arm();
-    acpMain->adpTDR.disarm();
-    acpMain->SendData("RESULTS ERASE");
-}
-
-void TfrmMain::GetThresholds1Click()
-{
-    m_s.rxThresholds = true;
-    acpMain->adpMain.arm();
-    acpMain->adpTDR.disarm();
-    setBusyCursor(true);
-    acpMain->SendData("DUMP");
-}
-
-void TfrmMain::GetTDRData1Click()
-{
-    if (!m_s.DeBugging)
-        return;
-    m_s.rxTDRData = true;
-    acpMain->adpMain.disarm();
-    acpMain->adpTDR.arm();
-    if (showMessage(MsgKind::Warning,
-                    QStringLiteral("Make sure that \"TDR Waveform Select\" is\r\ndisplayed on Lintrex screen before\r\n"
-                                   "clicking \"OK\""),
-                    MsgButtons::OkCancel)
-        == MsgAnswer::Ok) {
-        acpMain->SendData("press f4");
-        setBusyCursor(true);
-    } else {
-        setBusyCursor(false);
-    }
+    if (QAction* a = commandAction(cmd))
+        a->setEnabled(m_wantedEnabled.value(cmd, a->isEnabled()) && !(m_waitingForReply && IsDeviceCommand(cmd)));
 }
 
 // ---------------------------------------------------------------------------------------
 // The results list and the details pane
 
-QString TfrmMain::cellText(int dataRow, int column) const
+void MainWindow::clearResultList() { m_resultsModel->clearCells(); }
+
+void MainWindow::resetResultList() { m_resultsModel->reset(); }
+
+void MainWindow::clearResultDetails() { m_detailsPane->clear(); }
+
+void MainWindow::setResultDetails(const QStringList& lines) { m_detailsPane->setPlainText(lines.join(u'\n')); }
+
+void MainWindow::loadResultList(int column)
 {
-    const QTableWidgetItem* it = asgResults->item(dataRow, column);
-    return it ? it->text() : QString();
+    Session& s = m_controller->session();
+    const int count = views::LoadResultList(*m_resultsModel, m_controller->store(), column, s.sortDir);
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column >= 0 && column < views::kResultColumns ? column : 0,
+                             s.sortDir == u"DESC" ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_resultListCaption->setText(views::ResultListCaption(count));
+    fitResultColumns();
+    showResultRow(1);
 }
 
-void TfrmMain::clearResultList()
+void MainWindow::fitResultColumns()
 {
-    for (int r = 0; r < asgResults->rowCount(); ++r)
-        for (int c = 0; c < asgResults->columnCount(); ++c)
-            if (QTableWidgetItem* it = asgResults->item(r, c)) {
-                it->setText(QString());
-                it->setData(Qt::UserRole, QVariant());
-            }
-}
-
-void TfrmMain::clearResultDetails() { memResultsDetails->clear(); }
-
-void TfrmMain::setResultDetails(const QStringList& lines) { memResultsDetails->setPlainText(lines.join(u'\n')); }
-
-void TfrmMain::LoadResultList(int column)
-{
-    if (!m_dm)
-        return;
-    const QList<views::ResultListRow> rows = views::LoadResultRows(*m_dm, column, m_s.sortDir);
-    asgResults->setUpdatesEnabled(false);
-    if (!rows.isEmpty())
-        asgResults->setRowCount(int(rows.size()));
-    for (int n = 0; n < rows.size(); ++n) {
-        for (int c = 0; c < views::kResultColumns; ++c) {
-            QTableWidgetItem* it = asgResults->item(n, c);
-            if (!it) {
-                it = new QTableWidgetItem;
-                asgResults->setItem(n, c, it);
-            }
-            it->setText(rows[n].cells[c]);
-            it->setData(Qt::UserRole, c == 0 ? QVariant(rows[n].rowId) : QVariant());
-        }
+    // Each column as wide as its widest text, header included, measured on the few longest
+    // texts of the column rather than on every cell.
+    const QFontMetrics cells(m_resultsView->font());
+    const int cellMargin = 2 * (m_resultsView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_resultsView) + 1) + 1;
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    for (int c = 0; c < views::kResultColumns; ++c) {
+        int width = header->sectionSizeHint(c);
+        for (const QString& text : m_resultsModel->longestTexts(c))
+            width = std::max(width, cells.horizontalAdvance(text) + cellMargin);
+        m_resultsView->setColumnWidth(c, width);
     }
-    asgResults->horizontalHeader()->setSortIndicatorShown(true);
-    asgResults->horizontalHeader()->setSortIndicator(column >= 0 && column < views::kResultColumns ? column : 0,
-                                                     m_s.sortDir == u"DESC" ? Qt::DescendingOrder : Qt::AscendingOrder);
-    asgResults->setUpdatesEnabled(true);
-    stResultList->setText(views::ResultListCaption(int(rows.size())));
-    asgResults->resizeColumnsToContents();
-    if (asgResults->rowCount() >= 1)
-        ShowResultRow(1);
 }
 
-void TfrmMain::asgResultsClickCell(int row, int column)
+void MainWindow::resultsCellClicked(int row, int column)
 {
-    if (asgResults->rowCount() == 1 && cellText(0, 0).isEmpty() && cellText(0, 1).isEmpty())
-        return;  // the list is empty
-    views::UpdateSortState(m_s, column);
-    if (row == 0)
-        LoadResultList(column);
-    else
-        ShowResultRow(row);
-}
-
-void TfrmMain::ShowResultRow(int row)
-{
-    const QString testType = cellText(row - 1, 3);
-    stResults->setText(views::DetailsCaption(testType, stResults->text()));
-    ShowResultDetails(row, testType);
-}
-
-void TfrmMain::ShowResultDetails(int row, const QString& testType)
-{
-    if (!m_dm)
+    if (m_resultsModel->isEmptyList())
         return;
-    views::DetailsKey key;
-    key.wc = cellText(row - 1, 0);
-    key.cable = cellText(row - 1, 1);
-    key.pair = cellText(row - 1, 2);
-    key.testType = testType;
-    if (const QTableWidgetItem* it = asgResults->item(row - 1, 0))
-        key.rowId = it->data(Qt::UserRole).toLongLong();
-    setResultDetails(views::ShowResultDetails(*m_dm, key));
+    views::UpdateSortState(m_controller->session(), column);
+    if (row == 0)
+        loadResultList(column);
+    else
+        showResultRow(row);
+}
+
+void MainWindow::resultsRowChanged(int row)
+{
+    // Moving through the list shows the details only while the port is open; otherwise they
+    // change only through clicks.
+    if (m_controller->portOpen())
+        showResultRow(row);
+}
+
+void MainWindow::showResultRow(int row)
+{
+    const views::ResultRowView shown =
+        views::ShowResultRow(m_controller->store(), *m_resultsModel, row, m_detailsCaption->text());
+    m_detailsCaption->setText(shown.caption);
+    setResultDetails(shown.lines);
 }
 
 }  // namespace lx::app

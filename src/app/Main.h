@@ -1,41 +1,48 @@
 #pragma once
-// The main window `TfrmMain`: menus, the page control with the results list and details pane,
-// the Thresholds page, and the four-panel status bar. It owns the program's state (Session)
-// and wires menu commands and grid events to the logic of the subsystems; it holds no parsing,
-// storing or exporting code of its own.
+// The main window: menus, the page control with the results list and the details pane, the
+// Thresholds page, and the four-panel status bar. It is a view over the session controller:
+// menu commands and list clicks call the controller, and the controller's signals and the
+// window interface bring what it does back into the widgets. It holds no parsing, storing,
+// exporting or link code of its own.
+//
+// Every slot runs its work under Guarded(): a failing command is reported by the general
+// error report and the window goes on.
 
 #include "app/IniFile.h"
 #include "core/Clock.h"
 #include "core/Session.h"
 #include "core/UserInterface.h"
+#include "link/Awaiting.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QStringList>
 #include <functional>
 #include <future>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
+class QShortcut;
 class QTabWidget;
 class QTableView;
-class QTableWidget;
 class QTimer;
-class QSerialPortInfo;
 
 namespace lx {
-class ReplyDispatcher;
-class ResultIntake;
-class SerialLink;
-namespace store {
-class TdmMain;
-}
+namespace control {
+class SessionController;
+enum class Operation;
+enum class Outcome;
+}  // namespace control
 namespace views {
+class ResultListModel;
 class ThresholdModel;
-}
+}  // namespace views
 }  // namespace lx
 
 namespace lx::app {
@@ -62,19 +69,26 @@ struct MainOptions {
     std::function<QStringList()> systemPorts;
 };
 
-class TfrmMain : public QMainWindow, public IUserInterface {
+class MainWindow : public QMainWindow, public IUserInterface {
     Q_OBJECT
 
 public:
-    explicit TfrmMain(MainOptions options = {}, QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    explicit MainWindow(MainOptions options = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    // The store module and the about box, created after the window as the program starts.
-    void setStore(store::TdmMain* dm);
+    // The session controller (with the store module) and the about box, created after the
+    // window as the program starts; both outlive the window's use of them.
+    void setController(control::SessionController* controller);
     void setAbout(TfrmAbout* about) { m_about = about; }
 
-    Session& session() { return m_s; }
+    const Clock& clock() const { return m_clock; }
+    control::SessionController& controller() { return *m_controller; }
     bool startupDone() const { return m_startupDone; }
+    // The port items of the "Port" menu, in menu order.
+    QList<QAction*> portItems() const;
+
+    // The deferred start-up, run once by the one-shot timer 100 ms after the window appears.
+    void deferredStartUp();
 
     // IUserInterface
     MsgAnswer showMessage(MsgKind kind, const QString& text, MsgButtons buttons = MsgButtons::Ok) override;
@@ -82,100 +96,107 @@ public:
     void setBusyCursor(bool busy) override;
     void setCommandEnabled(Command cmd, bool enabled) override;
     void clearResultList() override;
+    void resetResultList() override;
     void clearResultDetails() override;
-    void loadResultList(int column) override { LoadResultList(column); }
+    void loadResultList(int column) override;
     void setResultDetails(const QStringList& lines) override;
     void setStatusPanel(int panel, const QString& text) override;
     void selectPage(int index) override;
-
-    // The deferred start-up, run once by the one-shot timer 100 ms after the window appears.
-    void Timer1Timer();
-
-    // The serial link.
-    void BuildPortMenu();
-    void CommPortClick(QAction* item);
-    void CommClose1Click();
-    void GetResults1Click();
-    void EraseResults1Click();
-    void GetThresholds1Click();
-    void GetTDRData1Click();
-    SerialLink* serialLink() { return acpMain.get(); }
-
-    // Menu commands.
-    void ExportResults1Click();
-    void OpenLog1Click();
-    void LogData1Click();
-    void SetDateFormat(QAction* sender);
-    void Exit1Click();
-    void ResultsFolder1Click();
-    void Contents1Click();
-    void About1Click();
-    void StyleClick(const QString& name);
-
-    // The results list and the details pane.
-    void LoadResultList(int column);
-    void asgResultsClickCell(int row, int column);  // row 0 is the header row
-    void ShowResultRow(int row);                    // data rows count from 1
-    void ShowResultDetails(int row, const QString& testType);
-
-    bool portOpen() const;
-    QList<QAction*> portItems() const;
 
 signals:
     // The deferred start-up has run.
     void startupFinished();
 
-public:
-    // Widgets, for the window's own use and for tests.
-    QAction *OpenLog1, *ExportResults1, *ResultsFolder1, *Exit1;
-    QAction *LogData1, *cpOnEx, *DDMM1, *MMDD1;
-    QAction *CommClose1;
-    QAction *GetResults1, *EraseResults1, *GetThresholds1, *GetTDRData1;
-    QAction *Contents1, *About1;
-    QMenu *mnuFile, *mnuSettings, *mnuDateFormat, *mnuStyle, *mnuPort, *mnuLintrex, *mnuHelp;
-    QTabWidget* pcMain;
-    QLabel* stResultList;
-    QTableWidget* asgResults;
-    QLabel* stResults;
-    QPlainTextEdit* memResultsDetails;
-    QTableView* dbagThresholds;
-    QLabel* statusPanels[4];
-
 protected:
-    void closeEvent(QCloseEvent* e) override;  // FormClose
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void buildMenus();
     void buildPages();
     void buildStatusBar();
-    void updateClock();
-    void resetResultList();  // header and one empty row
-    void connectionLost(const QString& reason);
-    QString cellText(int dataRow, int column) const;
     QString workingFolder() const;
+    QAction* commandAction(Command cmd) const;
+    void applyCommandState(Command cmd);
+
+    // Menu commands.
+    void openLogTriggered();
+    void exportDataTriggered();
+    void resultsFolderTriggered();
+    void logDataTriggered();
+    void dateFormatTriggered(QAction* sender);
+    void styleTriggered(const QString& name);
+    void portItemTriggered(QAction* item);
+    void closePortTriggered();
+    void getResultsTriggered();
+    void eraseResultsTriggered();
+    void getThresholdsTriggered();
+    void getTdrDataTriggered();
+    void contentsTriggered();
+    void aboutTriggered();
+    void cancelTriggered();
+
+    // The results list.
+    void resultsCellClicked(int row, int column);  // row 0 is the header row
+    void resultsRowChanged(int row);               // data rows count from 1
+    void showResultRow(int row);
+    void fitResultColumns();
+
+    // The controller.
+    void awaitingChanged(Awaiting awaiting);
+    void progressReported(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedMs);
+    void operationFinished(control::Operation operation, control::Outcome outcome, const QString& summary);
+    void operationFailed(control::Operation operation, const QString& message);
+    void portClosed();
+    void updateClock();
 
     MainOptions m_options;
     SystemClock m_systemClock;
     const Clock& m_clock;
-    Session m_s;
-    store::TdmMain* m_dm = nullptr;
-    std::unique_ptr<ResultIntake> m_intake;
-    std::unique_ptr<SerialLink> acpMain;
-    std::unique_ptr<ReplyDispatcher> m_dispatch;
-    QActionGroup* m_portGroup;
-    std::future<QStringList> m_systemPorts;  // listed while the window is being shown
-    std::unique_ptr<WorkFolder> m_workFolder;  // before LXRIni: the settings file lives in it
-    std::unique_ptr<IniFile> LXRIni;
+    control::SessionController* m_controller = nullptr;
     TfrmAbout* m_about = nullptr;
-    views::ThresholdModel* m_thresholdModel = nullptr;
-    QTimer* Timer1;
-    QTimer* m_clockTimer;
+    std::unique_ptr<WorkFolder> m_workFolder;  // before the settings file: it lives in the folder
+    std::unique_ptr<IniFile> m_settingsFile;
+    std::future<QStringList> m_systemPorts;  // listed while the window is being shown
+
+    QAction *m_openLogAction, *m_exportDataAction, *m_resultsFolderAction, *m_exitAction;
+    QAction *m_logDataAction, *m_closeOnExportAction, *m_ddmmAction, *m_mmddAction;
+    QAction* m_closePortAction;
+    QAction *m_getResultsAction, *m_eraseResultsAction, *m_getThresholdsAction, *m_getTdrDataAction;
+    QAction *m_contentsAction, *m_aboutAction;
+    QMenu *m_fileMenu, *m_settingsMenu, *m_dateFormatMenu, *m_styleMenu, *m_portMenu, *m_lintrexMenu, *m_helpMenu;
+    QActionGroup* m_portGroup;
     QActionGroup* m_styleGroup;
+    QTabWidget* m_pages;
+    QLabel* m_resultListCaption;
+    QTableView* m_resultsView;
+    views::ResultListModel* m_resultsModel;
+    QLabel* m_detailsCaption;
+    QPlainTextEdit* m_detailsPane;
+    QTableView* m_thresholdsView;
+    views::ThresholdModel* m_thresholdModel = nullptr;
+    QLabel* m_statusPanels[4];
+    QPushButton* m_cancelButton;
+    QShortcut* m_cancelShortcut;
+    QTimer* m_startupTimer;
+    QTimer* m_clockTimer;
+
     QString m_openLogFolder;
     QString m_exportFolder;
-    QString m_dbFolder;
-    bool m_busy = false;
+    QHash<Command, bool> m_wantedEnabled;  // what the logic asked for each command
+    bool m_waitingForReply = false;        // device commands held back, Cancel offered
     bool m_startupDone = false;
 };
+
+// Fills the "Port" menu after its fixed items: one checkable item per port name, the
+// system's names sorted in text order regardless of letter case (COM10 before COM2), then the
+// extra device paths; all in one radio group. An item named COMn opens the port by its number
+// n, characters 4 to 6 of the name (COM1234 gives 123); an item of another name opens its
+// device by name. Returns the new items.
+QList<QAction*> BuildPortMenu(QMenu& portMenu, QActionGroup& group, QStringList systemPorts,
+                              const QStringList& extraPorts);
+
+// The device a port item opens: "COMn" for a COMn item, the name itself for any other name,
+// and nothing (empty) for a COM0 item.
+QString PortDevice(const QAction& item);
 
 }  // namespace lx::app

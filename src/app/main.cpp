@@ -9,7 +9,7 @@
 #include "app/Application.h"
 #include "app/Main.h"
 #include "app/Styles.h"
-#include "store/DM1.h"
+#include "control/SessionController.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -32,15 +32,16 @@ int main(int argc, char* argv[])
 
     lx::app::MainOptions options;
     options.extraPorts = parser.values(port);
-    lx::app::TfrmMain frmMain(options);
-    lx::store::TdmMain dmMain(frmMain.session().fmt);
+    lx::app::MainWindow frmMain(options);
+    // The session with the test set, with the store module dmMain.
+    lx::control::SessionController session(frmMain, frmMain.clock());
     lx::app::TfrmAbout frmAbout(&frmMain);
-    frmMain.setStore(&dmMain);
+    frmMain.setController(&session);
     frmMain.setAbout(&frmAbout);
 
     // For measuring start-up: quit as soon as the deferred start-up has run.
     if (qEnvironmentVariableIsSet("LX_QUIT_AFTER_STARTUP"))
-        QObject::connect(&frmMain, &lx::app::TfrmMain::startupFinished, &frmMain,
+        QObject::connect(&frmMain, &lx::app::MainWindow::startupFinished, &frmMain,
                          [&frmMain] { QTimer::singleShot(0, &frmMain, &QWidget::close); });
 
     frmMain.show();

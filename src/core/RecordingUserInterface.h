@@ -17,14 +17,15 @@ public:
     struct Message {
         MsgKind kind;
         QString text;
+        MsgButtons buttons = MsgButtons::Ok;
     };
 
     MsgAnswer showMessage(MsgKind kind, const QString& text, MsgButtons buttons) override
     {
-        messages.append({kind, text});
+        messages.append({kind, text, buttons});
         if (onMessage)
             onMessage(kind, text);
-        return buttons == MsgButtons::OkCancel ? answer : MsgAnswer::Ok;
+        return buttons == MsgButtons::Ok ? MsgAnswer::Ok : answer;
     }
     void reportParseFailure(const QString& text) override
     {
@@ -39,6 +40,7 @@ public:
     }
     void setCommandEnabled(Command cmd, bool enabled) override { commandEnabled[cmd] = enabled; }
     void clearResultList() override { ++listClears; }
+    void resetResultList() override { ++listResets; }
     void clearResultDetails() override { ++detailClears; }
     void loadResultList(int column) override { listLoads.append(column); }
     void setResultDetails(const QStringList& lines) override { details = lines; }
@@ -51,6 +53,7 @@ public:
     int cursorChanges = 0;
     QMap<Command, bool> commandEnabled;
     int listClears = 0;
+    int listResets = 0;
     int detailClears = 0;
     QList<int> listLoads;
     QMap<int, QString> statusPanels;

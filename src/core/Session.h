@@ -1,7 +1,8 @@
 #pragma once
-// The state the main window owns and the logic of every subsystem works on: the line buffer,
-// the response-mode flags, the working folder and log names, debug mode and logging, the
-// conversion settings, and the sort state of the results list.
+// The state of a session with the test set that the logic of every subsystem works on: the
+// line buffer, the working folder and log names, debug mode and logging, the conversion
+// settings, and the sort state of the results list. Which reply is awaited is the session
+// controller's own state.
 
 #include "core/FormatSettings.h"
 
@@ -14,13 +15,6 @@ struct Session {
     // Line buffer: emptied by every command sent, filled from a result dump or a results log,
     // refilled per test block for the parsers.
     QStringList slResults;
-
-    // Response mode: which reply the program expects.
-    bool rxHWVer = false;
-    bool rxResults = false;
-    bool rxThresholds = false;
-    bool rxTDRData = false;
-    bool EraseResults = false;
 
     bool DeBugging = false;  // keeps the database at close, writes the debug files
     bool Logging = false;    // the results log is written on each results reply

@@ -9,7 +9,11 @@
 namespace lx {
 
 enum class MsgKind { Information, Error, Warning, Confirmation };
-enum class MsgButtons { Ok, OkCancel };
+enum class MsgButtons {
+    Ok,                     // "OK"
+    OkCancel,               // "OK" and "Cancel", "OK" the default (Enter answers OK)
+    OkCancelDefaultCancel,  // "OK" and "Cancel", "Cancel" the default: only a click on OK confirms
+};
 enum class MsgAnswer { Ok, Cancel };
 
 // Menu commands whose state the logic changes.
@@ -35,8 +39,10 @@ public:
     virtual void setBusyCursor(bool busy) = 0;
     virtual void setCommandEnabled(Command cmd, bool enabled) = 0;
 
-    // The results list and the details pane.
+    // The results list and the details pane. Clearing the list empties its cells and keeps
+    // its rows; resetting it leaves the header and one empty row.
     virtual void clearResultList() = 0;
+    virtual void resetResultList() = 0;
     virtual void clearResultDetails() = 0;
     virtual void loadResultList(int column) = 0;
     // Replaces the details pane's text with these lines.

@@ -55,14 +55,17 @@ void ReplyCollector::restart()
 bool ReplyCollector::timeLimitReached() const
 {
     // A waveform's limit only starts once its start text has been seen.
-    return m_state == State::Collecting && m_clock.steadyMs() - m_limitFrom >= TimeLimitMs;
+    return m_state == State::Collecting && m_clock.steadyMs() - m_limitFrom >= m_limitMs;
 }
 
 bool ReplyCollector::checkTimeout()
 {
     if (!timeLimitReached())
         return false;
+    const qsizetype dropped = m_buffer.size();
     disarm();
+    if (const auto onTimeout = m_onTimeout)
+        onTimeout(dropped);
     return true;
 }
 
@@ -75,6 +78,8 @@ void ReplyCollector::feed(QByteArrayView bytes)
         if (m_state == State::Waiting)
             return;
     }
+    if (!bytes.isEmpty())
+        m_limitFrom = m_clock.steadyMs();  // the limit counts silence
     if (m_mode == Mode::Reply) {
         const qsizetype end = bytes.indexOf(kReplyEnd);
         if (end < 0) {

@@ -13,7 +13,9 @@
 //
 // Both are one-shot: a command arms the collector, the collector disarms itself when it hands
 // over the reply, and bytes that arrive while it is disarmed or after the end of its reply
-// are thrown away. A reply that takes longer than the time limit is dropped without a word.
+// are thrown away. The time limit counts silence: a reply ends, incomplete, when no byte has
+// come for that long (the waveform's limit starts with its start text); a reply that is still
+// arriving is never cut off. The owner hears of it through the time-out callback.
 
 #include "core/Clock.h"
 
@@ -26,7 +28,7 @@ namespace lx {
 class ReplyCollector {
 public:
     enum class Mode {
-        Reply,     // ends at the first "$"; the time limit runs from arming
+        Reply,     // ends at the first "$"; the silence limit runs from arming and each byte
         Waveform,  // "TDR Waveform Data" + bytes up to the packet size; the limit runs from the start text
     };
     enum class State {
@@ -35,8 +37,7 @@ public:
         Collecting,  // taking bytes until the end of the reply
     };
 
-    // 2184 ticks of the 55 ms PC timer: 120.12 seconds, long enough for the largest result
-    // dump at 38400 baud (about 460,000 bytes).
+    // 2184 ticks of the 55 ms PC timer: 120.12 seconds without a byte.
     static constexpr qint64 TimeLimitMs = 2184 * 55;
     // The size of a TDR waveform, start text included.
     static constexpr qsizetype WaveformSize = 49212;
@@ -50,6 +51,14 @@ public:
     // bytes that followed the end of the reply in the same chunk are discarded all the same).
     void setOnPacket(std::function<void(qsizetype count)> handler) { m_onPacket = std::move(handler); }
     void setOnStringPacket(std::function<void(const QByteArray& bytes)> handler) { m_onStringPacket = std::move(handler); }
+    // Called when the time limit has ended a reply, with the number of bytes dropped, after
+    // the collector has disarmed itself.
+    void setOnTimeout(std::function<void(qsizetype dropped)> handler) { m_onTimeout = std::move(handler); }
+
+    // The silence that ends a reply (TimeLimitMs unless changed). A change applies to the
+    // reply being collected as well.
+    void setTimeLimit(qint64 ms) { m_limitMs = ms; }
+    qint64 timeLimit() const { return m_limitMs; }
 
     // Arms a disarmed collector for a fresh reply and starts its time limit (the waveform's
     // limit starts when the start text has been seen). Arming an armed collector changes
@@ -59,6 +68,11 @@ public:
     void disarm();
     bool isArmed() const { return m_state != State::Disarmed; }
     State state() const { return m_state; }
+    // The reply so far (empty while waiting for the waveform's start text).
+    QByteArrayView collected() const { return m_state == State::Collecting ? QByteArrayView(m_buffer) : QByteArrayView(); }
+    // When the time limit runs out unless a byte comes first (steady milliseconds of the
+    // clock); -1 while no limit runs.
+    qint64 deadline() const { return m_state == State::Collecting ? m_limitFrom + m_limitMs : -1; }
 
     // The waveform's size, start text included (WaveformSize unless changed). A change
     // applies to the waveform being collected as well.
@@ -66,12 +80,14 @@ public:
     qsizetype packetSize() const { return m_packetSize; }
 
     // Takes the bytes that have just arrived. The time limit is checked first: a collector
-    // whose limit has run out drops its reply and discards these bytes. Delivers a reply
-    // that these bytes complete; the bytes after its end are discarded.
+    // whose limit has run out drops its reply and discards these bytes. Bytes taken into the
+    // reply start the limit again. Delivers a reply that these bytes complete; the bytes
+    // after its end are discarded.
     void feed(QByteArrayView bytes);
 
     // The owner's timer calls this between arrivals. Returns true when the limit has just run
-    // out: the collected bytes are dropped, the collector disarms, nothing is delivered.
+    // out: the collected bytes are dropped, the collector disarms, the time-out callback is
+    // called, nothing is delivered.
     bool checkTimeout();
 
     // The port has been closed and opened again: an armed collector stays armed and starts
@@ -88,10 +104,12 @@ private:
     const Clock& m_clock;
     State m_state = State::Disarmed;
     QByteArray m_buffer;       // the reply so far; while waiting, the start text matched so far
-    qint64 m_limitFrom = 0;    // when the time limit started (steady milliseconds)
+    qint64 m_limitFrom = 0;    // the last byte, or when the time limit started (steady milliseconds)
+    qint64 m_limitMs = TimeLimitMs;
     qsizetype m_packetSize = WaveformSize;
     std::function<void(qsizetype)> m_onPacket;
     std::function<void(const QByteArray&)> m_onStringPacket;
+    std::function<void(qsizetype)> m_onTimeout;
 };
 
 }  // namespace lx

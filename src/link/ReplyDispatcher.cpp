@@ -13,19 +13,6 @@ ReplyDispatcher::ReplyDispatcher(Session& session, store::TdmMain& dm, IUserInte
 {
 }
 
-void ReplyDispatcher::attach(ReplyCollector& adpMain, ReplyCollector& adpTDR)
-{
-    m_adpTDR = &adpTDR;
-    adpMain.setOnStringPacket([this](const QByteArray& reply) { deliver(reply); });
-    adpTDR.setOnPacket([this](qsizetype count) { run([this, count] { adpTDRPacket(count); }); });
-    adpTDR.setOnStringPacket([this](const QByteArray& bytes) { run([this, bytes] { adpTDRStringPacket(bytes); }); });
-}
-
-void ReplyDispatcher::deliver(QByteArray reply)
-{
-    run([this, reply = std::move(reply)] { adpMainStringPacket(reply); });
-}
-
 void ReplyDispatcher::run(std::function<void()> handler)
 {
     m_pending.push_back(std::move(handler));
@@ -51,40 +38,41 @@ void ReplyDispatcher::run(std::function<void()> handler)
     }
 }
 
-void ReplyDispatcher::adpMainStringPacket(const QByteArray& reply)
+void ReplyDispatcher::adpMainStringPacket(const QByteArray& reply, Awaiting answers)
 {
-    const QStringList lines = PrepareReply(reply);
-    if (m_s.rxHWVer) {
-        m_s.rxHWVer = false;
-        const auto panels = ParseIdentification(lines);
+    switch (answers) {
+    case Awaiting::Identification: {
+        const auto panels = ParseIdentification(PrepareReply(reply));
         for (int i = 0; i < int(panels.size()); ++i)
             m_ui.setStatusPanel(i, panels[size_t(i)]);
-    } else if (m_s.rxResults) {
-        m_s.rxResults = false;
-        m_results.HandleResultsReply(lines);
-    } else if (m_s.rxThresholds) {
-        m_s.rxThresholds = false;
+        break;
+    }
+    case Awaiting::Results: m_results.HandleResultsReply(PrepareReply(reply)); break;
+    case Awaiting::Thresholds: {
         QString text;
-        for (const QString& line : lines) {
+        for (const QString& line : PrepareReply(reply)) {
             text += line;
             text += u"\r\n";
         }
         m_thresholds.ParseThresholds(text);
-    } else if (m_s.EraseResults) {
-        m_s.EraseResults = false;
+        break;
+    }
+    case Awaiting::EraseAcknowledgement:
         m_ui.showMessage(MsgKind::Information, msg::StoredResultsErased.toString());
+        break;
+    case Awaiting::Nothing:
+    case Awaiting::Waveform: break;
     }
     m_ui.setBusyCursor(false);
 }
 
-void ReplyDispatcher::adpTDRPacket(qsizetype count)
+void ReplyDispatcher::adpTDRPacket(qsizetype count, ReplyCollector& adpTDR)
 {
     m_s.TDRSize = int(count);
-    if (m_adpTDR)
-        m_adpTDR->setPacketSize(count);
+    adpTDR.setPacketSize(count);
 }
 
-void ReplyDispatcher::adpTDRStringPacket(const QByteArray& bytes)
+void ReplyDispatcher::adpTDRStringPacket(const QByteArray& bytes, bool awaited)
 {
     QByteArrayView data(bytes);
     if (const qsizetype nul = data.indexOf('\0'); nul >= 0)
@@ -92,7 +80,7 @@ void ReplyDispatcher::adpTDRStringPacket(const QByteArray& bytes)
     QString text = DecodeCp1252(data);
     text.remove(u'\r');
     const QStringList lines = SplitReplyLines(text);
-    if (m_s.rxTDRData && m_s.DeBugging)
+    if (awaited && m_s.DeBugging)
         m_ui.setResultDetails(lines);
 }
 

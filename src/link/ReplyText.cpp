@@ -41,6 +41,20 @@ QStringList SplitReplyLines(QStringView text)
     return lines;
 }
 
+qsizetype IgnoredAfterByteZero(QByteArrayView reply)
+{
+    const qsizetype nul = reply.indexOf('\0');
+    if (nul < 0)
+        return 0;
+    QByteArrayView tail = reply.sliced(nul + 1);
+    if (tail.endsWith('$'))
+        tail.chop(1);
+    for (const char b : tail)
+        if (b != '\0')
+            return tail.size();
+    return 0;
+}
+
 QStringList PrepareReply(QByteArrayView reply)
 {
     if (const qsizetype nul = reply.indexOf('\0'); nul >= 0)

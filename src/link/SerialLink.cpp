@@ -10,27 +10,26 @@ namespace lx {
 
 namespace {
 
-constexpr qsizetype kRawLogSize = 100000;
 constexpr qint64 kBufferSize = 4096;
 
 }  // namespace
 
 SerialLink::SerialLink(Session& session, const Clock& clock, QObject* parent)
-    : QObject(parent), adpMain(ReplyCollector::Mode::Reply, clock), adpTDR(ReplyCollector::Mode::Waveform, clock), m_s(session)
+    : QObject(parent),
+      adpMain(ReplyCollector::Mode::Reply, clock),
+      adpTDR(ReplyCollector::Mode::Waveform, clock),
+      m_s(session),
+      m_clock(clock)
 {
-    adpMain.arm();
     connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
-    m_timeLimit.setInterval(55);
-    connect(&m_timeLimit, &QTimer::timeout, this, [this] {
-        const bool mainOut = adpMain.checkTimeout();
-        const bool tdrOut = adpTDR.checkTimeout();
-        if (mainOut || tdrOut)
-            emit replyTimedOut();
-    });
 }
 
-SerialLink::~SerialLink() { close(); }
+SerialLink::~SerialLink()
+{
+    blockSignals(true);  // nobody is told anything by a link that is going away
+    close();
+}
 
 bool SerialLink::open(QString* why)
 {
@@ -59,9 +58,10 @@ bool SerialLink::open(QString* why)
     m_port.clearError();
     Q_UNUSED(kBufferSize);  // the driver's buffers; QSerialPort's own read buffer is unbounded above
     m_opened = true;
+    m_lastReceivedAt = m_clock.steadyMs();
+    m_receivedBytes = 0;
     adpMain.portReopened();
     adpTDR.portReopened();
-    m_timeLimit.start();
     if (m_logging)
         startCollection();
     return true;
@@ -69,7 +69,6 @@ bool SerialLink::open(QString* why)
 
 void SerialLink::close()
 {
-    m_timeLimit.stop();
     if (m_port.isOpen())
         m_port.close();
     m_port.clearError();
@@ -91,6 +90,12 @@ void SerialLink::SendData(const QByteArray& command)
     logTraffic('>', bytes);
     if (m_port.write(bytes) != bytes.size() || (m_port.error() != QSerialPort::NoError))
         throw LxError(QStringLiteral("Cannot write to the serial port %1: %2").arg(m_portName, m_port.errorString()));
+}
+
+void SerialLink::discard()
+{
+    if (m_port.isOpen())
+        m_port.clear(QSerialPort::AllDirections);
 }
 
 void SerialLink::setLogging(bool on)
@@ -125,8 +130,9 @@ void SerialLink::logTraffic(char direction, QByteArrayView bytes)
         m_lastDirection = direction;
     }
     m_raw += bytes;
-    if (m_raw.size() > kRawLogSize) {
-        m_raw.remove(0, m_raw.size() - kRawLogSize);
+    // The oldest traffic goes in large steps, not with every chunk that arrives.
+    if (m_raw.size() > RawLogSize + RawLogSize / 4) {
+        m_raw.remove(0, m_raw.size() - RawLogSize);
         m_rawTruncated = true;
     }
 }
@@ -135,21 +141,36 @@ void SerialLink::writeRawLog()
 {
     if (m_collectionFile.isEmpty())
         return;
+    if (m_raw.size() > RawLogSize) {
+        m_raw.remove(0, m_raw.size() - RawLogSize);
+        m_rawTruncated = true;
+    }
     QFile f(m_collectionFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;  // the component reports nothing of its own; the traffic goes unlogged
-    if (m_rawTruncated)
-        f.write("--- earlier traffic left out: the log keeps the last 100000 bytes ---\r\n");
-    f.write(m_raw);
+    bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (written && m_rawTruncated)
+        written = f.write("--- earlier traffic left out: the log keeps the last "
+                          + QByteArray::number(RawLogSize) + " bytes ---\r\n")
+                  > 0;
+    if (written)
+        written = f.write(m_raw) == m_raw.size() && f.flush();
+    if (!written && !m_failedRawLogs.contains(m_collectionFile)) {
+        m_failedRawLogs.insert(m_collectionFile);
+        emit rawLogFailed(m_collectionFile, f.errorString());
+    }
 }
 
 void SerialLink::onReadyRead()
 {
     const QByteArray bytes = m_port.readAll();
+    if (bytes.isEmpty())
+        return;
+    m_lastReceivedAt = m_clock.steadyMs();
+    m_receivedBytes += bytes.size();
     logTraffic('<', bytes);
     // Both collectors see every byte; a disarmed one discards it.
     adpMain.feed(bytes);
     adpTDR.feed(bytes);
+    emit received();
 }
 
 void SerialLink::onError(QSerialPort::SerialPortError error)

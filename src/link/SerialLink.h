@@ -1,7 +1,8 @@
 #pragma once
 // The serial port component `acpMain`: the line to the test set (38400 baud, 8 data bits, no
 // parity, 1 stop bit, no flow control, DTR and RTS raised), its two reply collectors, the
-// command writer, and the raw serial log of the traffic.
+// command writer, and the raw serial log of the traffic. It runs no timers of its own: its
+// owner arms the collectors and looks at their time limits (deadline(), checkTimeout()).
 
 #include "core/Clock.h"
 #include "core/Session.h"
@@ -10,8 +11,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
+#include <QSet>
 #include <QString>
-#include <QTimer>
 
 namespace lx {
 
@@ -22,7 +23,7 @@ public:
     SerialLink(Session& session, const Clock& clock, QObject* parent = nullptr);
     ~SerialLink() override;
 
-    ReplyCollector adpMain;  // replies ending with "$"; armed at start
+    ReplyCollector adpMain;  // replies ending with "$"; disarmed at start
     ReplyCollector adpTDR;   // TDR waveforms by size; disarmed at start
 
     // The device to open: a system port name ("COM3", "ttyUSB0") or a device path.
@@ -41,19 +42,33 @@ public:
     // return are written. Throws LxError with the port's message when writing fails.
     void SendData(const QByteArray& command);
 
+    // Discards what was received and not yet taken, and what waits to be sent.
+    void discard();
+
+    // When the last bytes arrived, or the port was opened (steady milliseconds of the clock).
+    qint64 lastReceivedAt() const { return m_lastReceivedAt; }
+    // The bytes received since the port was opened.
+    qint64 receivedBytes() const { return m_receivedBytes; }
+
     // The raw serial log: the characters sent and received, as text. While logging is on and
-    // the port is open, the traffic is collected (the most recent 100000 bytes are kept) and
-    // written when the port closes, to the file named when the collection started.
+    // the port is open, the traffic is collected (the most recent RawLogSize bytes are kept,
+    // room for several whole result dumps) and written when the port closes, to the file
+    // named when the collection started.
+    static constexpr qsizetype RawLogSize = 4000000;
     void setRawLogName(const QString& path) { m_rawLogName = path; }
     void setLogging(bool on);
     bool collecting() const { return m_collecting; }
+    // The file the traffic being collected goes to; empty while nothing is collected.
+    QString collectionFile() const { return m_collecting ? m_collectionFile : QString(); }
 
 signals:
+    // Bytes have arrived and both collectors have seen them.
+    void received();
     // The line failed while open (device unplugged, cable pulled): the port is already
     // closed; the reason is the system's description.
     void connectionLost(const QString& reason);
-    // A collector's time limit ran out: its partial reply was dropped.
-    void replyTimedOut();
+    // The raw serial log could not be written to its file; said once per file.
+    void rawLogFailed(const QString& path, const QString& reason);
 
 private:
     void onReadyRead();
@@ -63,10 +78,12 @@ private:
     void writeRawLog();
 
     Session& m_s;
+    const Clock& m_clock;
     QSerialPort m_port;
     QString m_portName;
-    QTimer m_timeLimit;  // looks at the collectors' time limits while nothing arrives
     bool m_opened = false;
+    qint64 m_lastReceivedAt = 0;
+    qint64 m_receivedBytes = 0;
 
     QString m_rawLogName;
     bool m_logging = false;
@@ -75,6 +92,7 @@ private:
     QByteArray m_raw;
     bool m_rawTruncated = false;
     char m_lastDirection = 0;
+    QSet<QString> m_failedRawLogs;  // told once each
 };
 
 }  // namespace lx

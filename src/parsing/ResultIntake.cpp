@@ -26,7 +26,6 @@ ResultIntake::ResultIntake(Session& session, store::TdmMain& dm, IUserInterface&
 
 void ResultIntake::HandleResultsReply(const QStringList& replyLines)
 {
-    m_s.rxResults = false;
     m_s.slResults += CleanResultLines(replyLines);
     if (m_s.DeBugging)
         WriteLinesFile(QStringLiteral("slResults.txt"), m_s.slResults);

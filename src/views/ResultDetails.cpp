@@ -3,6 +3,7 @@
 #include "core/Convert.h"
 #include "core/Errors.h"
 #include "core/Text.h"
+#include "views/ResultListModel.h"
 
 namespace lx::views {
 
@@ -55,6 +56,18 @@ QStringList ShowResultDetails(store::TdmMain& dm, const DetailsKey& key)
         lines << PadText(q.fields()[i].label + u':', 2, kLabelWidth) + Trim(q.asText(i));
     }
     return lines;
+}
+
+QStringList ShowResultDetails(store::TdmMain& dm, const ResultListModel& list, int row, const QString& testType)
+{
+    const ResultListRow& r = list.row(row - 1);
+    return ShowResultDetails(dm, DetailsKey{r.cells[0], r.cells[1], r.cells[2], testType, r.rowId});
+}
+
+ResultRowView ShowResultRow(store::TdmMain& dm, const ResultListModel& list, int row, const QString& currentCaption)
+{
+    const QString testType = list.cell(row - 1, 3);
+    return {DetailsCaption(testType, currentCaption), ShowResultDetails(dm, list, row, testType)};
 }
 
 }  // namespace lx::views

@@ -12,6 +12,8 @@
 
 namespace lx::views {
 
+class ResultListModel;
+
 inline constexpr int kLabelWidth = 29;
 
 // mode 1 pads on the left, mode 2 on the right, up to width; nothing is ever cut, and any
@@ -31,5 +33,16 @@ struct DetailsKey {
 // Selects the test through the results view (the cells as bound parameters) and gives one
 // line per field that is not null, in the view's order, with its label.
 QStringList ShowResultDetails(store::TdmMain& dm, const DetailsKey& key);
+
+// The same for a row of the list (data rows count from 1) and its Test Type cell.
+QStringList ShowResultDetails(store::TdmMain& dm, const ResultListModel& list, int row, const QString& testType);
+
+// What the details show for a row of the list (from 1): the caption for its Test Type cell
+// (the current one for a type without a caption of its own) and the lines of the test.
+struct ResultRowView {
+    QString caption;
+    QStringList lines;
+};
+ResultRowView ShowResultRow(store::TdmMain& dm, const ResultListModel& list, int row, const QString& currentCaption);
 
 }  // namespace lx::views

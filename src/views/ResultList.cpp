@@ -1,10 +1,94 @@
 #include "views/ResultList.h"
 
+#include "core/Convert.h"
+#include "core/DateTime.h"
+#include "store/Sqlite.h"
+#include "views/ResultListModel.h"
+
+#include <QHash>
+#include <sqlite3.h>
+
 namespace lx::views {
 
 const std::array<QStringView, kResultColumns> kResultListHeaders = {
     u"Wire Center", u"Cable", u"Pair", u"Test Type", u"Failed", u"Job Number", u"Test Date",
 };
+
+namespace {
+
+// The columns the list query returns, after the row's identity.
+const char16_t* const kListColumns = u"WC, Cable, Pair, TestType, Failed, JobNum, TestDate";
+
+// The default date-time text of a test date, each calendar day formatted once however many
+// tests share it: the day, then the time of day unless it is midnight.
+class DateTimeTexts {
+public:
+    explicit DateTimeTexts(const FormatSettings& fmt)
+        : m_fmt(fmt), m_twelveHourClock(fmt.longTimeFormat == u"h:mm:ss AP")
+    {
+    }
+
+    QString text(const DateTime& dt)
+    {
+        auto day = m_days.constFind(dt.date.toJulianDay());
+        if (day == m_days.cend())
+            day = m_days.insert(dt.date.toJulianDay(), DateToStr(dt.date, m_fmt));
+        if (dt.time == QTime(0, 0))
+            return *day;
+        if (!m_twelveHourClock)
+            return *day + u' ' + TimeToStr(dt.time, m_fmt);
+        // "h:mm:ss AP" written by hand: "8:05:09 AM", "12:30:00 PM".
+        char16_t buf[16];
+        char16_t* p = buf;
+        const int hour = dt.time.hour() % 12 == 0 ? 12 : dt.time.hour() % 12;
+        if (hour >= 10)
+            *p++ = char16_t(u'0' + hour / 10);
+        *p++ = char16_t(u'0' + hour % 10);
+        for (const int part : {dt.time.minute(), dt.time.second()}) {
+            *p++ = u':';
+            *p++ = char16_t(u'0' + part / 10);
+            *p++ = char16_t(u'0' + part % 10);
+        }
+        *p++ = u' ';
+        *p++ = dt.time.hour() < 12 ? u'A' : u'P';
+        *p++ = u'M';
+        QString text;
+        text.reserve(day->size() + 1 + (p - buf));
+        text.append(*day).append(u' ').append(QStringView(buf, p - buf));
+        return text;
+    }
+
+private:
+    const FormatSettings& m_fmt;
+    const bool m_twelveHourClock;
+    QHash<qint64, QString> m_days;
+};
+
+// The texts of a column that repeat from row to row (wire centers, cables, test types, job
+// numbers), kept once and shared by every cell that shows them.
+class SharedTexts {
+public:
+    QString take(const store::Statement& st, int column)
+    {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st.handle(), column));
+        const QStringView v(text, sqlite3_column_bytes16(st.handle(), column) / 2);
+        QString& last = m_last[size_t(column) % m_last.size()];
+        if (last == v)  // the row above often has the same
+            return last;
+        QList<QString>& bucket = m_byHash[qHash(v)];
+        for (const QString& known : std::as_const(bucket))
+            if (known == v)
+                return last = known;
+        bucket.append(v.toString());
+        return last = bucket.constLast();
+    }
+
+private:
+    std::array<QString, 8> m_last;  // per column, the text last taken
+    QHash<size_t, QList<QString>> m_byHash;
+};
+
+}  // namespace
 
 QString ResultListSql(int column, const QString& sortDir)
 {
@@ -20,27 +104,51 @@ QString ResultListSql(int column, const QString& sortDir)
     case 6: order = QStringLiteral("ORDER BY TestDate %1, Cable, Pair"); break;
     default: order = QStringLiteral("ORDER BY WC %1, Cable, Pair"); break;
     }
-    return QStringLiteral("SELECT rowid AS RowIdent, * FROM Results\n") + order.arg(dir);
+    return QStringLiteral("SELECT rowid, %1 FROM Results\n").arg(QString::fromUtf16(kListColumns)) + order.arg(dir);
 }
 
-QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QString& sortDir)
+QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QString& sortDir, qsizetype expected)
 {
-    store::Query q(dm.dbMain);
-    q.setSql(ResultListSql(column, sortDir));
-    q.open();
-    const int id = q.fieldIndex(u"RowIdent");
-    const int fields[kResultColumns] = {q.fieldIndex(u"WC"),     q.fieldIndex(u"Cable"),  q.fieldIndex(u"Pair"),
-                                        q.fieldIndex(u"TestType"), q.fieldIndex(u"Failed"), q.fieldIndex(u"JobNum"),
-                                        q.fieldIndex(u"TestDate")};
+    store::Statement st = dm.dbMain.prepare(ResultListSql(column, sortDir));
+    DateTimeTexts dates(dm.dbMain.formatSettings());
+    SharedTexts texts;
+    QHash<qint64, QString> pairs;
     QList<ResultListRow> rows;
-    for (; !q.eof(); q.next()) {
+    rows.reserve(expected);
+    while (st.step()) {
         ResultListRow r;
-        r.rowId = q.asInteger(id);
-        for (int c = 0; c < kResultColumns; ++c)
-            r.cells[c] = c == 2 ? QString::number(q.asInteger(fields[c])) : q.asText(fields[c]);
+        r.rowId = st.columnInt(0);
+        for (int c = 0; c < kResultColumns; ++c) {
+            const int at = c + 1;
+            const int type = st.columnType(at);
+            QString& cell = r.cells[size_t(c)];
+            if (c == 2) {
+                const qint64 pair = type == SQLITE_NULL ? 0 : st.columnInt(at);  // a whole number
+                auto known = pairs.constFind(pair);
+                if (known == pairs.cend())
+                    known = pairs.insert(pair, QString::number(pair));
+                cell = *known;
+            } else if (type == SQLITE_NULL) {
+                continue;
+            } else if (c == 6 && type != SQLITE_TEXT) {
+                cell = dates.text(FromSerial(st.columnDouble(at)));
+            } else if (c == 6) {
+                cell = st.columnText(at);
+            } else {
+                cell = texts.take(st, at);
+            }
+        }
         rows.append(std::move(r));
     }
     return rows;
+}
+
+int LoadResultList(ResultListModel& list, store::TdmMain& dm, int column, const QString& sortDir)
+{
+    QList<ResultListRow> rows = LoadResultRows(dm, column, sortDir, list.rowCount());
+    const int count = int(rows.size());
+    list.setRows(std::move(rows));
+    return count;
 }
 
 QString ResultListCaption(int count)

@@ -1,5 +1,6 @@
 #pragma once
-// The results list: one row per stored test, sortable by any of its seven columns.
+// The results list: one row per stored test, sortable by any of its seven columns. The list
+// query orders the rows; the model only holds the texts it shows, read once per load.
 
 #include "core/Session.h"
 #include "store/DM1.h"
@@ -10,6 +11,8 @@
 
 namespace lx::views {
 
+class ResultListModel;
+
 inline constexpr int kResultColumns = 7;
 extern const std::array<QStringView, kResultColumns> kResultListHeaders;  // "Wire Center", ...
 
@@ -18,13 +21,19 @@ struct ResultListRow {
     qint64 rowId = 0;  // the test's own row in the store, so a retest of a pair shows itself
 };
 
-// The list query for a sort column: the first key in the sort direction, the others
-// ascending ("ORDER BY Pair DESC, Cable"). Any other column sorts as column 0.
+// The list query for a sort column: the row's identity and the seven columns of the list,
+// the first key in the sort direction, the others ascending ("ORDER BY Pair DESC, Cable").
+// Any other column sorts as column 0.
 QString ResultListSql(int column, const QString& sortDir);
 
 // Runs the list query and gives the rows' cell texts: the pair as a whole number, the test
-// date in the default date-time form, every other column as its text.
-QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QString& sortDir);
+// date in the default date-time form under the session's short date format, every other
+// column as its text. Equal texts share one string. expected: room to make beforehand.
+QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QString& sortDir, qsizetype expected = 0);
+
+// Reruns the list query for the column and fills the list with its rows; an empty result
+// leaves the list's rows as they were. Returns the number of tests found.
+int LoadResultList(ResultListModel& list, store::TdmMain& dm, int column, const QString& sortDir);
 
 // "No Test Results Found", "1 Saved Test Result", "n Saved Test Results".
 QString ResultListCaption(int count);

@@ -2,6 +2,7 @@
 // collectors, dispatch, intake and window, end to end.
 
 #include "app/Main.h"
+#include "control/SessionController.h"
 #include "link/SerialLink.h"
 #include "store/DM1.h"
 #include "DumpBuilder.h"
@@ -17,7 +18,10 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -50,7 +54,7 @@ protected:
     {
         if (win && win->isVisible())
             win->close();
-        dm.reset();
+        ctl.reset();
         win.reset();
         if (sim.state() != QProcess::NotRunning) {
             sim.terminate();
@@ -80,22 +84,34 @@ protected:
             messages.append({kind, text});
             return MsgAnswer::Ok;
         };
-        win = std::make_unique<TfrmMain>(o);
-        dm = std::make_unique<store::TdmMain>(win->session().fmt);
-        win->setStore(dm.get());
+        win = std::make_unique<MainWindow>(o);
+        ctl = std::make_unique<control::SessionController>(*win, win->clock());
+        win->setController(ctl.get());
         win->show();
-        win->Timer1Timer();
+        win->deferredStartUp();
     }
 
     QAction* portItem(int i) { return win->portItems().value(i); }
+    template <typename T>
+    T* child(const char* name) const
+    {
+        T* c = win->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QAction* action(const char* name) const { return child<QAction>(name); }
+    QLabel* label(const char* name) const { return child<QLabel>(name); }
+    QString panel(int i) const { return label(QStringLiteral("statusPanel%1").arg(i).toLatin1().constData())->text(); }
+    QTableView* thresholds() const { return child<QTableView>("thresholdsView"); }
+    int listRows() const { return child<QTableView>("resultsView")->model()->rowCount(); }
     bool idle() const { return !QApplication::overrideCursor(); }
 
     QStringList files(const QString& pattern) const { return QDir(dir.path()).entryList({pattern}, QDir::Files); }
 
     QTemporaryDir dir;
     QProcess sim;
-    std::unique_ptr<TfrmMain> win;
-    std::unique_ptr<store::TdmMain> dm;
+    std::unique_ptr<MainWindow> win;
+    std::unique_ptr<control::SessionController> ctl;
     QList<QPair<MsgKind, QString>> messages;
 };
 
@@ -109,50 +125,50 @@ TEST_F(EndToEndTest, ConnectDownloadEraseReadThresholdsAndClose)
     ASSERT_EQ(win->portItems().size(), 1);
     EXPECT_EQ(portItem(0)->text(), dev);
 
-    win->CommPortClick(portItem(0));
-    ASSERT_TRUE(WaitFor([&] { return win->statusPanels[0]->text() == u"Hardware: LX2E"; }));
-    EXPECT_EQ(win->statusPanels[1]->text(), u"Firmware: 2.61.4");
-    EXPECT_EQ(win->statusPanels[2]->text(), u"Serial #: 0012345678");
+    portItem(0)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return panel(0) == u"Hardware: LX2E"; }));
+    EXPECT_EQ(panel(1), u"Firmware: 2.61.4");
+    EXPECT_EQ(panel(2), u"Serial #: 0012345678");
     EXPECT_TRUE(portItem(0)->isChecked());
     EXPECT_FALSE(portItem(0)->isEnabled());
-    EXPECT_TRUE(win->CommClose1->isEnabled());
-    EXPECT_TRUE(win->GetResults1->isEnabled());
-    EXPECT_TRUE(win->EraseResults1->isEnabled());
-    EXPECT_TRUE(win->GetThresholds1->isEnabled());
-    EXPECT_FALSE(win->GetTDRData1->isEnabled());
+    EXPECT_TRUE(action("closePortAction")->isEnabled());
+    EXPECT_TRUE(action("getResultsAction")->isEnabled());
+    EXPECT_TRUE(action("eraseResultsAction")->isEnabled());
+    EXPECT_TRUE(action("getThresholdsAction")->isEnabled());
+    EXPECT_FALSE(action("getTdrDataAction")->isEnabled());
 
-    win->GetResults1Click();
-    ASSERT_TRUE(WaitFor([&] { return win->stResultList->text() == u"30 Saved Test Results" && idle(); }));
-    EXPECT_TRUE(win->ExportResults1->isEnabled());
+    action("getResultsAction")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return label("resultListCaption")->text() == u"30 Saved Test Results" && idle(); }));
+    EXPECT_TRUE(action("exportDataAction")->isEnabled());
     const QStringList logs = files(u"LXR-*.csv"_s);
     ASSERT_EQ(logs.size(), 1);
     QFile log(dir.filePath(logs[0]));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll(), lx::sample::DumpBuilder::Realistic(30, 1).log());
 
-    win->EraseResults1Click();
+    action("eraseResultsAction")->trigger();
     ASSERT_TRUE(WaitFor([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages[0].first, MsgKind::Confirmation);
     ASSERT_TRUE(WaitFor([&] { return messages.size() == 2; }));
     EXPECT_EQ(messages[1].second, u"Stored results erased.");
 
-    win->GetThresholds1Click();
-    ASSERT_TRUE(WaitFor([&] { return win->pcMain->currentIndex() == 1 && idle(); }));
-    ASSERT_NE(win->dbagThresholds->model(), nullptr);
-    EXPECT_EQ(win->dbagThresholds->model()->rowCount(), 27);
-    EXPECT_EQ(win->dbagThresholds->model()->index(25, 0).data().toString(), u"Ringer Count - Max");
+    action("getThresholdsAction")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return child<QTabWidget>("pages")->currentIndex() == 1 && idle(); }));
+    ASSERT_NE(thresholds()->model(), nullptr);
+    EXPECT_EQ(thresholds()->model()->rowCount(), 27);
+    EXPECT_EQ(thresholds()->model()->index(25, 0).data().toString(), u"Ringer Count - Max");
 
-    win->CommClose1Click();
-    EXPECT_EQ(win->statusPanels[0]->text(), u"Hardware: disconnected");
-    EXPECT_TRUE(win->statusPanels[1]->text().isEmpty());
+    action("closePortAction")->trigger();
+    EXPECT_EQ(panel(0), u"Hardware: disconnected");
+    EXPECT_TRUE(panel(1).isEmpty());
     EXPECT_TRUE(portItem(0)->isEnabled());
     EXPECT_FALSE(portItem(0)->isChecked());
-    EXPECT_FALSE(win->CommClose1->isEnabled());
-    EXPECT_FALSE(win->ExportResults1->isEnabled());
-    EXPECT_EQ(win->pcMain->currentIndex(), 0);
-    EXPECT_EQ(win->dbagThresholds->model()->rowCount(), 0);
-    EXPECT_EQ(win->asgResults->rowCount(), 1);
-    EXPECT_EQ(win->stResultList->text(), u"Saved Test Results");
+    EXPECT_FALSE(action("closePortAction")->isEnabled());
+    EXPECT_FALSE(action("exportDataAction")->isEnabled());
+    EXPECT_EQ(child<QTabWidget>("pages")->currentIndex(), 0);
+    EXPECT_EQ(thresholds()->model()->rowCount(), 0);
+    EXPECT_EQ(listRows(), 1);
+    EXPECT_EQ(label("resultListCaption")->text(), u"Saved Test Results");
     // The raw serial log of the connection, written at its close.
     const QStringList raw = files(u"RAW-*.log"_s);
     ASSERT_EQ(raw.size(), 1);
@@ -167,15 +183,15 @@ TEST_F(EndToEndTest, ConnectDownloadEraseReadThresholdsAndClose)
 TEST_F(EndToEndTest, APortThatFailsToOpenIsReported)
 {
     startWindow({dir.filePath(u"no-such-device"_s)});
-    win->CommPortClick(portItem(0));
+    portItem(0)->trigger();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].first, MsgKind::Error);
     EXPECT_EQ(messages[0].second, u"Invalid COM port selected");
     EXPECT_FALSE(portItem(0)->isChecked());
     EXPECT_TRUE(portItem(0)->isEnabled());
-    EXPECT_FALSE(win->CommClose1->isEnabled());
-    EXPECT_FALSE(win->GetResults1->isEnabled());
-    EXPECT_EQ(win->statusPanels[0]->text(), u"Hardware: disconnected");
+    EXPECT_FALSE(action("closePortAction")->isEnabled());
+    EXPECT_FALSE(action("getResultsAction")->isEnabled());
+    EXPECT_EQ(panel(0), u"Hardware: disconnected");
 }
 
 TEST_F(EndToEndTest, AReplyInPiecesWithJunkAfterItArrivesWhole)
@@ -184,15 +200,15 @@ TEST_F(EndToEndTest, AReplyInPiecesWithJunkAfterItArrivesWhole)
                                   u"--junk-after"_s, u"\\r\\nnoise after the end"_s, u"--faults-on"_s, u"RESULTS TAB"_s});
     ASSERT_FALSE(dev.isEmpty());
     startWindow({dev});
-    win->CommPortClick(portItem(0));
-    ASSERT_TRUE(WaitFor([&] { return win->statusPanels[0]->text() == u"Hardware: LX2E"; }));
-    win->GetResults1Click();
-    ASSERT_TRUE(WaitFor([&] { return win->stResultList->text() == u"12 Saved Test Results" && idle(); }));
+    portItem(0)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return panel(0) == u"Hardware: LX2E"; }));
+    action("getResultsAction")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return label("resultListCaption")->text() == u"12 Saved Test Results" && idle(); }));
     EXPECT_TRUE(messages.isEmpty());
     // The junk after the "$" joins no later reply: the next command is answered cleanly.
-    win->GetThresholds1Click();
-    ASSERT_TRUE(WaitFor([&] { return win->pcMain->currentIndex() == 1 && idle(); }));
-    EXPECT_EQ(win->dbagThresholds->model()->rowCount(), 27);
+    action("getThresholdsAction")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return child<QTabWidget>("pages")->currentIndex() == 1 && idle(); }));
+    EXPECT_EQ(thresholds()->model()->rowCount(), 27);
 }
 
 TEST_F(EndToEndTest, AHangUpInTheMiddleOfADumpEndsTheConnectionPlainly)
@@ -200,18 +216,18 @@ TEST_F(EndToEndTest, AHangUpInTheMiddleOfADumpEndsTheConnectionPlainly)
     const QString dev = startSim({u"--tests"_s, u"30"_s, u"--hangup-after"_s, u"9000"_s, u"--faults-on"_s, u"RESULTS TAB"_s});
     ASSERT_FALSE(dev.isEmpty());
     startWindow({dev});
-    win->CommPortClick(portItem(0));
-    ASSERT_TRUE(WaitFor([&] { return win->statusPanels[0]->text() == u"Hardware: LX2E"; }));
-    win->GetResults1Click();
+    portItem(0)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return panel(0) == u"Hardware: LX2E"; }));
+    action("getResultsAction")->trigger();
     ASSERT_TRUE(WaitFor([&] { return !messages.isEmpty(); }));
     EXPECT_EQ(messages[0].first, MsgKind::Error);
     EXPECT_TRUE(messages[0].second.startsWith(u"The connection to the test set was lost")) << messages[0].second.toStdString();
     EXPECT_TRUE(idle());
-    EXPECT_FALSE(win->serialLink()->isOpen());
-    EXPECT_EQ(win->statusPanels[0]->text(), u"Hardware: disconnected");
+    EXPECT_FALSE(win->controller().portOpen());
+    EXPECT_EQ(panel(0), u"Hardware: disconnected");
     EXPECT_TRUE(portItem(0)->isEnabled());
-    EXPECT_FALSE(win->GetResults1->isEnabled());
-    EXPECT_EQ(win->stResultList->text(), u"Saved Test Results");
+    EXPECT_FALSE(action("getResultsAction")->isEnabled());
+    EXPECT_EQ(label("resultListCaption")->text(), u"Saved Test Results");
 }
 
 TEST_F(EndToEndTest, AnExportClosesThePortWhenTheSettingSaysSo)
@@ -220,17 +236,60 @@ TEST_F(EndToEndTest, AnExportClosesThePortWhenTheSettingSaysSo)
     ASSERT_FALSE(dev.isEmpty());
     startWindow({dev});
     for (const bool closeOnExport : {false, true}) {
-        win->cpOnEx->setChecked(closeOnExport);
-        win->CommPortClick(portItem(0));
-        ASSERT_TRUE(WaitFor([&] { return win->statusPanels[0]->text() == u"Hardware: LX2E"; }));
-        win->GetResults1Click();
-        ASSERT_TRUE(WaitFor([&] { return win->stResultList->text() == u"5 Saved Test Results" && idle(); }));
-        win->ExportResults1Click();
-        EXPECT_EQ(win->serialLink()->isOpen(), !closeOnExport);
-        EXPECT_EQ(win->ExportResults1->isEnabled(), !closeOnExport);
-        EXPECT_EQ(win->stResultList->text(), closeOnExport ? u"Saved Test Results"_s : u"5 Saved Test Results"_s);
+        action("closeOnExportAction")->setChecked(closeOnExport);
+        portItem(0)->trigger();
+        ASSERT_TRUE(WaitFor([&] { return panel(0) == u"Hardware: LX2E"; }));
+        action("getResultsAction")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return label("resultListCaption")->text() == u"5 Saved Test Results" && idle(); }));
+        action("exportDataAction")->trigger();
+        EXPECT_EQ(win->controller().portOpen(), !closeOnExport);
+        EXPECT_EQ(action("exportDataAction")->isEnabled(), !closeOnExport);
+        EXPECT_EQ(label("resultListCaption")->text(), closeOnExport ? u"Saved Test Results"_s : u"5 Saved Test Results"_s);
         if (!closeOnExport)
-            win->CommClose1Click();
+            action("closePortAction")->trigger();
     }
     EXPECT_FALSE(files(u"LXII-Results-*.xls"_s).isEmpty());
+}
+
+TEST_F(EndToEndTest, WhileResultsArriveTheWindowShowsProgressAndCancelEndsTheWait)
+{
+    const QString dev = startSim({u"--tests"_s, u"8"_s, u"--seed"_s, u"2"_s, u"--pace"_s});  // the real line speed
+    ASSERT_FALSE(dev.isEmpty());
+    startWindow({dev});
+    portItem(0)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return panel(0) == u"Hardware: LX2E"; }));
+
+    action("getResultsAction")->trigger();
+    auto* cancel = child<QPushButton>("cancelButton");
+    auto* escape = win->findChild<QShortcut*>();  // the window's one shortcut
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_TRUE(escape->isEnabled());
+    EXPECT_EQ(escape->key(), QKeySequence(Qt::Key_Escape));
+    for (const char* held : {"getResultsAction", "eraseResultsAction", "getThresholdsAction"})
+        EXPECT_FALSE(action(held)->isEnabled()) << held;
+    EXPECT_TRUE(action("closePortAction")->isEnabled());
+    ASSERT_TRUE(WaitFor([&] {
+        const QString m = win->statusBar()->currentMessage();
+        return m.startsWith(u"Receiving results: ") && m.contains(u" bytes, ") && m.contains(u" tests, 0:0");
+    }));
+    EXPECT_FALSE(idle());
+
+    cancel->click();
+    EXPECT_TRUE(idle());
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_FALSE(escape->isEnabled());
+    EXPECT_TRUE(action("getResultsAction")->isEnabled());
+    EXPECT_EQ(win->statusBar()->currentMessage(), u"Get Results cancelled.");
+    EXPECT_TRUE(messages.isEmpty());
+
+    // The set still sends the cancelled dump; the next download waits for it and stores
+    // exactly the tests of its own dump.
+    action("getResultsAction")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return label("resultListCaption")->text() == u"8 Saved Test Results" && idle(); }, 30000));
+    const QStringList logs = files(u"LXR-*.csv"_s);
+    ASSERT_EQ(logs.size(), 1);
+    QFile log(dir.filePath(logs[0]));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), lx::sample::DumpBuilder::Realistic(8, 2).log());
+    EXPECT_TRUE(messages.isEmpty());
 }

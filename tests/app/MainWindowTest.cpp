@@ -4,16 +4,19 @@
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/Main.h"
+#include "control/SessionController.h"
 #include "core/Errors.h"
 #include "app/Styles.h"
 #include "core/uConstants.h"
 #include "store/DM1.h"
 #include "DumpBuilder.h"
+#include "support/PseudoTerminal.h"
 #include "support/StoreFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,7 +26,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,17 +42,20 @@ protected:
     void SetUp() override { start(); }
     void TearDown() override { stop(); }
 
-    void start(std::optional<bool> debugging = false)
+    void start(std::optional<bool> debugging = false, bool realBoxes = false)
     {
         MainOptions o;
+        o.clock = clock.get();
+        o.extraPorts = extraPorts;
         o.workFolder = dir.path();
         o.debugging = debugging;
         o.helpFolder = dir.path();
         o.systemPorts = [this] { return systemPorts; };
-        o.messageHandler = [this](MsgKind kind, const QString& text, MsgButtons) {
-            messages.append({kind, text});
-            return MsgAnswer::Ok;
-        };
+        if (!realBoxes)
+            o.messageHandler = [this](MsgKind kind, const QString& text, MsgButtons) {
+                messages.append({kind, text});
+                return MsgAnswer::Ok;
+            };
         o.openLogHandler = [this](const QString& folder) {
             dialogFolder = folder;
             return nextLog;
@@ -59,17 +66,17 @@ protected:
             proposedName = proposed;
             return nextExport;
         };
-        win = std::make_unique<TfrmMain>(o);
-        dm = std::make_unique<store::TdmMain>(win->session().fmt);
-        win->setStore(dm.get());
+        win = std::make_unique<MainWindow>(o);
+        ctl = std::make_unique<control::SessionController>(*win, win->clock());
+        win->setController(ctl.get());
         win->show();
-        win->Timer1Timer();
+        win->deferredStartUp();
     }
     void stop()
     {
         if (win && win->isVisible())
             win->close();
-        dm.reset();
+        ctl.reset();
         win.reset();
     }
     QString iniText()
@@ -90,24 +97,44 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
-        win->OpenLog1Click();
+        action("openLogAction")->trigger();
     }
-    QString cell(int dataRow, int column) const
+    // The window's widgets, by name.
+    template <typename T>
+    T* child(const char* name) const
     {
-        const QTableWidgetItem* it = win->asgResults->item(dataRow, column);
-        return it ? it->text() : QString();
+        T* c = win->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
     }
+    QAction* action(const char* name) const { return child<QAction>(name); }
+    QMenu* menu(const char* name) const { return child<QMenu>(name); }
+    QLabel* label(const char* name) const { return child<QLabel>(name); }
+    QTableView* list() const { return child<QTableView>("resultsView"); }
+    QString details() const { return child<QPlainTextEdit>("detailsPane")->toPlainText(); }
+    Session& session() const { return win->controller().session(); }
+    QString cell(int dataRow, int column) const { return list()->model()->index(dataRow, column).data().toString(); }
     QStringList column(int c) const
     {
         QStringList out;
-        for (int r = 0; r < win->asgResults->rowCount(); ++r)
+        for (int r = 0; r < list()->model()->rowCount(); ++r)
             out << cell(r, c);
         return out;
     }
+    // A click on the list as the user gives it: row 0 is the header.
+    void click(int row, int column) const
+    {
+        if (row == 0)
+            emit list()->horizontalHeader()->sectionClicked(column);
+        else
+            emit list()->clicked(list()->model()->index(row - 1, column));
+    }
 
     QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> win;
-    std::unique_ptr<store::TdmMain> dm;
+    std::unique_ptr<ManualClock> clock;  // empty: the system clock
+    QStringList extraPorts;
+    std::unique_ptr<MainWindow> win;
+    std::unique_ptr<control::SessionController> ctl;
     QList<QPair<MsgKind, QString>> messages;
     QString nextLog;
     QString dialogFolder;
@@ -152,28 +179,28 @@ TEST_F(MainWindowTest, MenusAreLaidOutAsDesigned)
     for (const QAction* a : win->menuBar()->actions())
         bar << a->text();
     EXPECT_EQ(bar, (QStringList{u"File"_s, u"Settings"_s, u"Port"_s, u"Lintrex"_s, u"Help"_s}));
-    EXPECT_EQ(Describe(win->mnuFile),
+    EXPECT_EQ(Describe(menu("fileMenu")),
               (QStringList{u"Open Log"_s, u"-"_s, u"Export Data[d]"_s, u"Results Folder"_s, u"-"_s, u"Exit"_s}));
     // A first run writes the defaults, which check both settings items.
-    EXPECT_EQ(Describe(win->mnuSettings),
+    EXPECT_EQ(Describe(menu("settingsMenu")),
               (QStringList{u"Log Data[x]"_s, u"Close Port on Export[x]"_s, u"Date Format[>]"_s, u"Style[>]"_s}));
-    EXPECT_EQ(Describe(win->mnuDateFormat), (QStringList{u"DD/MM[o]"_s, u"MM/DD[x]"_s}));
-    EXPECT_EQ(Describe(win->mnuPort), (QStringList{u"-"_s, u"&Close[d]"_s}));
-    EXPECT_EQ(Describe(win->mnuLintrex), (QStringList{u"Get Results[d]"_s, u"Erase Results[d]"_s, u"-"_s,
+    EXPECT_EQ(Describe(menu("dateFormatMenu")), (QStringList{u"DD/MM[o]"_s, u"MM/DD[x]"_s}));
+    EXPECT_EQ(Describe(menu("portMenu")), (QStringList{u"-"_s, u"&Close[d]"_s}));
+    EXPECT_EQ(Describe(menu("lintrexMenu")), (QStringList{u"Get Results[d]"_s, u"Erase Results[d]"_s, u"-"_s,
                                                        u"Get Thresholds[d]"_s, u"Get TDR Data[dh]"_s}));
-    EXPECT_EQ(Describe(win->mnuHelp), (QStringList{u"Contents"_s, u"-"_s, u"About"_s}));
+    EXPECT_EQ(Describe(menu("helpMenu")), (QStringList{u"Contents"_s, u"-"_s, u"About"_s}));
     QStringList styles;
-    for (const QAction* a : win->mnuStyle->actions())
+    for (const QAction* a : menu("styleMenu")->actions())
         if (a->isChecked())
             styles << a->text();
     EXPECT_EQ(styles, QStringList{u"Aqua Light Slate"_s});
     // Pages: the TDR page exists but its tab is never shown.
-    ASSERT_EQ(win->pcMain->count(), 3);
-    EXPECT_EQ(win->pcMain->tabText(0), u"Test Results");
-    EXPECT_EQ(win->pcMain->tabText(1), u"Thresholds");
-    EXPECT_FALSE(win->pcMain->isTabVisible(2));
-    EXPECT_EQ(win->statusPanels[0]->text(), u"Hardware: disconnected");
-    EXPECT_GE(win->statusPanels[3]->minimumWidth(), win->statusPanels[3]->fontMetrics().horizontalAdvance(u"88:88:88 PM"_s));
+    ASSERT_EQ(child<QTabWidget>("pages")->count(), 3);
+    EXPECT_EQ(child<QTabWidget>("pages")->tabText(0), u"Test Results");
+    EXPECT_EQ(child<QTabWidget>("pages")->tabText(1), u"Thresholds");
+    EXPECT_FALSE(child<QTabWidget>("pages")->isTabVisible(2));
+    EXPECT_EQ(label("statusPanel0")->text(), u"Hardware: disconnected");
+    EXPECT_GE(label("statusPanel3")->minimumWidth(), label("statusPanel3")->fontMetrics().horizontalAdvance(u"88:88:88 PM"_s));
 }
 
 TEST_F(MainWindowTest, PortsAreListedInTextOrderWithTheirNumbers)
@@ -188,18 +215,18 @@ TEST_F(MainWindowTest, PortsAreListedInTextOrderWithTheirNumbers)
     // a name that is not COMn opens its device by name (-1); a name twice gives two items.
     EXPECT_EQ(items, (QStringList{u"com1=1"_s, u"COM10=10"_s, u"COM1234=123"_s, u"COM2=2"_s, u"COM2=2"_s,
                                   u"ttyUSB0=-1"_s}));
-    EXPECT_EQ(Describe(win->mnuPort).mid(0, 3), (QStringList{u"-"_s, u"&Close[d]"_s, u"com1[o]"_s}));
+    EXPECT_EQ(Describe(menu("portMenu")).mid(0, 3), (QStringList{u"-"_s, u"&Close[d]"_s, u"com1[o]"_s}));
 }
 
 TEST_F(MainWindowTest, SettingsRoundTripThroughTheFile)
 {
-    EXPECT_EQ(win->session().fmt.shortDateFormat, u"M/d/yyyy");
-    EXPECT_TRUE(win->session().Logging);
+    EXPECT_EQ(session().fmt.shortDateFormat, u"M/d/yyyy");
+    EXPECT_TRUE(session().Logging);
     EXPECT_TRUE(iniText().contains(u"Date Format=M/d/yyyy"));
-    win->DDMM1->trigger();
-    win->LogData1->trigger();
-    EXPECT_FALSE(win->session().Logging);
-    EXPECT_EQ(win->session().fmt.shortDateFormat, u"d/M/yyyy");
+    action("ddmmAction")->trigger();
+    action("logDataAction")->trigger();
+    EXPECT_FALSE(session().Logging);
+    EXPECT_EQ(session().fmt.shortDateFormat, u"d/M/yyyy");
     stop();
     const QString ini = iniText();
     EXPECT_TRUE(ini.contains(u"Date Format=d/M/yyyy\r\n")) << ini.toStdString();
@@ -207,9 +234,9 @@ TEST_F(MainWindowTest, SettingsRoundTripThroughTheFile)
     EXPECT_TRUE(ini.contains(u"Close on Export=1\r\n"));
     EXPECT_TRUE(ini.contains(u"Style=Aqua Light Slate\r\n"));
     start();
-    EXPECT_TRUE(win->DDMM1->isChecked());
-    EXPECT_FALSE(win->MMDD1->isChecked());
-    EXPECT_FALSE(win->LogData1->isChecked());
+    EXPECT_TRUE(action("ddmmAction")->isChecked());
+    EXPECT_FALSE(action("mmddAction")->isChecked());
+    EXPECT_FALSE(action("logDataAction")->isChecked());
 }
 
 TEST_F(MainWindowTest, AnEmptySectionGivesTheReadDefaults)
@@ -217,11 +244,11 @@ TEST_F(MainWindowTest, AnEmptySectionGivesTheReadDefaults)
     stop();
     writeIni("[Reporter]\r\n");
     start();
-    EXPECT_FALSE(win->LogData1->isChecked());
-    EXPECT_FALSE(win->cpOnEx->isChecked());
-    EXPECT_FALSE(win->session().Logging);
-    EXPECT_EQ(win->session().fmt.shortDateFormat, u"M/d/yyyy");
-    EXPECT_TRUE(win->MMDD1->isChecked());
+    EXPECT_FALSE(action("logDataAction")->isChecked());
+    EXPECT_FALSE(action("closeOnExportAction")->isChecked());
+    EXPECT_FALSE(session().Logging);
+    EXPECT_EQ(session().fmt.shortDateFormat, u"M/d/yyyy");
+    EXPECT_TRUE(action("mmddAction")->isChecked());
     EXPECT_EQ(win->frameGeometry().size(), QSize(725, 645));
 }
 
@@ -230,9 +257,9 @@ TEST_F(MainWindowTest, AnUnknownDateFormatIsKeptAndWrittenBack)
     stop();
     writeIni("[Reporter]\r\nDate Format=yyyy-MM-dd\r\nWidth=broad\r\nStyle=No Such Style\r\n");
     start();
-    EXPECT_EQ(win->session().fmt.shortDateFormat, u"yyyy-MM-dd");
-    EXPECT_TRUE(win->MMDD1->isChecked());
-    EXPECT_FALSE(win->DDMM1->isChecked());
+    EXPECT_EQ(session().fmt.shortDateFormat, u"yyyy-MM-dd");
+    EXPECT_TRUE(action("mmddAction")->isChecked());
+    EXPECT_FALSE(action("ddmmAction")->isChecked());
     EXPECT_EQ(win->frameGeometry().width(), 725);
     EXPECT_EQ(ActiveStyleName(), DefaultStyleName());  // an unknown style falls back quietly
     EXPECT_TRUE(messages.isEmpty());
@@ -256,14 +283,14 @@ TEST_F(MainWindowTest, OpenLogFillsTheListSortedByPair)
     openLog(lx::sample::DumpBuilder::Realistic(25, 5).log());
     EXPECT_EQ(dialogFolder, dir.path());
     EXPECT_TRUE(messages.isEmpty());
-    EXPECT_EQ(win->stResultList->text(), u"25 Saved Test Results");
-    EXPECT_EQ(win->asgResults->rowCount(), 25);
+    EXPECT_EQ(label("resultListCaption")->text(), u"25 Saved Test Results");
+    EXPECT_EQ(list()->model()->rowCount(), 25);
     const QStringList pairs = column(2);
     for (int i = 1; i < pairs.size(); ++i)
         EXPECT_LE(pairs[i - 1].toInt(), pairs[i].toInt()) << i;
-    EXPECT_TRUE(win->ExportResults1->isEnabled());
-    EXPECT_EQ(win->stResults->text(), u"POTS Test Results");  // row 1 shown
-    EXPECT_TRUE(win->memResultsDetails->toPlainText().startsWith(u"Test Date:"));
+    EXPECT_TRUE(action("exportDataAction")->isEnabled());
+    EXPECT_EQ(label("detailsCaption")->text(), u"POTS Test Results");  // row 1 shown
+    EXPECT_TRUE(details().startsWith(u"Test Date:"));
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
@@ -273,23 +300,23 @@ TEST_F(MainWindowTest, HeaderClicksSortAndTurnTheDirection)
                          "WC:B Ca:1 Pr:10, 1/14/2015, 8:00 AM, Tone, , a\r\n"
                          "WC:C Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
     EXPECT_EQ(column(2), (QStringList{u"1"_s, u"2"_s, u"10"_s}));
-    win->asgResultsClickCell(0, 2);  // the pair column is already the sort column: descending
+    click(0, 2);  // the pair column is already the sort column: descending
     EXPECT_EQ(column(2), (QStringList{u"10"_s, u"2"_s, u"1"_s}));
-    win->asgResultsClickCell(0, 2);
+    click(0, 2);
     EXPECT_EQ(column(2), (QStringList{u"1"_s, u"2"_s, u"10"_s}));
-    win->asgResultsClickCell(0, 0);  // another column starts ascending
+    click(0, 0);  // another column starts ascending
     EXPECT_EQ(column(0), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
-    win->asgResultsClickCell(2, 0);  // a data cell of the sort column turns the direction too
-    win->asgResultsClickCell(0, 0);
+    click(2, 0);  // a data cell of the sort column turns the direction too
+    click(0, 0);
     EXPECT_EQ(column(0), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
 }
 
 TEST_F(MainWindowTest, AClickOnAnEmptyListChangesNothing)
 {
-    win->asgResultsClickCell(0, 4);
-    EXPECT_EQ(win->session().sortCol, 2);
-    EXPECT_EQ(win->session().sortDir, u"ASC");
-    EXPECT_EQ(win->stResultList->text(), u"Saved Test Results");
+    click(0, 4);
+    EXPECT_EQ(session().sortCol, 2);
+    EXPECT_EQ(session().sortDir, u"ASC");
+    EXPECT_EQ(label("resultListCaption")->text(), u"Saved Test Results");
 }
 
 TEST_F(MainWindowTest, DetailsFollowTheChosenRowAndItsKind)
@@ -299,38 +326,38 @@ TEST_F(MainWindowTest, DetailsFollowTheChosenRowAndItsKind)
                          "WC:N Ca:1 Pr:3, 1/14/2015, 8:02 AM, Tone, , Tone: 577 Hz\r\n"
                          "WC:N Ca:1 Pr:2, 1/14/2015, 9:30 AM, POTS Auto, , Nm: 40 dBrnC\r\n");
     ASSERT_EQ(column(2), (QStringList{u"1"_s, u"2"_s, u"2"_s, u"3"_s}));
-    EXPECT_EQ(win->stResults->text(), u"DSL Test Results");
-    EXPECT_TRUE(win->memResultsDetails->toPlainText().contains(u"WB Noise F:                  30 dBrnF"));
-    win->asgResultsClickCell(2, 1);
-    EXPECT_EQ(win->stResults->text(), u"POTS Test Results");
-    EXPECT_TRUE(win->memResultsDetails->toPlainText().contains(u"Metallic Noise:              11 dBrnC"));
+    EXPECT_EQ(label("detailsCaption")->text(), u"DSL Test Results");
+    EXPECT_TRUE(details().contains(u"WB Noise F:                  30 dBrnF"));
+    click(2, 1);
+    EXPECT_EQ(label("detailsCaption")->text(), u"POTS Test Results");
+    EXPECT_TRUE(details().contains(u"Metallic Noise:              11 dBrnC"));
     // The retest of pair 2 shows its own details, not the first test's.
-    win->asgResultsClickCell(3, 1);
-    EXPECT_TRUE(win->memResultsDetails->toPlainText().contains(u"Metallic Noise:              40 dBrnC"));
+    click(3, 1);
+    EXPECT_TRUE(details().contains(u"Metallic Noise:              40 dBrnC"));
     // A test of another kind keeps the caption and shows only what it stored.
-    win->asgResultsClickCell(4, 1);
-    EXPECT_EQ(win->stResults->text(), u"POTS Test Results");
-    EXPECT_EQ(win->memResultsDetails->toPlainText().split(u'\n').size(), 5);
+    click(4, 1);
+    EXPECT_EQ(label("detailsCaption")->text(), u"POTS Test Results");
+    EXPECT_EQ(details().split(u'\n').size(), 5);
 }
 
 TEST_F(MainWindowTest, ExportDataFollowsWhatALogLeaves)
 {
     openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
-    EXPECT_TRUE(win->ExportResults1->isEnabled());
+    EXPECT_TRUE(action("exportDataAction")->isEnabled());
     openLog(kLogHeader);
-    EXPECT_FALSE(win->ExportResults1->isEnabled());
-    EXPECT_EQ(win->stResultList->text(), u"No Test Results Found");
+    EXPECT_FALSE(action("exportDataAction")->isEnabled());
+    EXPECT_EQ(label("resultListCaption")->text(), u"No Test Results Found");
     openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n"
                          "WC:N Ca:1 Pr:2, 13/14/2015, 8:00 AM, Tone, , a\r\n");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].second, msg::UnableToParseLog.toString());
-    EXPECT_FALSE(win->ExportResults1->isEnabled());
+    EXPECT_FALSE(action("exportDataAction")->isEnabled());
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
 TEST_F(MainWindowTest, AMissingHelpDocumentIsNamed)
 {
-    win->Contents1Click();
+    action("contentsAction")->trigger();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].first, MsgKind::Error);
     EXPECT_TRUE(messages[0].second.startsWith(u"Unable to locate \""));
@@ -385,18 +412,18 @@ TEST_F(MainWindowTest, ExportSavesWhereChosenAndCancelLeavesEverything)
 {
     openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
     // Only from the first page.
-    win->pcMain->setCurrentIndex(1);
-    win->ExportResults1Click();
+    child<QTabWidget>("pages")->setCurrentIndex(1);
+    action("exportDataAction")->trigger();
     EXPECT_EQ(saveDialogs, 0);
-    win->pcMain->setCurrentIndex(0);
+    child<QTabWidget>("pages")->setCurrentIndex(0);
 
-    const QString folderBefore = win->session().strSavePath;
-    win->ExportResults1Click();  // cancelled: nextExport is empty
+    const QString folderBefore = session().strSavePath;
+    action("exportDataAction")->trigger();  // cancelled: nextExport is empty
     EXPECT_EQ(saveDialogs, 1);
     EXPECT_TRUE(proposedName.startsWith(u"LXII-Results-"));
     EXPECT_TRUE(proposedName.endsWith(u".xls"));
-    EXPECT_EQ(win->session().EXPLog, folderBefore + u'/' + proposedName);  // the names were renewed
-    EXPECT_EQ(win->session().strSavePath, folderBefore);
+    EXPECT_EQ(session().EXPLog, folderBefore + u'/' + proposedName);  // the names were renewed
+    EXPECT_EQ(session().strSavePath, folderBefore);
     EXPECT_TRUE(QDir(dir.path()).entryList({u"*.xls"_s}).isEmpty());
 
     QDir(dir.path()).mkpath(u"exports"_s);
@@ -405,14 +432,98 @@ TEST_F(MainWindowTest, ExportSavesWhereChosenAndCancelLeavesEverything)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("an older file of that name");
     old.close();
-    win->ExportResults1Click();
+    action("exportDataAction")->trigger();
     QFile saved(nextExport);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().startsWith("\xD0\xCF\x11\xE0"));  // replaced by a compound file
-    EXPECT_EQ(win->session().strSavePath, dir.filePath(u"exports/"_s));
+    EXPECT_EQ(session().strSavePath, dir.filePath(u"exports/"_s));
     EXPECT_FALSE(QApplication::overrideCursor());
-    // A later export proposes the new folder's names; the database stays where it was.
-    win->ExportResults1Click();
-    EXPECT_TRUE(win->session().EXPLog.startsWith(dir.filePath(u"exports//LXII-Results-"_s)));
+    // A later export proposes the new folder's names; the database stays where it was. (The
+    // export closed the port, which disabled "Export Data": a log enables it again.)
+    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
+    action("exportDataAction")->trigger();
+    EXPECT_TRUE(session().EXPLog.startsWith(dir.filePath(u"exports//LXII-Results-"_s)));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"LXR.abs"_s)));
+}
+
+TEST_F(MainWindowTest, AFailingMenuCommandIsReportedAndTheWindowGoesOn)
+{
+    QStringList reported;
+    Application::failureReporter = [&reported](const QString& d) { reported << d; };
+    nextLog = dir.filePath(u"no-such-log.csv"_s);
+    action("openLogAction")->trigger();  // the log cannot be read: thrown in the command
+    Application::failureReporter = nullptr;
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].contains(u"no-such-log.csv")) << reported[0].toStdString();
+    EXPECT_FALSE(QApplication::overrideCursor());
+    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
+    EXPECT_EQ(label("resultListCaption")->text(), u"1 Saved Test Result");
+}
+
+TEST_F(MainWindowTest, OnlyAClickOnOkConfirms)
+{
+    stop();
+    start(false, true);  // the window's own message boxes
+    struct Case {
+        MsgButtons buttons;
+        Qt::Key key;
+        MsgAnswer answer;
+    };
+    const Case cases[] = {
+        {MsgButtons::OkCancelDefaultCancel, Qt::Key_Return, MsgAnswer::Cancel},  // "Erase all saved data?"
+        {MsgButtons::OkCancelDefaultCancel, Qt::Key_Escape, MsgAnswer::Cancel},
+        {MsgButtons::OkCancel, Qt::Key_Return, MsgAnswer::Ok},
+        {MsgButtons::OkCancel, Qt::Key_Escape, MsgAnswer::Cancel},
+    };
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, win.get(), [key = c.key] {
+            QWidget* box = QApplication::activeModalWidget();
+            QWidget* target = box && box->focusWidget() ? box->focusWidget() : box;
+            if (!target)
+                return;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+        });
+        EXPECT_EQ(win->showMessage(MsgKind::Confirmation, msg::ConfirmErase.toString(), c.buttons), c.answer)
+            << int(c.buttons) << " " << c.key;
+    }
+}
+
+TEST_F(MainWindowTest, EveryColumnIsAsWideAsItsWidestText)
+{
+    openLog(lx::sample::DumpBuilder::Realistic(25, 5).log());
+    const QFontMetrics fm(list()->font());
+    for (int c = 0; c < 6; ++c) {  // the last column stretches to the view's width
+        int widest = list()->horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < list()->model()->rowCount(); ++r)
+            widest = std::max(widest, fm.horizontalAdvance(cell(r, c)));
+        EXPECT_GE(list()->columnWidth(c), widest) << c;
+    }
+}
+
+TEST_F(MainWindowTest, ASetThatNeverAnswersIsNotedInTheStatusBar)
+{
+    lx::testing::PseudoTerminal pty;  // a port with nothing on it
+    ASSERT_FALSE(pty.device.isEmpty());
+    stop();
+    clock = std::make_unique<ManualClock>();
+    extraPorts = {pty.device};
+    start();
+    win->portItems().value(0)->trigger();
+    clock->advanceMs(control::SessionController::QuietLineMs);
+    win->controller().checkTimers();
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray sent;
+    while (!(sent += pty.take()).endsWith('\r') && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);  // the port writes from the event loop
+    EXPECT_EQ(sent, "VER\r");
+    clock->advanceMs(control::SessionController::IdentificationLimitMs);
+    win->controller().checkTimers();
+    EXPECT_EQ(win->statusBar()->currentMessage(), u"No test set answered on "_s + pty.device + u'.');
+    EXPECT_TRUE(messages.isEmpty());  // no box
+    EXPECT_TRUE(win->controller().portOpen());
+    EXPECT_TRUE(action("getResultsAction")->isEnabled());
+    EXPECT_TRUE(action("closePortAction")->isEnabled());
+    EXPECT_EQ(label("statusPanel0")->text(), u"Hardware: disconnected");
 }

@@ -2,6 +2,7 @@
 // file across runs, where the window opens, and a working folder that cannot be made.
 
 #include "app/Main.h"
+#include "control/SessionController.h"
 #include "DumpBuilder.h"
 #include "store/DM1.h"
 
@@ -47,11 +48,11 @@ protected:
             dialogFolder = folder;
             return nextExport;
         };
-        win = std::make_unique<TfrmMain>(o);
-        dm = std::make_unique<store::TdmMain>(win->session().fmt);
-        win->setStore(dm.get());
+        win = std::make_unique<MainWindow>(o);
+        ctl = std::make_unique<control::SessionController>(*win, win->clock());
+        win->setController(ctl.get());
         win->show();
-        win->Timer1Timer();
+        win->deferredStartUp();
     }
     void start() { start(dir.path()); }
     // Closes the window as the user would, which writes the settings.
@@ -59,7 +60,7 @@ protected:
     {
         if (win && win->isVisible())
             win->close();
-        dm.reset();
+        ctl.reset();
         win.reset();
     }
     QString iniPath() const { return dir.filePath(u"LXR.ini"_s); }
@@ -76,8 +77,19 @@ protected:
     }
 
     QTemporaryDir dir;
-    std::unique_ptr<TfrmMain> win;
-    std::unique_ptr<store::TdmMain> dm;
+    // The window's widgets, by name.
+    template <typename T>
+    T* child(const char* name) const
+    {
+        T* c = win->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QAction* action(const char* name) const { return child<QAction>(name); }
+    Session& session() const { return win->controller().session(); }
+
+    std::unique_ptr<MainWindow> win;
+    std::unique_ptr<control::SessionController> ctl;
     QList<QPair<MsgKind, QString>> messages;
     QString dialogFolder;
     QString nextLog;
@@ -122,15 +134,15 @@ TEST_F(ShellWindowTest, AHandEditedSettingsFileComesBackUnchanged)
 
         start();
         EXPECT_EQ(win->frameGeometry().topLeft(), QPoint(40, 30));
-        win->DDMM1->trigger();
+        action("ddmmAction")->trigger();
         stop();
         QString changed = kHandWritten;
         changed.replace(u"Date Format=M/d/yyyy"_s, u"Date Format=d/M/yyyy"_s);
         EXPECT_EQ(iniBytes(), Encoded(changed, encoding));
 
         start();
-        EXPECT_TRUE(win->DDMM1->isChecked());
-        win->MMDD1->trigger();
+        EXPECT_TRUE(action("ddmmAction")->isChecked());
+        action("mmddAction")->trigger();
         stop();
         EXPECT_EQ(iniBytes(), original);
         EXPECT_TRUE(messages.isEmpty());
@@ -180,14 +192,14 @@ TEST_F(ShellWindowTest, AWorkingFolderThatCannotBeMadeLeavesTheProgramUsable)
     EXPECT_TRUE(messages[0].second.startsWith(u"The working folder \""_s + QDir::toNativeSeparators(wanted)
                                               + u"\" could not be made (Not a directory)."_s))
         << messages[0].second.toStdString();
-    const QString used = win->session().strSavePath;
+    const QString used = session().strSavePath;
     EXPECT_TRUE(messages[0].second.contains(QDir::toNativeSeparators(used)));
     EXPECT_TRUE(QFileInfo(used).isDir());
     EXPECT_FALSE(used.startsWith(dir.path()));
     EXPECT_TRUE(QFile::exists(used + u"/LXR.abs"_s));
     // The first-run defaults, not the file's "Date Format".
-    EXPECT_EQ(win->session().fmt.shortDateFormat, u"M/d/yyyy");
-    EXPECT_TRUE(win->LogData1->isChecked());
+    EXPECT_EQ(session().fmt.shortDateFormat, u"M/d/yyyy");
+    EXPECT_TRUE(action("logDataAction")->isChecked());
 
     nextLog = dir.filePath(u"test.csv"_s);
     {
@@ -195,13 +207,13 @@ TEST_F(ShellWindowTest, AWorkingFolderThatCannotBeMadeLeavesTheProgramUsable)
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
         log.write(lx::sample::DumpBuilder::Realistic(5, 1).log());
     }
-    win->OpenLog1Click();
+    action("openLogAction")->trigger();
     EXPECT_TRUE(QFileInfo(dialogFolder).isDir());
     EXPECT_NE(dialogFolder, used);
-    EXPECT_EQ(win->stResultList->text(), u"5 Saved Test Results");
-    ASSERT_TRUE(win->ExportResults1->isEnabled());
+    EXPECT_EQ(child<QLabel>("resultListCaption")->text(), u"5 Saved Test Results");
+    ASSERT_TRUE(action("exportDataAction")->isEnabled());
     nextExport = dir.filePath(u"out.xls"_s);
-    win->ExportResults1Click();
+    action("exportDataAction")->trigger();
     EXPECT_TRUE(QFile::exists(nextExport));
     EXPECT_EQ(messages.size(), 1);  // nothing more to say
 

@@ -121,7 +121,45 @@ TEST_F(MainCollectorTest, HandlerMayArmAndFeedAgain)
     EXPECT_FALSE(collector.isArmed());
 }
 
-// The time limit, measured from arming, checked on arrival and by the owner's timer.
+// The time limit counts silence: from arming, and again from every byte.
+TEST_F(MainCollectorTest, AReplyStillArrivingIsNeverCutOff)
+{
+    collector.arm();
+    for (int i = 0; i < 4; ++i) {  // four pieces, far more than the limit in all
+        clock.advanceMs(kLimit - 1);
+        EXPECT_FALSE(collector.checkTimeout()) << i;
+        collector.feed("part ");
+    }
+    collector.feed("end$");
+    EXPECT_EQ(replies, QList<QByteArray>{"part part part part end$"});
+}
+
+TEST_F(MainCollectorTest, SilenceEndsTheReplyAndTellsHowMuchWasDropped)
+{
+    QList<qsizetype> dropped;
+    collector.setOnTimeout([&](qsizetype n) {
+        EXPECT_FALSE(collector.isArmed());
+        dropped.append(n);
+    });
+    collector.setTimeLimit(5000);
+    collector.arm();
+    EXPECT_EQ(collector.deadline(), 5000);
+    clock.advanceMs(3000);
+    collector.feed("VER\r\nLintrex");
+    EXPECT_EQ(collector.collected(), "VER\r\nLintrex");
+    EXPECT_EQ(collector.deadline(), 8000);
+    clock.advanceMs(4999);
+    EXPECT_FALSE(collector.checkTimeout());
+    clock.advanceMs(1);
+    EXPECT_TRUE(collector.checkTimeout());
+    EXPECT_EQ(dropped, QList<qsizetype>{12});
+    EXPECT_EQ(collector.deadline(), -1);
+    EXPECT_FALSE(collector.checkTimeout());  // told once
+    collector.feed(" LX-2$");
+    EXPECT_TRUE(replies.isEmpty());
+}
+
+// The time limit, checked on arrival and by the owner's timer.
 struct LimitCase {
     const char* name;
     qint64 elapsedMs;
@@ -144,8 +182,9 @@ TEST_P(MainCollectorLimitTest, DropsTheReplyWhenTheLimitRunsOut)
     collector.arm();
     collector.feed("partial ");
     clock.advanceMs(c.elapsedMs);
-    if (c.byTimer)
+    if (c.byTimer) {
         EXPECT_EQ(collector.checkTimeout(), !c.delivered);
+    }
     collector.feed("reply$");
     EXPECT_EQ(replies, c.delivered ? QList<QByteArray>{"partial reply$"} : QList<QByteArray>{});
     EXPECT_FALSE(collector.isArmed());
@@ -244,6 +283,19 @@ TEST_F(WaveformCollectorTest, WaitsForTheStartTextWithoutALimit)
     EXPECT_TRUE(collector.checkTimeout());
     EXPECT_FALSE(collector.isArmed());
     EXPECT_TRUE(replies.isEmpty());
+}
+
+TEST_F(WaveformCollectorTest, AWaveformStillArrivingIsNeverCutOff)
+{
+    const QByteArray w = waveform("TDR Waveform Data");
+    collector.arm();
+    const qsizetype piece = w.size() / 4 + 1;
+    for (qsizetype at = 0; at < w.size(); at += piece) {
+        collector.feed(QByteArrayView(w).sliced(at, std::min(piece, w.size() - at)));
+        clock.advanceMs(kLimit - 1);
+        EXPECT_FALSE(collector.checkTimeout());
+    }
+    EXPECT_EQ(replies, QList<QByteArray>{w});
 }
 
 TEST_F(WaveformCollectorTest, ReopeningThePortLooksForTheStartTextAgain)

@@ -1,6 +1,5 @@
-// Reply dispatch: which branch a reply serves by the response-mode flags, what stale flags do,
-// the cursor at the end of a branch, the TDR waveform handlers, and replies that arrive while
-// a handler is still running.
+// Reply dispatch: the branch of what a reply answers, the cursor at the end of a branch, the
+// TDR waveform handlers, and replies that arrive while a handler is still running.
 
 #include "link/ReplyDispatcher.h"
 
@@ -36,7 +35,12 @@ protected:
         session.strSavePath = dir.path();
         dm->tblThresholds.open();
         dispatcher = std::make_unique<ReplyDispatcher>(session, *dm, ui, *intake);
-        dispatcher->attach(adpMain, adpTDR);
+        // The collectors' replies go through the queue, as the session controller hands them.
+        adpMain.setOnStringPacket([this](const QByteArray& reply) { deliver(reply, answers); });
+        adpTDR.setOnPacket([this](qsizetype count) { dispatcher->run([this, count] { dispatcher->adpTDRPacket(count, adpTDR); }); });
+        adpTDR.setOnStringPacket([this](const QByteArray& bytes) {
+            dispatcher->run([this, bytes] { dispatcher->adpTDRStringPacket(bytes, waveformAwaited); });
+        });
         ui.setBusyCursor(true);  // as the command left it
         ui.cursorChanges = 0;
     }
@@ -54,63 +58,50 @@ protected:
         return seen.join(u" + "_s);
     }
     QList<Row> thresholdRows() { return rowsOf(dm->tblThresholds); }
+    void deliver(const QByteArray& reply, Awaiting a)
+    {
+        dispatcher->run([this, reply, a] { dispatcher->adpMainStringPacket(reply, a); });
+    }
 
     ManualClock clock;
     ReplyCollector adpMain{ReplyCollector::Mode::Reply, clock};
     ReplyCollector adpTDR{ReplyCollector::Mode::Waveform, clock};
     std::unique_ptr<ReplyDispatcher> dispatcher;
+    Awaiting answers = Awaiting::Nothing;  // what the main collector's next reply answers
+    bool waveformAwaited = false;
 };
 
-struct Flags {
-    bool hwVer = false, results = false, thresholds = false, erase = false;
-    friend bool operator==(const Flags&, const Flags&) = default;
-    friend void PrintTo(const Flags& f, std::ostream* os)
-    {
-        *os << "{hwVer " << f.hwVer << ", results " << f.results << ", thresholds " << f.thresholds << ", erase "
-            << f.erase << "}";
-    }
-};
-
+// A reply goes to the branch of what it answers, whatever it says.
 struct DispatchCase {
     const char* name;
-    Flags before;
+    Awaiting answers;
     const char* branch;
-    Flags after;
 };
 
 const DispatchCase kDispatchCases[] = {
-    {"identification_first", {true, true, true, true}, "identification", {false, true, true, true}},
-    {"results_before_thresholds", {false, true, true, true}, "No test results found.", {false, false, true, true}},
-    {"thresholds_before_erase", {false, false, true, true}, "thresholds", {false, false, false, true}},
-    {"erase_whatever_the_reply_says", {false, false, false, true}, "Stored results erased.", {}},
-    {"no_flag_only_resets_the_cursor", {}, "", {}},
+    {"identification", Awaiting::Identification, "identification"},
+    {"result_dump", Awaiting::Results, "No test results found."},
+    {"threshold_dump", Awaiting::Thresholds, "thresholds"},
+    {"erase_whatever_the_reply_says", Awaiting::EraseAcknowledgement, "Stored results erased."},
+    {"nothing_only_resets_the_cursor", Awaiting::Nothing, ""},
 };
 
-class DispatchOrderTest : public ReplyDispatcherTest, public ::testing::WithParamInterface<DispatchCase> {};
+class DispatchTest : public ReplyDispatcherTest, public ::testing::WithParamInterface<DispatchCase> {};
 
-TEST_P(DispatchOrderTest, ServesTheFirstFlagAndClearsItAlone)
+TEST_P(DispatchTest, ServesWhatTheReplyAnswers)
 {
     const DispatchCase& c = GetParam();
-    session.rxHWVer = c.before.hwVer;
-    session.rxResults = c.before.results;
-    session.rxThresholds = c.before.thresholds;
-    session.EraseResults = c.before.erase;
-    session.rxTDRData = true;  // takes no part in the dispatch
-
-    dispatcher->adpMainStringPacket("ERR 7\r\n$");
-
+    dispatcher->adpMainStringPacket("ERR 7\r\n$", c.answers);
     EXPECT_EQ(branchTaken(), QString::fromLatin1(c.branch));
-    EXPECT_EQ((Flags{session.rxHWVer, session.rxResults, session.rxThresholds, session.EraseResults}), c.after);
-    EXPECT_TRUE(session.rxTDRData);
     EXPECT_FALSE(ui.busy);
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, DispatchOrderTest, ::testing::ValuesIn(kDispatchCases),
+INSTANTIATE_TEST_SUITE_P(Replies, DispatchTest, ::testing::ValuesIn(kDispatchCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReplyDispatcherTest, IdentificationFillsThePanels)
 {
-    session.rxHWVer = true;
+    answers = Awaiting::Identification;
     adpMain.arm();
     adpMain.feed(kVerReply);
     EXPECT_EQ(ui.statusPanels,
@@ -118,22 +109,12 @@ TEST_F(ReplyDispatcherTest, IdentificationFillsThePanels)
     EXPECT_FALSE(ui.busy);
 }
 
-TEST_F(ReplyDispatcherTest, AStaleIdentificationFlagTakesTheDumpAndTheNextReplyGetsIt)
+TEST_F(ReplyDispatcherTest, TheBulletOfTheDumpIsRemovedFromTheNames)
 {
-    // "VER" never got its answer; then "Get Thresholds" sends "DUMP" twice.
-    session.rxHWVer = true;
-    session.rxThresholds = true;
-    dispatcher->deliver(kDumpReply);
-    EXPECT_EQ(ui.statusPanels,
-              (QMap<int, QString>{{0, u"Hardware: "_s}, {1, u"Firmware: "_s}, {2, u"Serial #: "_s}}));
-    EXPECT_TRUE(thresholdRows().isEmpty());
-    EXPECT_TRUE(session.rxThresholds);
-
-    dispatcher->deliver(kDumpReply);
+    deliver(kDumpReply, Awaiting::Thresholds);
     const QList<Row> rows = thresholdRows();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(Text(rows[1], u"Threshold"_s), u"Ringer Count - Max"_s);  // the byte 0x95 was the bullet
-    EXPECT_FALSE(session.rxThresholds);
     EXPECT_EQ(ui.page, 1);
 }
 
@@ -141,7 +122,7 @@ TEST_F(ReplyDispatcherTest, TheSetsThresholdDumpFillsTheTable)
 {
     const QByteArray dump = Sample("thresholds.thr");
     ASSERT_FALSE(dump.isEmpty());
-    session.rxThresholds = true;
+    answers = Awaiting::Thresholds;
     adpMain.arm();
     adpMain.feed(dump);
     const QList<Row> rows = thresholdRows();
@@ -152,19 +133,17 @@ TEST_F(ReplyDispatcherTest, TheSetsThresholdDumpFillsTheTable)
 
 TEST_F(ReplyDispatcherTest, AFailingBranchThrowsWithTheCursorRestoredByTheIntake)
 {
-    session.rxThresholds = true;
-    EXPECT_THROW(dispatcher->adpMainStringPacket("SETF 1=x(A;0 - 1)\r\n$"), ConvertError);
-    EXPECT_FALSE(session.rxThresholds);
+    EXPECT_THROW(dispatcher->adpMainStringPacket("SETF 1=x(A;0 - 1)\r\n$", Awaiting::Thresholds), ConvertError);
     EXPECT_FALSE(ui.busy);
 }
 
 TEST_F(ReplyDispatcherTest, RepliesArrivingDuringAHandlerWaitForIt)
 {
     // The erase acknowledgement shows a modal box; while it is open the set answers "VER".
-    session.EraseResults = true;
+    answers = Awaiting::EraseAcknowledgement;
     bool panelsDuringTheBox = true;
     ui.onMessage = [&](MsgKind, const QString&) {
-        session.rxHWVer = true;
+        answers = Awaiting::Identification;
         adpMain.arm();
         adpMain.feed(kVerReply);
         panelsDuringTheBox = !ui.statusPanels.isEmpty();
@@ -182,29 +161,26 @@ TEST_F(ReplyDispatcherTest, AFailureInTheQueueIsReportedAndTheQueueGoesOn)
 {
     QStringList reported;
     dispatcher->setFailureReport([&](const std::exception& e) { reported << DescribeException(e); });
-    session.EraseResults = true;
     ui.onMessage = [&](MsgKind, const QString&) {
         if (ui.messages.size() > 1)
             return;
-        session.rxThresholds = true;  // served first: it ranks before the erase flag
-        dispatcher->deliver("SETF 1=x(A;0 - 1)\r\n$");
-        session.EraseResults = true;
-        dispatcher->deliver("OK\r\n$");
+        deliver("SETF 1=x(A;0 - 1)\r\n$", Awaiting::Thresholds);
+        deliver("OK\r\n$", Awaiting::EraseAcknowledgement);
     };
-    dispatcher->deliver("OK\r\n$");
+    deliver("OK\r\n$", Awaiting::EraseAcknowledgement);
     EXPECT_EQ(reported, QStringList{u"'x' is not a valid floating point value"_s});
     EXPECT_EQ(ui.messages.size(), 2);
 }
 
 struct WaveformCase {
     const char* name;
-    bool debugging, rxTDRData, shown;
+    bool debugging, awaited, shown;
 };
 
 const WaveformCase kWaveformCases[] = {
     {"shown_in_debug_mode", true, true, true},
     {"not_outside_debug_mode", false, true, false},
-    {"not_without_the_flag", true, false, false},
+    {"not_when_not_awaited", true, false, false},
 };
 
 class WaveformDispatchTest : public ReplyDispatcherTest, public ::testing::WithParamInterface<WaveformCase> {};
@@ -213,7 +189,7 @@ TEST_P(WaveformDispatchTest, RecordsTheSizeAndShowsTheLines)
 {
     const WaveformCase& c = GetParam();
     session.DeBugging = c.debugging;
-    session.rxTDRData = c.rxTDRData;
+    waveformAwaited = c.awaited;
     const QByteArray head = "tdr waveform data\r\n[ 12\r\n";
     const qsizetype samples = ReplyCollector::WaveformSize - head.size();
     adpTDR.arm();
@@ -230,7 +206,6 @@ TEST_P(WaveformDispatchTest, RecordsTheSizeAndShowsTheLines)
     } else {
         EXPECT_TRUE(ui.details.isEmpty());
     }
-    EXPECT_EQ(session.rxTDRData, c.rxTDRData);
     EXPECT_EQ(ui.cursorChanges, 0);
 }
 

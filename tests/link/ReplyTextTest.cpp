@@ -45,4 +45,26 @@ TEST_P(PrepareReplyTest, GivesTheLines) { EXPECT_EQ(PrepareReply(GetParam().repl
 INSTANTIATE_TEST_SUITE_P(Replies, PrepareReplyTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ByteZeroCase {
+    const char* name;
+    QByteArray reply;
+    qsizetype ignored;
+};
+
+const ByteZeroCase kByteZeroCases[] = {
+    {"none", "ab\r\n$", 0},
+    {"text_after_it", QByteArray("ab\0cd$", 6), 2},
+    {"only_more_zeros", QByteArray("ab\0\0$", 5), 0},
+    {"at_the_very_end", QByteArray("ab\0$", 4), 0},
+    {"no_final_dollar", QByteArray("ab\0cd", 5), 2},
+    {"zero_heads_the_reply", QByteArray("\0VER\r\nOK\r\n$", 11), 9},
+};
+
+class ByteZeroTest : public ::testing::TestWithParam<ByteZeroCase> {};
+
+TEST_P(ByteZeroTest, CountsTheBytesIgnoredAfterIt) { EXPECT_EQ(IgnoredAfterByteZero(GetParam().reply), GetParam().ignored); }
+
+INSTANTIATE_TEST_SUITE_P(Replies, ByteZeroTest, ::testing::ValuesIn(kByteZeroCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -50,7 +50,6 @@ protected:
     void deliverDump(const QByteArray& bytes)
     {
         session.slResults.clear();
-        session.rxResults = true;
         store::TdmMain::Refill(dm->tblResults);
         store::TdmMain::Refill(dm->tblLines);
         intake->HandleResultsReply(PrepareReply(bytes));
@@ -80,7 +79,6 @@ TEST_F(IntakeTest, ADumpLineBecomesAPotsTestOfItsPair)
     deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
                 "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tPOTS Auto\t\tT-G  -1.5 VDC\r\n"
                 "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\t\t*\t[ 0.5 VAC]\r\n$");
-    EXPECT_FALSE(session.rxResults);
     ASSERT_EQ(results().size(), 1);
     const Row r = results()[0];
     EXPECT_EQ(Text(r, u"TestType"_s), u"POTS");

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -235,10 +236,71 @@ TEST_F(LintrexTest, ADownloadWithoutAnswerEndsPlainly)
     const Outcome r = Executable({u"download"_s, u"--port"_s, set.device, u"--reply-timeout"_s, u"1"_s, u"--json"_s}, dir.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_TRUE(r.err.contains("did not answer within 1 seconds")) << r.err.constData();
+    // Which command, how much came, and that nothing was stored.
+    EXPECT_TRUE(r.err.contains("No complete answer to \"RESULTS TAB\" came from the test set: ")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains(" bytes arrived, then nothing for 1 second. Nothing was stored.")) << r.err.constData();
     const Outcome missing = Executable({u"download"_s, u"--port"_s, dir.filePath(u"nothing"_s), u"--json"_s}, dir.path());
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains("cannot open")) << missing.err.constData();
+}
+
+TEST_F(LintrexTest, NoiseAfterAReplyNeverHeadsTheNextOne)
+{
+    // A byte 0 and a "$" a moment after each reply: at the head of the next reply they would
+    // end it at once and the dump would be lost.
+    for (const QString& delay : {u"5"_s, u"150"_s, u"5-150"_s}) {
+        SimulatedSet set({u"--tests"_s, u"25"_s, u"--seed"_s, u"5"_s, u"--noise-after"_s, u"\\x00noise$"_s,
+                          u"--noise-delay"_s, delay});
+        ASSERT_FALSE(set.device.isEmpty());
+        const Outcome r =
+            Executable({u"download"_s, u"--port"_s, set.device, u"--thresholds"_s, u"--json"_s}, dir.path());
+        ASSERT_EQ(r.code, 0) << delay.toStdString() << ": " << r.err.constData();
+        const QJsonObject doc = r.json();
+        EXPECT_EQ(doc[u"identification"].toArray().first().toString(), u"Hardware: LX2E") << delay.toStdString();
+        EXPECT_EQ(doc[u"results"].toArray().size(), 25) << delay.toStdString();
+        EXPECT_EQ(doc[u"thresholds"].toArray().size(), 27) << delay.toStdString();
+    }
+}
+
+TEST_F(LintrexTest, AByteZeroInTheDumpIsToldAndTheWorkIsPartial)
+{
+    // The first test, a byte 0, then a second test that the program ignores.
+    const QByteArray dump = kHeader.left(kHeader.size() - 2).replace(", ", "\t") + "\r\n"
+                            + "WC:N Ca:1 Pr:7\t1/14/2015\t8:00 AM\tTone\t\ta\r\n" + QByteArray(1, '\0')
+                            + "WC:N Ca:1 Pr:8\t1/14/2015\t8:00 AM\tTone\t\tb\r\n$";
+    const QString results = write(u"zero.dump"_s, dump);
+    SimulatedSet set({u"--results"_s, results});
+    ASSERT_FALSE(set.device.isEmpty());
+    const Outcome r = Executable({u"download"_s, u"--port"_s, set.device, u"--json"_s}, dir.path());
+    EXPECT_EQ(r.code, 3) << r.err.constData();
+    EXPECT_EQ(r.json()[u"results"].toArray().size(), 1);
+    EXPECT_TRUE(r.err.contains("The answer to \"RESULTS TAB\" holds a byte 0 after 80 bytes; the 42 bytes after it "
+                               "were ignored."))
+        << r.err.constData();
+}
+
+TEST_F(LintrexTest, AReplyTimeoutIsAFinitePositiveNumber)
+{
+    for (const QString& bad : {u"inf"_s, u"nan"_s, u"-1"_s, u"0"_s, u"soon"_s}) {
+        const Outcome r = Lintrex({u"download"_s, u"--port"_s, u"/dev/null"_s, u"--reply-timeout"_s, bad, u"--json"_s});
+        EXPECT_EQ(r.code, 2) << bad.toStdString();
+        EXPECT_TRUE(r.err.contains("--reply-timeout needs a number of seconds above 0")) << bad.toStdString();
+    }
+}
+
+TEST_F(LintrexTest, TestsBeyondTheWorkbooksRowsMakeThePartialStatus)
+{
+#ifdef LX_SANITIZED
+    GTEST_SKIP() << "65,536 tests take too long under the sanitizers";
+#endif
+    QByteArray log = kHeader;
+    for (int i = 0; i < 65536; ++i)
+        log += "WC:N Ca:1 Pr:" + QByteArray::number(i % 3000) + ", 1/14/2015, 8:00 AM, Tone, , a\r\n";
+    const QString out = dir.filePath(u"big.xls"_s);
+    const Outcome r = Lintrex({u"convert"_s, write(u"big.csv"_s, log), u"-o"_s, out});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(r.err.contains("The other 1 were left out.")) << r.err.constData();
+    EXPECT_TRUE(QFileInfo(out).size() > 0);  // the workbook is kept
 }
 
 TEST_F(LintrexTest, ConvertWritesTheWorkbookThatExportDataWrites)

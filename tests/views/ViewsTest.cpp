@@ -3,6 +3,7 @@
 #include "support/StoreFixture.h"
 #include "views/ResultDetails.h"
 #include "views/ResultList.h"
+#include "views/ResultListModel.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,8 @@ TEST(Views, SortStateFollowsClicks)
 
 TEST(Views, TheDirectionAppliesToTheFirstKeyOnly)
 {
-    EXPECT_EQ(views::ResultListSql(2, u"DESC"_s), u"SELECT rowid AS RowIdent, * FROM Results\nORDER BY Pair DESC, Cable");
+    EXPECT_EQ(views::ResultListSql(2, u"DESC"_s),
+              u"SELECT rowid, WC, Cable, Pair, TestType, Failed, JobNum, TestDate FROM Results\nORDER BY Pair DESC, Cable");
     EXPECT_EQ(views::ResultListSql(6, u"ASC"_s).section(u'\n', 1), u"ORDER BY TestDate ASC, Cable, Pair");
     EXPECT_EQ(views::ResultListSql(9, u"ASC"_s).section(u'\n', 1), u"ORDER BY WC ASC, Cable, Pair");
     EXPECT_EQ(views::ResultListSql(1, u"; DROP TABLE Results"_s).section(u'\n', 1), u"ORDER BY Cable ASC, Pair");
@@ -57,6 +59,11 @@ namespace {
 
 class ViewsStoreTest : public StoreFixture {
 protected:
+    void Refill()
+    {
+        store::TdmMain::Refill(dm->tblResults);
+        store::TdmMain::Refill(dm->tblLines);
+    }
     QStringList pairs(int column, const QString& dir)
     {
         QStringList out;
@@ -100,4 +107,34 @@ TEST_F(ViewsStoreTest, DetailsListEveryStoredFieldOfTheChosenTest)
     EXPECT_EQ(first.value(1), u"Test Engine Serial #:        0012345");  // trimmed on show
     key.pair = u"x"_s;
     EXPECT_TRUE(views::ShowResultDetails(*dm, key).isEmpty());
+}
+
+TEST_F(ViewsStoreTest, TheListKeepsItsRowsAsTheGridDid)
+{
+    openLog("h\r\n"
+            "WC:B Ca:10 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n"
+            "WC:A Ca:9 Pr:10, 1/14/2015, 12:00 AM, Tone, , a\r\n"
+            "WC:CENTRAL Ca:9 Pr:2, 1/15/2015, 8:30:15 PM, Tone, , a\r\n");
+    views::ResultListModel list;
+    EXPECT_EQ(list.rowCount(), 1);  // the header and one empty row
+    EXPECT_TRUE(list.isEmptyList());
+    EXPECT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 3);
+    ASSERT_EQ(list.rowCount(), 3);
+    EXPECT_FALSE(list.isEmptyList());
+    EXPECT_EQ(list.cell(0, 0), u"A");
+    EXPECT_EQ(list.cell(0, 6), u"1/14/2015");  // midnight: the date alone
+    EXPECT_EQ(list.cell(2, 6), u"1/15/2015 8:30:15 PM");
+    EXPECT_EQ(list.headerData(6, Qt::Horizontal, Qt::DisplayRole).toString(), u"Test Date");
+    EXPECT_EQ(list.longestTexts(0), QStringList{u"CENTRAL"_s});
+    EXPECT_EQ(list.longestTexts(6), (QStringList{u"1/14/2015 8:00:00 AM"_s, u"1/15/2015 8:30:15 PM"_s}));
+
+    list.clearCells();  // the cells empty, the rows stay
+    EXPECT_EQ(list.rowCount(), 3);
+    EXPECT_EQ(list.cell(2, 0), QString());
+    Refill();
+    EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 0);  // nothing found: the rows stay
+    EXPECT_EQ(list.rowCount(), 3);
+    list.reset();
+    EXPECT_EQ(list.rowCount(), 1);
+    EXPECT_TRUE(list.isEmptyList());
 }

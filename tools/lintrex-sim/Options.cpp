@@ -38,6 +38,11 @@ Faults of a real line (combine freely):
   --pace               send at the real 3840 bytes a second (every reply)
   --junk-before TEXT   bytes sent before each reply
   --junk-after TEXT    bytes sent after each reply's final "$"
+  --noise-after TEXT   bytes sent a moment after each reply has ended, as a line
+                       that picks up noise: after a pause drawn at random (from
+                       --seed) for each reply from --noise-delay; commands that
+                       arrive meanwhile are answered after the noise
+  --noise-delay MS[-MS]  that pause in milliseconds, fixed or a range (default 5-150)
   --no-dollar          leave out each reply's final "$"
   --hangup-after N     after N bytes of the next reply, hang up (close the
                        terminal's master side) and exit; a reply shorter than N is
@@ -120,9 +125,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args)
         result.error = std::move(message);
         return result;
     };
-    const std::vector<std::string> withValue = {"--chunk",   "--pause",       "--junk-before", "--junk-after",
-                                                "--hangup-after", "--faults-on", "--tests",      "--seed",
-                                                "--results", "--thresholds",  "--once-idle",   "--link"};
+    const std::vector<std::string> withValue = {"--chunk",       "--pause",       "--junk-before", "--junk-after",
+                                                "--noise-after", "--noise-delay", "--hangup-after", "--faults-on",
+                                                "--tests",       "--seed",        "--results",    "--thresholds",
+                                                "--once-idle",   "--link"};
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> value;
@@ -158,6 +164,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args)
         } else if (name == "--junk-after") {
             if (!Unescape(*value, o.junkAfter))
                 return fail("--junk-after: bad escape in " + *value);
+        } else if (name == "--noise-after") {
+            if (!Unescape(*value, o.noiseAfter) || o.noiseAfter.empty())
+                return fail("--noise-after needs bytes: bad escape or nothing in " + *value);
+        } else if (name == "--noise-delay") {
+            const auto dash = value->find('-');
+            long long lo = 0, hi = 0;
+            const std::string first = value->substr(0, dash);
+            const std::string second = dash == std::string::npos ? first : value->substr(dash + 1);
+            if (!ToInt(first, 0, 60000, lo) || !ToInt(second, lo, 60000, hi))
+                return fail("--noise-delay needs milliseconds MS or a range MS-MS, at most 60000");
+            o.noiseMinMs = int(lo);
+            o.noiseMaxMs = int(hi);
         } else if (name == "--no-dollar") {
             o.noDollar = true;
         } else if (name == "--hangup-after") {

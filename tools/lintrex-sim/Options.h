@@ -16,6 +16,9 @@ struct Options {
     // Damage to a reply.
     std::string junkBefore;
     std::string junkAfter;
+    std::string noiseAfter;  // bytes sent a moment after each reply's end
+    int noiseMinMs = 5;      // the moment: drawn for each reply from this range
+    int noiseMaxMs = 150;
     bool noDollar = false;
     long long hangupAfter = -1;  // bytes of the next reply before the hang-up, -1: none
     std::vector<std::string> faultsOn;  // commands whose replies get the faults, empty: all

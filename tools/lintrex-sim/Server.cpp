@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <poll.h>
@@ -92,7 +93,7 @@ bool MakeRaw(int fd, bool lineSettings, std::string& error)
 }  // namespace
 
 Server::Server(Options options, Contents contents, int stopFd)
-    : m_opt(std::move(options)), m_contents(std::move(contents)), m_stopFd(stopFd)
+    : m_opt(std::move(options)), m_contents(std::move(contents)), m_stopFd(stopFd), m_random(unsigned(m_opt.seed))
 {
     m_hangUpArmed = m_opt.hangupAfter >= 0;
 }
@@ -334,6 +335,11 @@ void Server::startNext()
             q.bytes.pop_back();
         out.bytes = m_opt.junkBefore + q.bytes + m_opt.junkAfter;
         out.chunk = std::size_t(m_opt.chunk);
+        if (!m_opt.noiseAfter.empty()) {
+            out.noise = m_opt.noiseAfter;
+            out.noiseDelay = std::chrono::milliseconds(
+                std::uniform_int_distribution<int>(m_opt.noiseMinMs, m_opt.noiseMaxMs)(m_random));
+        }
     } else {
         out.bytes = std::move(q.bytes);
     }
@@ -389,6 +395,18 @@ Server::WriteResult Server::writeSome()
             o.paceStart = o.notBefore;
             o.pacedBytes = 0;
         }
+    }
+    if (o.pos == o.limit && !o.hangUp && !o.noise.empty()) {
+        // The reply has ended; the noise follows after its pause, and only then the next reply.
+        log("noise after the reply to \"" + Printable(o.command) + "\" in " + std::to_string(o.noiseDelay.count())
+            + " ms");
+        o.bytes = std::exchange(o.noise, std::string());
+        o.pos = 0;
+        o.limit = o.bytes.size();
+        o.chunk = 0;
+        o.notBefore = o.paceStart = Clock::now() + o.noiseDelay;
+        o.pacedBytes = 0;
+        return WriteResult::More;
     }
     if (o.pos == o.limit)
         return o.hangUp ? WriteResult::HangUp : WriteResult::Done;

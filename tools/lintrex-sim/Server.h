@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <deque>
+#include <random>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,8 @@ private:
         Clock::time_point notBefore;
         Clock::time_point paceStart;
         std::size_t pacedBytes = 0;
+        std::string noise;  // sent after the reply, once noiseDelay has passed
+        std::chrono::milliseconds noiseDelay{0};
     };
     struct Queued {
         std::string command;
@@ -87,6 +90,7 @@ private:
     bool m_linked = false;
     std::optional<std::string> m_builtInResults;
     std::optional<std::string> m_tdr;
+    std::mt19937 m_random;
 };
 
 }  // namespace lx::sim

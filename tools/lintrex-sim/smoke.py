@@ -224,6 +224,23 @@ def test_faults(binary):
             sim.stop()
 
 
+def test_noise(binary):
+    sim = Sim(binary, "--noise-after", r"\x00~", "--noise-delay", "60")
+    try:
+        c = Client(sim.device)
+        c.send(b"VER\r")
+        check(c.until_dollar() == VER_REPLY, "VER with noise after it")
+        start = time.monotonic()
+        c.send(b"RESULTS ERASE\r")  # at once: answered after the noise
+        got = c.until_dollar()
+        elapsed = time.monotonic() - start
+        check(got == b"\x00~" + ERASE_REPLY, "the noise comes before the next reply: %r" % got)
+        check(elapsed >= 0.05, "the noise waits its pause (%.3f s)" % elapsed)
+        c.close()
+    finally:
+        sim.stop()
+
+
 def test_files(binary):
     with tempfile.TemporaryDirectory() as tmp:
         results = os.path.join(tmp, "r.dump")
@@ -286,7 +303,8 @@ def test_usage(binary):
     run = lambda *a: subprocess.run([binary, *a], capture_output=True, timeout=5)
     r = run("--help")
     check(r.returncode == 0 and r.stdout.startswith(b"Usage: lintrex-sim"), "--help")
-    for bad in (["--nope"], ["--chunk", "x"], ["--tests"], ["extra"], ["--junk-after", "\\q"]):
+    for bad in (["--nope"], ["--chunk", "x"], ["--tests"], ["extra"], ["--junk-after", "\\q"],
+                ["--noise-delay", "150-5"]):
         check(run(*bad).returncode == 2, "wrong usage %r exits 2" % bad)
 
 
@@ -296,7 +314,7 @@ def main():
         return 2
     binary = os.path.abspath(sys.argv[1])
     start = time.monotonic()
-    for test in (test_commands, test_faults, test_files, test_hangup, test_idle, test_usage):
+    for test in (test_commands, test_faults, test_noise, test_files, test_hangup, test_idle, test_usage):
         t = time.monotonic()
         test(binary)
         if os.environ.get("SMOKE_TIMES"):

@@ -2,30 +2,38 @@
 
 #include "JsonWriter.h"
 #include "app/IniFile.h"
-#include "app/LogNames.h"
 #include "app/Platform.h"
 #include "app/Settings.h"
+#include "control/SessionController.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
-#include "export/Exporter.h"
-#include "link/ReplyDispatcher.h"
-#include "link/ReplyText.h"
-#include "link/SerialLink.h"
-#include "link/ThresholdIntake.h"
 #include "core/RecordingUserInterface.h"
-#include "core/Session.h"
-#include "parsing/ResultIntake.h"
+#include "export/Exporter.h"
+#include "link/ReplyCollector.h"
+#include "link/ReplyText.h"
+#include "link/ThresholdIntake.h"
 #include "store/DM1.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cmath>
+#include <optional>
 
 namespace lx::batch {
 namespace {
+
+using control::Operation;
+using control::Outcome;
+using control::SessionController;
+
+// Exit statuses.
+constexpr int kDone = 0;
+constexpr int kFailed = 1;
+constexpr int kWrongUsage = 2;
+constexpr int kPartial = 3;
 
 const char kUsage[] =
     "Usage:\n"
@@ -45,12 +53,15 @@ const char kUsage[] =
     "            and stored results (and with --thresholds its threshold settings), and print\n"
     "            them as convert does, with \"identification\" and \"thresholds\". The date\n"
     "            format and logging follow the program's settings file; with logging on the\n"
-    "            results log is written into the working folder.\n"
-    "            --reply-timeout SECONDS  how long to wait for each reply (default 120.12)\n"
+    "            results log and the raw serial log are written into the working folder.\n"
+    "            --reply-timeout SECONDS  the silence that ends a reply unfinished (default\n"
+    "                                     120.12; the identification waits at most 5)\n"
     "\n"
     "Numbers are read with the decimal separator of the process's locale.\n"
-    "Exit status: 0 done, 1 the input could not be read or converted or the test set did not\n"
-    "answer, 2 wrong usage.\n";
+    "Exit status: 0 done; 1 the input could not be read or converted, or the test set did not\n"
+    "answer; 2 wrong usage; 3 partial: done, but something was left out or ignored (tests\n"
+    "beyond the workbook's 65535 rows, bytes after a byte 0 in a reply, a log not written),\n"
+    "as the message on standard error says.\n";
 
 void Write(QIODevice& dev, const QString& text) { dev.write(text.toUtf8()); }
 
@@ -58,11 +69,11 @@ int Usage(QIODevice& err, const QString& problem)
 {
     Write(err, QStringLiteral("lintrex: ") + problem + u'\n');
     err.write(kUsage);
-    return 2;
+    return kWrongUsage;
 }
 
-// A fresh store in a temporary folder, with the intake and the threshold intake of the
-// program, and a window interface that records what the program would show.
+// A session of the program with a fresh store in a temporary folder, and a window interface
+// that records what the program would show.
 struct Workbench {
     explicit Workbench(QIODevice& err) : err(err)
     {
@@ -73,6 +84,9 @@ struct Workbench {
         };
     }
 
+    Session& session() { return ctl.session(); }
+    store::TdmMain& dm() { return ctl.store(); }
+
     // False with a message when the store cannot be made.
     bool start()
     {
@@ -80,7 +94,7 @@ struct Workbench {
             Write(err, QStringLiteral("lintrex: cannot create a temporary folder for the store: ") + folder.errorString() + u'\n');
             return false;
         }
-        dm.StartDatabase(folder.path(), ui);
+        ctl.startStore(folder.path());
         if (!ui.messages.isEmpty()) {
             Write(err, QStringLiteral("lintrex: ") + ui.messages.first().text + u'\n');
             return false;
@@ -89,17 +103,23 @@ struct Workbench {
         return true;
     }
 
-    // The error box the program would show (a conversion failure), if any; information
-    // messages go to standard error.
-    QString error() const
+    // The error box the program would show (a conversion failure), if any; the other
+    // messages go to standard error, and a warning makes the work partial.
+    QString error()
     {
         QString e;
-        for (const auto& m : ui.messages) {
-            if (m.kind == MsgKind::Error)
+        for (const auto& m : std::as_const(ui.messages)) {
+            if (m.kind == MsgKind::Error) {
                 e = m.text;
-            else
-                Write(err, QStringLiteral("lintrex: ") + m.text + u'\n');
+                continue;
+            }
+            if (m.kind == MsgKind::Warning)
+                partial = true;
+            QString line = m.text;
+            line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            Write(err, QStringLiteral("lintrex: ") + line + u'\n');
         }
+        ui.messages.clear();
         return e;
     }
 
@@ -107,7 +127,7 @@ struct Workbench {
     QByteArray json(const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& error)
     {
         QByteArray doc = "{\"results\": ";
-        doc += json::TableRows(dm.tblResults);
+        doc += json::TableRows(dm().tblResults);
         doc += ",\n\"reports\": [";
         for (qsizetype i = 0; i < ui.reports.size(); ++i) {
             doc += i ? ",\n  " : "\n  ";
@@ -122,16 +142,13 @@ struct Workbench {
         return doc;
     }
 
-    // Writes the workbook "Export Data" would write; false with a message when it cannot.
+    // Writes the workbook "Export Data" would write; false with a message when it cannot. A
+    // workbook that could not hold every test is written all the same, and the work is partial.
     bool exportTo(const QString& path)
     {
         try {
-            exporting::Exporter ex(QLocale::system(), session.fmt);
-            ex.OpenTemplate();
-            const exporting::ExportCounts counts = exporting::FillWorkbook(ex, dm);
-            ex.SaveAs(path);
-            if (counts.leftOut > 0)
-                Write(err, QStringLiteral("lintrex: ") + exporting::LeftOutMessage(counts) + u'\n');
+            ctl.exportTo(path);
+            error();
             return true;
         } catch (const std::exception& e) {
             Write(err, QStringLiteral("lintrex: ") + DescribeException(e) + u'\n');
@@ -141,16 +158,59 @@ struct Workbench {
 
     QByteArray thresholdRows()
     {
-        if (!dm.tblThresholds.active())
-            dm.tblThresholds.open();
-        return json::TableRows(dm.tblThresholds);
+        if (!dm().tblThresholds.active())
+            dm().tblThresholds.open();
+        return json::TableRows(dm().tblThresholds);
     }
+
+    // The exit status of work that went through: partial when something was left out.
+    int doneStatus() const { return partial ? kPartial : kDone; }
 
     QIODevice& err;
     QTemporaryDir folder;
-    Session session;
-    store::TdmMain dm{session.fmt};
     RecordingUserInterface ui;
+    SystemClock clock;
+    SessionController ctl{ui, clock};
+    bool partial = false;
+};
+
+// What the controller reported at the end of an operation.
+struct Ending {
+    Operation operation = Operation::Connect;
+    std::optional<Outcome> outcome;  // empty: failed
+    QString text;                    // the summary, or the failure's message
+};
+
+// Blocks in the event loop until the controller reports the end of an operation: the bytes,
+// the controller's timers or the end wake it; it never polls.
+class Waiter {
+public:
+    explicit Waiter(SessionController& ctl)
+    {
+        QObject::connect(&ctl, &SessionController::finished, &m_loop,
+                         [this](Operation op, Outcome outcome, const QString& summary) { end({op, outcome, summary}); });
+        QObject::connect(&ctl, &SessionController::failed, &m_loop,
+                         [this](Operation op, const QString& message) { end({op, std::nullopt, message}); });
+    }
+
+    Ending wait()
+    {
+        if (!m_ending)
+            m_loop.exec();
+        return *std::exchange(m_ending, std::nullopt);
+    }
+
+private:
+    void end(Ending e)
+    {
+        if (m_ending)
+            return;  // the first report of an operation is its ending
+        m_ending = std::move(e);
+        m_loop.quit();
+    }
+
+    QEventLoop m_loop;
+    std::optional<Ending> m_ending;
 };
 
 int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
@@ -182,32 +242,31 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
         return Usage(err, QStringLiteral("convert needs --json or -o FILE.xls"));
 
     Workbench wb(err);
-    wb.session.fmt = FormatSettings::fromSystemLocale();
-    wb.session.fmt.shortDateFormat = dateFormat;
+    wb.ctl.setDateFormat(dateFormat);
     QByteArray dump;
     if (!thresholds.isEmpty()) {
         QFile f(thresholds);
         if (!f.open(QIODevice::ReadOnly)) {
             Write(err, QStringLiteral("lintrex: cannot open file \"%1\": %2\n").arg(thresholds, f.errorString()));
-            return 1;
+            return kFailed;
         }
         dump = f.readAll();
     }
     try {
         if (!wb.start())
-            return 1;
-        ResultIntake intake(wb.session, wb.dm, wb.ui);
-        intake.OpenLogFile(log);
+            return kFailed;
+        wb.ctl.openLog(log);
     } catch (const std::exception& e) {
         Write(err, QStringLiteral("lintrex: ") + DescribeException(e) + u'\n');
-        return 1;
+        return kFailed;
     }
     QString error = wb.error();
     QList<std::pair<QByteArray, QByteArray>> extra;
     if (!thresholds.isEmpty()) {
         // The dump as the reply handler gives it to the threshold intake.
         try {
-            ThresholdIntake(wb.session, wb.dm, wb.ui).ParseThresholds(PrepareReply(dump).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            ThresholdIntake(wb.session(), wb.dm(), wb.ui)
+                .ParseThresholds(PrepareReply(dump).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         } catch (const std::exception& e) {
             if (error.isEmpty())
                 error = DescribeException(e);
@@ -217,8 +276,8 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
     const bool exported = output.isEmpty() || wb.exportTo(output);
     if (json)
         out.write(wb.json(extra, error));
-    wb.dm.CloseDatabase(false);
-    return error.isEmpty() && exported ? 0 : 1;
+    wb.dm().CloseDatabase(false);
+    return error.isEmpty() && exported ? wb.doneStatus() : kFailed;
 }
 
 int Download(const QStringList& args, QIODevice& out, QIODevice& err)
@@ -242,7 +301,8 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
             } else {
                 bool ok = false;
                 timeoutSeconds = args[i].toDouble(&ok);
-                if (!ok || timeoutSeconds <= 0)
+                // "inf" and "nan" read as numbers; neither is a time to wait.
+                if (!ok || !std::isfinite(timeoutSeconds) || timeoutSeconds <= 0 || timeoutSeconds > 1e9)
                     return Usage(err, QStringLiteral("--reply-timeout needs a number of seconds above 0"));
             }
         } else {
@@ -256,85 +316,65 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
 
     // The program's settings: its date format and whether it logs.
     Workbench wb(err);
-    wb.session.fmt = FormatSettings::fromSystemLocale();
-    wb.session.strSavePath = app::platform::CommonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR");
-    const app::ReporterSettings settings =
-        app::ReadSettings(app::IniFile(wb.session.strSavePath + QStringLiteral("/LXR.ini")), 0, 0);
-    wb.session.fmt.shortDateFormat = settings.dateFormat;
-    wb.session.Logging = settings.logging;
-    if (wb.session.Logging)
-        QDir().mkpath(wb.session.strSavePath);
+    const QString workFolder = app::platform::CommonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR");
+    const app::ReporterSettings settings = app::ReadSettings(app::IniFile(workFolder + QStringLiteral("/LXR.ini")), 0, 0);
+    wb.ctl.setWorkingFolder(workFolder);
+    wb.ctl.setDateFormat(settings.dateFormat);
+    wb.ctl.setLogging(settings.logging);
+    wb.ctl.setReplyTimeLimit(std::max<qint64>(1, std::llround(timeoutSeconds * 1000)));
+    if (settings.logging)
+        QDir().mkpath(workFolder);
     if (!wb.start())
-        return 1;
+        return kFailed;
 
-    SystemClock clock;
-    SerialLink link(wb.session, clock);
-    ResultIntake intake(wb.session, wb.dm, wb.ui);
-    ReplyDispatcher dispatch(wb.session, wb.dm, wb.ui, intake);
-    dispatch.attach(link.adpMain, link.adpTDR);
-    QString failure;
-    dispatch.setFailureReport([&failure](const std::exception& e) { failure = DescribeException(e); });
-    QString lost;
-    QObject::connect(&link, &SerialLink::connectionLost, [&lost](const QString& why) { lost = why; });
-
-    app::MakeLogFileNames(wb.session, clock);
-    link.setPortName(port);
-    QString why;
-    if (!link.open(&why)) {
-        Write(err, QStringLiteral("lintrex: cannot open %1: %2\n").arg(port, why));
-        return 1;
-    }
-
-    // One command and its reply, as the menu commands do it; false when no reply came.
-    auto exchange = [&](const QByteArray& command, bool& flag) {
-        flag = true;
-        link.adpMain.arm();
-        link.adpTDR.disarm();
-        link.SendData(command);
-        QElapsedTimer waited;
-        waited.start();
-        while (flag && lost.isEmpty() && failure.isEmpty() && waited.elapsed() < qint64(timeoutSeconds * 1000))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return !flag;
+    // The same operations as the window's commands, one after the other.
+    Waiter waiter(wb.ctl);
+    auto fail = [&](const QString& message) {
+        QString line = message;
+        line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        Write(err, QStringLiteral("lintrex: ") + line + u'\n');
+        wb.ctl.closeDown();
+        return kFailed;
+    };
+    auto run = [&](void (SessionController::*operation)()) {
+        (wb.ctl.*operation)();
+        const Ending e = waiter.wait();
+        if (!e.outcome || *e.outcome == Outcome::NoAnswer || *e.outcome == Outcome::Cancelled)
+            return std::optional<QString>(e.text.isEmpty() ? QStringLiteral("no answer from the test set") : e.text);
+        if (*e.outcome == Outcome::Partial)
+            wb.partial = true;
+        return std::optional<QString>();
     };
 
     QList<std::pair<QByteArray, QByteArray>> extra;
-    QString error;
     try {
-        if (!exchange("VER", wb.session.rxHWVer))
-            throw LxError(QString());
+        if (!wb.ctl.openPort(port))
+            return fail(QStringLiteral("cannot open %1: %2").arg(port, wb.ctl.portError()));
+        if (const Ending e = waiter.wait(); !e.outcome || *e.outcome == Outcome::NoAnswer)
+            return fail(e.text);
+        else if (*e.outcome == Outcome::Partial)
+            wb.partial = true;
         QByteArray panels = "[";
         for (int p = 0; p < 3; ++p)
             panels += (p ? ", " : "") + json::String(wb.ui.statusPanels.value(p));
         extra.append({"identification", panels + ']'});
-        store::TdmMain::Refill(wb.dm.tblResults);
-        store::TdmMain::Refill(wb.dm.tblLines);
-        wb.session.rxHWVer = wb.session.rxTDRData = wb.session.rxThresholds = false;
-        if (!exchange("RESULTS TAB", wb.session.rxResults))
-            throw LxError(QString());
-        if (thresholds && !exchange("DUMP", wb.session.rxThresholds))
-            throw LxError(QString());
-    } catch (const std::exception& e) {
-        if (failure.isEmpty() && lost.isEmpty()) {
-            const QString what = DescribeException(e);
-            Write(err, what.isEmpty() ? QStringLiteral("lintrex: the test set on %1 did not answer within %2 seconds\n")
-                                            .arg(port, QString::number(timeoutSeconds))
-                                      : QStringLiteral("lintrex: ") + what + u'\n');
-            return 1;
+        if (const auto problem = run(&SessionController::getResults))
+            return fail(*problem);
+        if (thresholds) {
+            if (const auto problem = run(&SessionController::getThresholds))
+                return fail(*problem);
         }
+        wb.ctl.closePort();
+    } catch (const std::exception& e) {
+        return fail(DescribeException(e));
     }
-    link.close();
-    if (!lost.isEmpty()) {
-        Write(err, QStringLiteral("lintrex: the connection to the test set on %1 was lost: %2\n").arg(port, lost));
-        return 1;
-    }
-    error = failure.isEmpty() ? wb.error() : failure;
+    const QString error = wb.error();
     extra.append({"thresholds", wb.thresholdRows()});
     const bool exported = output.isEmpty() || wb.exportTo(output);
     if (json)
         out.write(wb.json(extra, error));
-    wb.dm.CloseDatabase(false);
-    return error.isEmpty() && exported ? 0 : 1;
+    wb.ctl.closeDown();
+    return error.isEmpty() && exported ? wb.doneStatus() : kFailed;
 }
 
 }  // namespace
@@ -346,7 +386,7 @@ int Run(const QStringList& args, QIODevice& out, QIODevice& err)
     const QString& cmd = args.first();
     if (cmd == u"--help" || cmd == u"-h" || cmd == u"help") {
         out.write(kUsage);
-        return 0;
+        return kDone;
     }
     if (cmd == u"convert")
         return Convert(args.mid(1), out, err);

@@ -1,0 +1,116 @@
+// A header click on the results list of 5,000 tests, in the main window on the offscreen
+// platform (the list query, the model, the column widths, the details of the first row),
+// against the bare list query it runs: the query stepped to its end with each row's eight
+// values read as SQLite gives them.
+
+#include "DumpBuilder.h"
+#include "app/Main.h"
+#include "control/SessionController.h"
+#include "store/DM1.h"
+#include "views/ResultList.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kTests = 5000;
+
+// A window with 5,000 tests loaded, made once for all the benchmarks.
+struct Loaded {
+    QTemporaryDir dir;
+    std::unique_ptr<lx::app::MainWindow> window;
+    std::unique_ptr<lx::control::SessionController> controller;
+
+    Loaded()
+    {
+        lx::app::MainOptions o;
+        o.workFolder = dir.path();
+        o.debugging = false;
+        o.systemPorts = [] { return QStringList(); };
+        o.messageHandler = [](lx::MsgKind, const QString&, lx::MsgButtons) { return lx::MsgAnswer::Ok; };
+        window = std::make_unique<lx::app::MainWindow>(o);
+        controller = std::make_unique<lx::control::SessionController>(*window, window->clock());
+        window->setController(controller.get());
+        window->show();
+        window->deferredStartUp();
+        const QString log = dir.filePath(QStringLiteral("day.csv"));
+        QFile f(log);
+        f.open(QIODevice::WriteOnly);
+        f.write(lx::sample::DumpBuilder::Realistic(kTests, 7).log());
+        f.close();
+        controller->openLog(log);
+    }
+    QTableView* list() const { return window->findChild<QTableView*>(QStringLiteral("resultsView")); }
+};
+
+Loaded& Window()
+{
+    static Loaded loaded;
+    return loaded;
+}
+
+void BM_BareListQuery(benchmark::State& state)
+{
+    lx::store::TdmMain& dm = Window().controller->store();
+    bool descending = false;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        lx::store::Statement st =
+            dm.dbMain.prepare(lx::views::ResultListSql(int(state.range(0)), descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+        rows = 0;
+        while (st.step()) {
+            benchmark::DoNotOptimize(st.columnInt(0));
+            for (int c = 1; c <= 7; ++c) {
+                if (c == 3)
+                    benchmark::DoNotOptimize(st.columnInt(c));
+                else if (c == 7)
+                    benchmark::DoNotOptimize(st.columnDouble(c));
+                else
+                    benchmark::DoNotOptimize(st.columnText(c));
+            }
+            ++rows;
+        }
+        descending = !descending;
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_BareListQuery)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
+
+void BM_HeaderClick(benchmark::State& state)
+{
+    QHeaderView* header = Window().list()->horizontalHeader();
+    for (auto _ : state) {
+        emit header->sectionClicked(int(state.range(0)));  // each click turns the direction
+        QCoreApplication::processEvents();                  // and the view lays itself out
+    }
+    state.counters["rows"] = double(Window().list()->model()->rowCount());
+}
+BENCHMARK(BM_HeaderClick)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// The list's rows alone: the query and the texts of its cells.
+void BM_ListRows(benchmark::State& state)
+{
+    lx::store::TdmMain& dm = Window().controller->store();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lx::views::LoadResultRows(dm, int(state.range(0)), QStringLiteral("ASC")));
+}
+BENCHMARK(BM_ListRows)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Window().window->close();
+    return 0;
+}

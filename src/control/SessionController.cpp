@@ -1,0 +1,552 @@
+#include "control/SessionController.h"
+
+#include "app/LogNames.h"
+#include "core/Errors.h"
+#include "core/uConstants.h"
+#include "export/Exporter.h"
+#include "link/ReplyDispatcher.h"
+#include "link/ReplyText.h"
+#include "link/SerialLink.h"
+#include "parsing/ResultIntake.h"
+#include "store/DM1.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMetaMethod>
+#include <algorithm>
+#include <limits>
+
+namespace lx::control {
+namespace {
+
+const QString kNotOpen = QStringLiteral("The serial port is not open.");
+
+QString OperationName(Operation op)
+{
+    switch (op) {
+    case Operation::Connect: return QStringLiteral("Connecting");
+    case Operation::GetResults: return QStringLiteral("Get Results");
+    case Operation::EraseResults: return QStringLiteral("Erase Results");
+    case Operation::GetThresholds: return QStringLiteral("Get Thresholds");
+    case Operation::GetTDRData: return QStringLiteral("Get TDR Data");
+    case Operation::OpenLog: return QStringLiteral("Open Log");
+    case Operation::Export: return QStringLiteral("Export Data");
+    }
+    return {};
+}
+
+QString Number(qint64 n)
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale.toString(n);
+}
+
+QString Seconds(qint64 ms)
+{
+    return ms == 1000 ? QStringLiteral("1 second") : QString::number(double(ms) / 1000.0) + QStringLiteral(" seconds");
+}
+
+}  // namespace
+
+SessionController::SessionController(IUserInterface& ui, const Clock& clock, QObject* parent)
+    : QObject(parent), m_ui(ui), m_clock(clock), m_replyLimitMs(ReplyCollector::TimeLimitMs)
+{
+    m_s.fmt = FormatSettings::fromSystemLocale();
+    m_dm = std::make_unique<store::TdmMain>(m_s.fmt);
+    m_intake = std::make_unique<ResultIntake>(m_s, *m_dm, m_ui);
+    m_link = std::make_unique<SerialLink>(m_s, m_clock);
+    m_dispatch = std::make_unique<ReplyDispatcher>(m_s, *m_dm, m_ui, *m_intake);
+    // The handlers catch their own failures; this only keeps anything else out of Qt's frames.
+    m_dispatch->setFailureReport([this](const std::exception& e) {
+        m_ui.setBusyCursor(false);
+        emit failed(m_operation, DescribeException(e));
+    });
+
+    ReplyCollector& adpMain = m_link->adpMain;
+    ReplyCollector& adpTDR = m_link->adpTDR;
+    adpMain.setOnStringPacket([this](const QByteArray& reply) { onReply(reply); });
+    adpMain.setOnTimeout([this](qsizetype dropped) { onTimeout(dropped); });
+    adpTDR.setOnPacket([this](qsizetype count) {
+        m_dispatch->run([this, count] { m_dispatch->adpTDRPacket(count, m_link->adpTDR); });
+    });
+    adpTDR.setOnStringPacket([this](const QByteArray& bytes) { onWaveform(bytes); });
+    adpTDR.setOnTimeout([this](qsizetype dropped) { onTimeout(dropped); });
+    // The controller's own slots stop every failure here: none may cross Qt's frames.
+    connect(m_link.get(), &SerialLink::received, this, &SessionController::onReceived);
+    connect(m_link.get(), &SerialLink::connectionLost, this,
+            [this](const QString& reason) { atBoundary([this, &reason] { onConnectionLost(reason); }); });
+    connect(m_link.get(), &SerialLink::rawLogFailed, this, &SessionController::onRawLogFailed);
+
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { atBoundary([this] { checkTimers(); }); });
+}
+
+template <typename Work>
+void SessionController::atBoundary(Work&& work) noexcept
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        m_ui.setBusyCursor(false);
+        emit failed(m_operation, DescribeException(e));
+    } catch (...) {
+        m_ui.setBusyCursor(false);
+        emit failed(m_operation, QStringLiteral("An unexpected failure occurred."));
+    }
+}
+
+SessionController::~SessionController()
+{
+    m_timer.stop();
+    m_link->disconnect(this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Start and close, settings
+
+void SessionController::startStore(const QString& folder) { m_dm->StartDatabase(folder, m_ui); }
+
+void SessionController::closeDown()
+{
+    endWait();
+    m_link->close();
+    m_dm->CloseDatabase(m_s.DeBugging);
+}
+
+void SessionController::setLogging(bool on)
+{
+    m_s.Logging = on;
+    m_link->setLogging(on);
+}
+
+// ---------------------------------------------------------------------------------------
+// The port
+
+bool SessionController::portOpen() const { return m_link->isOpen(); }
+
+bool SessionController::openPort(const QString& device)
+{
+    app::MakeLogFileNames(m_s, m_clock);
+    m_link->setRawLogName(m_s.RAWLog);
+    m_ui.resetResultList();
+    m_ui.clearResultDetails();
+    m_dm->qryResults.close();
+    m_dm->qryExport.close();
+    if (device.isEmpty())
+        return true;
+    cancel();
+    m_link->close();
+    m_draining = false;
+    m_link->setPortName(device);
+    m_portError.clear();
+    if (!m_link->open(&m_portError)) {
+        m_ui.showMessage(MsgKind::Error, msg::InvalidComPort.toString());
+        closePort();
+        return false;
+    }
+    m_portName = device;
+    emit portOpened(device);
+    command(Awaiting::Identification, Operation::Connect, "VER");
+    return m_link->isOpen();
+}
+
+void SessionController::closePort()
+{
+    cancel();
+    m_draining = false;
+    m_link->close();
+    m_portName.clear();
+    m_ui.setStatusPanel(0, QStringLiteral("Hardware: disconnected"));
+    m_ui.setStatusPanel(1, QString());
+    m_ui.setStatusPanel(2, QString());
+    for (const Command c : {Command::EraseResults, Command::ExportData, Command::GetResults, Command::GetTDRData,
+                            Command::GetThresholds})
+        m_ui.setCommandEnabled(c, false);
+    m_ui.resetResultList();
+    m_ui.clearResultDetails();
+    m_dm->qryResults.close();
+    m_dm->qryExport.close();
+    m_dm->tblThresholds.close();
+    m_dm->tblTDR.close();
+    m_ui.selectPage(0);
+    m_ui.setCommandEnabled(Command::ClosePort, false);
+    emit portClosed();
+}
+
+void SessionController::onConnectionLost(const QString& reason)
+{
+    const std::optional<Operation> op = endWait();
+    m_ui.setBusyCursor(false);
+    closePort();
+    emit failed(op.value_or(Operation::Connect),
+                QStringLiteral("The connection to the test set was lost (%1).\r\n"
+                               "The port has been closed; check the cable and choose the port again.")
+                    .arg(reason));
+}
+
+void SessionController::onRawLogFailed(const QString& path, const QString& reason)
+{
+    m_ui.showMessage(MsgKind::Warning, QStringLiteral("The raw serial log \"%1\" cannot be written (%2); "
+                                                      "the traffic of that connection is not logged.")
+                                           .arg(QDir::toNativeSeparators(path), reason));
+}
+
+// ---------------------------------------------------------------------------------------
+// Device commands
+
+void SessionController::refuseWhileBlocked() const
+{
+    if (Blocks(m_awaiting))
+        throw LxError(QStringLiteral("The test set is still answering \"%1\". Wait for the answer or cancel it.")
+                          .arg(QString::fromLatin1(m_command)));
+}
+
+void SessionController::requireOpenPort() const
+{
+    if (!portOpen())
+        throw LxError(kNotOpen);
+}
+
+void SessionController::getResults()
+{
+    refuseWhileBlocked();
+    requireOpenPort();
+    m_ui.setBusyCursor(true);
+    m_ui.clearResultList();
+    m_ui.clearResultDetails();
+    store::TdmMain::Refill(m_dm->tblResults);
+    store::TdmMain::Refill(m_dm->tblLines);
+    command(Awaiting::Results, Operation::GetResults, "RESULTS TAB");
+}
+
+void SessionController::eraseResults()
+{
+    refuseWhileBlocked();
+    requireOpenPort();
+    if (m_ui.showMessage(MsgKind::Confirmation, msg::ConfirmErase.toString(), MsgButtons::OkCancelDefaultCancel)
+        != MsgAnswer::Ok)
+        return;
+    command(Awaiting::EraseAcknowledgement, Operation::EraseResults, "RESULTS ERASE");
+}
+
+void SessionController::getThresholds()
+{
+    refuseWhileBlocked();
+    requireOpenPort();
+    m_ui.setBusyCursor(true);
+    command(Awaiting::Thresholds, Operation::GetThresholds, "DUMP");
+}
+
+void SessionController::getTdrData()
+{
+    if (!m_s.DeBugging)
+        return;
+    refuseWhileBlocked();
+    requireOpenPort();
+    const MsgAnswer answer = m_ui.showMessage(
+        MsgKind::Warning,
+        QStringLiteral("Make sure that \"TDR Waveform Select\" is\r\ndisplayed on Lintrex screen before\r\nclicking \"OK\""),
+        MsgButtons::OkCancel);
+    if (answer != MsgAnswer::Ok) {
+        m_ui.setBusyCursor(false);
+        return;
+    }
+    m_ui.setBusyCursor(true);
+    command(Awaiting::Waveform, Operation::GetTDRData, "press f4");
+}
+
+void SessionController::cancel()
+{
+    const bool replyUnderWay = m_sentAt >= 0;
+    if (const std::optional<Operation> op = endWait()) {
+        m_draining = replyUnderWay && portOpen();
+        m_ui.setBusyCursor(false);
+        emit finished(*op, Outcome::Cancelled, OperationName(*op) + QStringLiteral(" cancelled."));
+    }
+}
+
+// The command waits for the quiet line; what a collector held of an earlier reply is dropped
+// now, so that nothing of it can head this command's reply.
+void SessionController::command(Awaiting awaiting, Operation operation, const QByteArray& text)
+{
+    m_link->adpMain.disarm();
+    m_link->adpTDR.disarm();
+    m_operation = operation;
+    m_command = text;
+    m_pending = Pending{text, awaiting == Awaiting::Waveform, m_clock.steadyMs()};
+    m_sentAt = -1;
+    setAwaiting(awaiting);
+    checkTimers();  // a line quiet long enough takes the command at once
+}
+
+void SessionController::setAwaiting(Awaiting awaiting)
+{
+    if (awaiting == m_awaiting)
+        return;
+    m_awaiting = awaiting;
+    m_progress.reset();
+    emit awaitingChanged(awaiting);
+}
+
+std::optional<Operation> SessionController::endWait()
+{
+    m_pending.reset();
+    m_link->adpMain.disarm();
+    m_link->adpTDR.disarm();
+    m_sentAt = -1;
+    std::optional<Operation> op;
+    if (m_awaiting != Awaiting::Nothing)
+        op = m_operation;
+    setAwaiting(Awaiting::Nothing);
+    schedule();
+    return op;
+}
+
+void SessionController::sendPending()
+{
+    const Pending p = *std::exchange(m_pending, std::nullopt);
+    try {
+        requireOpenPort();
+        m_link->discard();
+        ReplyCollector& collector = p.waveform ? m_link->adpTDR : m_link->adpMain;
+        collector.setTimeLimit(m_awaiting == Awaiting::Identification ? std::min(IdentificationLimitMs, m_replyLimitMs)
+                                                                      : m_replyLimitMs);
+        collector.arm();
+        m_sentAt = m_clock.steadyMs();
+        m_nextProgressAt = m_sentAt;
+        m_link->SendData(p.command);
+    } catch (const std::exception& e) {
+        const Operation op = m_operation;
+        endWait();
+        m_ui.setBusyCursor(false);
+        if (op == Operation::Connect) {
+            // As when the port does not open.
+            m_portError = DescribeException(e);
+            emit failed(op, msg::InvalidComPort.toString());
+            closePort();
+        } else {
+            emit failed(op, DescribeException(e));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Timers
+
+bool SessionController::progressWatched() const
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&SessionController::progress);
+    return isSignalConnected(signal);
+}
+
+void SessionController::checkTimers()
+{
+    const qint64 now = m_clock.steadyMs();
+    const bool quiet = now - m_link->lastReceivedAt() >= QuietLineMs;
+    if (quiet)
+        m_draining = false;
+    if (m_pending && (quiet || (!m_draining && now - m_pending->queuedAt >= QuietWaitMaxMs)))
+        sendPending();
+    m_link->adpMain.checkTimeout();
+    m_link->adpTDR.checkTimeout();
+    if (m_sentAt >= 0 && m_awaiting != Awaiting::Nothing && progressWatched() && now >= m_nextProgressAt)
+        emitProgress(now);
+    schedule();
+}
+
+void SessionController::schedule()
+{
+    constexpr qint64 kNever = std::numeric_limits<qint64>::max();
+    qint64 next = kNever;
+    if (m_pending) {
+        next = m_link->lastReceivedAt() + QuietLineMs;
+        if (!m_draining)
+            next = std::min(next, m_pending->queuedAt + QuietWaitMaxMs);
+    }
+    for (const ReplyCollector* c : {&m_link->adpMain, &m_link->adpTDR})
+        if (c->deadline() >= 0)
+            next = std::min(next, c->deadline());
+    if (m_sentAt >= 0 && m_awaiting != Awaiting::Nothing && progressWatched())
+        next = std::min(next, m_nextProgressAt);
+    if (next == kNever) {
+        m_timer.stop();
+        return;
+    }
+    const qint64 wait = std::clamp<qint64>(next - m_clock.steadyMs(), 0, 24 * 3600 * 1000);
+    m_timer.start(int(wait));
+}
+
+void SessionController::emitProgress(qint64 now)
+{
+    m_nextProgressAt = now + ProgressIntervalMs;
+    emit progress(m_awaiting, m_progress.bytes(), m_progress.tests(), now - m_sentAt);
+}
+
+// ---------------------------------------------------------------------------------------
+// Replies
+
+void SessionController::onReceived()
+{
+    if (m_sentAt >= 0 && m_awaiting != Awaiting::Nothing)
+        m_progress.update(m_awaiting == Awaiting::Waveform ? m_link->adpTDR.collected() : m_link->adpMain.collected());
+    schedule();  // the quiet-line wait and the time limits start again from these bytes
+}
+
+void SessionController::onReply(const QByteArray& reply)
+{
+    const Awaiting answers = m_awaiting == Awaiting::Waveform ? Awaiting::Nothing : m_awaiting;
+    const Operation operation = m_operation;
+    if (answers != Awaiting::Nothing)
+        endWait();
+    m_dispatch->run([this, reply, answers, operation] { handleReply(reply, answers, operation); });
+}
+
+void SessionController::handleReply(const QByteArray& reply, Awaiting answers, Operation operation)
+{
+    try {
+        m_dispatch->adpMainStringPacket(reply, answers);
+        if (answers == Awaiting::Nothing)
+            return;
+        // A byte 0 ends the text the program reads; what follows it is ignored, not lost
+        // without a word.
+        const qsizetype ignored = IgnoredAfterByteZero(reply);
+        if (ignored > 0)
+            m_ui.showMessage(MsgKind::Warning,
+                             QStringLiteral("The answer to \"%1\" holds a byte 0 after %2 bytes; the %3 bytes after it "
+                                            "were ignored.%4")
+                                 .arg(QString::fromLatin1(m_command), Number(reply.indexOf('\0')), Number(ignored),
+                                      rawLogNote()));
+        QString summary;
+        switch (answers) {
+        case Awaiting::Identification:
+            summary = QStringLiteral("The test set on %1 answered.").arg(m_portName);
+            break;
+        case Awaiting::Results: {
+            ReplyProgress counted;
+            counted.update(reply);
+            summary = QStringLiteral("Results received: %1 tests.").arg(Number(counted.tests()));
+            break;
+        }
+        case Awaiting::Thresholds: summary = QStringLiteral("Thresholds received."); break;
+        case Awaiting::EraseAcknowledgement: summary = msg::StoredResultsErased.toString(); break;
+        case Awaiting::Nothing:
+        case Awaiting::Waveform: break;
+        }
+        emit finished(operation, ignored > 0 ? Outcome::Partial : Outcome::Done, summary);
+    } catch (const std::exception& e) {
+        m_ui.setBusyCursor(false);
+        emit failed(operation, DescribeException(e));
+    } catch (...) {
+        m_ui.setBusyCursor(false);
+        emit failed(operation, QStringLiteral("An unexpected failure occurred."));
+    }
+}
+
+void SessionController::onWaveform(const QByteArray& bytes)
+{
+    const bool awaited = m_awaiting == Awaiting::Waveform;
+    if (awaited)
+        endWait();
+    m_dispatch->run([this, bytes, awaited] {
+        try {
+            m_dispatch->adpTDRStringPacket(bytes, awaited);
+            if (awaited) {
+                m_ui.setBusyCursor(false);
+                emit finished(Operation::GetTDRData, Outcome::Done,
+                              QStringLiteral("TDR data received: %1 bytes.").arg(Number(bytes.size())));
+            }
+        } catch (const std::exception& e) {
+            m_ui.setBusyCursor(false);
+            emit failed(Operation::GetTDRData, DescribeException(e));
+        }
+    });
+}
+
+QString SessionController::rawLogNote() const
+{
+    const QString file = m_link->collectionFile();
+    if (file.isEmpty())
+        return {};
+    return QStringLiteral("\r\nEverything that came is kept in the raw serial log \"%1\", written when the port closes.")
+        .arg(QDir::toNativeSeparators(file));
+}
+
+void SessionController::onTimeout(qsizetype dropped)
+{
+    const Awaiting awaited = m_awaiting;
+    const Operation operation = m_operation;
+    const QString command = QString::fromLatin1(m_command);
+    const qint64 limit =
+        awaited == Awaiting::Identification ? std::min(IdentificationLimitMs, m_replyLimitMs) : m_replyLimitMs;
+    if (awaited == Awaiting::Nothing)
+        return;
+    endWait();
+    m_ui.setBusyCursor(false);
+    if (awaited == Awaiting::Identification) {
+        // The port stays open and the commands stay enabled: the set may be switched on later.
+        emit finished(operation, Outcome::NoAnswer,
+                      dropped == 0 ? QStringLiteral("No test set answered on %1.").arg(m_portName)
+                                   : QStringLiteral("The test set on %1 gave no complete answer to \"VER\" (%2 bytes).")
+                                         .arg(m_portName, Number(dropped)));
+        return;
+    }
+    emit failed(operation, QStringLiteral("No complete answer to \"%1\" came from the test set: %2 bytes arrived, then "
+                                          "nothing for %3. Nothing was stored.%4")
+                               .arg(command, Number(dropped), Seconds(limit), rawLogNote()));
+}
+
+// ---------------------------------------------------------------------------------------
+// Files
+
+void SessionController::openLog(const QString& path)
+{
+    {
+        BusyCursor busy(m_ui);
+        m_intake->OpenLogFile(path);
+    }
+    emit finished(Operation::OpenLog, Outcome::Done,
+                  QStringLiteral("Opened \"%1\".").arg(QDir::toNativeSeparators(path)));
+}
+
+QString SessionController::beginExport()
+{
+    app::MakeLogFileNames(m_s, m_clock);
+    m_exporter = std::make_unique<exporting::Exporter>(QLocale::system(), m_s.fmt);
+    m_exportCounts = std::make_unique<exporting::ExportCounts>();
+    {
+        BusyCursor busy(m_ui);
+        m_exporter->OpenTemplate();
+        *m_exportCounts = exporting::FillWorkbook(*m_exporter, *m_dm);
+    }
+    return QFileInfo(m_s.EXPLog).fileName();
+}
+
+void SessionController::finishExport(const QString& path)
+{
+    const std::unique_ptr<exporting::Exporter> ex = std::move(m_exporter);
+    const std::unique_ptr<exporting::ExportCounts> counts = std::move(m_exportCounts);
+    if (path.isEmpty() || !ex)
+        return;  // nothing saved; the port and the working folder stay as they were
+    {
+        BusyCursor busy(m_ui);
+        ex->SaveAs(path);
+    }
+    const bool partial = counts->leftOut > 0;
+    if (partial)
+        m_ui.showMessage(MsgKind::Warning, exporting::LeftOutMessage(*counts));
+    if (m_closeOnExport)
+        closePort();
+    m_s.strSavePath = QFileInfo(path).absolutePath() + u'/';
+    emit finished(Operation::Export, partial ? Outcome::Partial : Outcome::Done,
+                  QStringLiteral("Exported to \"%1\".").arg(QDir::toNativeSeparators(path)));
+}
+
+void SessionController::exportTo(const QString& path)
+{
+    beginExport();
+    finishExport(path);
+}
+
+}  // namespace lx::control

@@ -1,0 +1,97 @@
+#include "views/ResultListModel.h"
+
+#include <algorithm>
+
+namespace lx::views {
+namespace {
+
+// Texts within this many characters of the longest are measured too: in a proportional font
+// a text one character shorter may still be wider.
+constexpr qsizetype kLengthSlack = 2;
+constexpr qsizetype kMostCandidates = 12;
+
+}  // namespace
+
+ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent), m_rows(1) {}
+
+int ResultListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+
+int ResultListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kResultColumns; }
+
+QVariant ResultListModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size() || index.column() >= kResultColumns)
+        return {};
+    return m_rows[index.row()].cells[size_t(index.column())];
+}
+
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kResultColumns)
+        return kResultListHeaders[size_t(section)].toString();
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+const ResultListRow& ResultListModel::row(int index) const
+{
+    static const ResultListRow kEmpty;
+    return index >= 0 && index < m_rows.size() ? m_rows[index] : kEmpty;
+}
+
+bool ResultListModel::isEmptyList() const
+{
+    return m_rows.size() == 1 && m_rows[0].cells[0].isEmpty() && m_rows[0].cells[1].isEmpty();
+}
+
+void ResultListModel::clearCells()
+{
+    for (ResultListRow& r : m_rows)
+        r = ResultListRow();
+    for (QStringList& l : m_longest)
+        l.clear();
+    emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, kResultColumns - 1));
+}
+
+void ResultListModel::reset()
+{
+    beginResetModel();
+    m_rows = QList<ResultListRow>(1);
+    for (QStringList& l : m_longest)
+        l.clear();
+    endResetModel();
+}
+
+void ResultListModel::setRows(QList<ResultListRow> rows)
+{
+    if (rows.isEmpty())
+        return;
+    beginResetModel();
+    m_rows = std::move(rows);
+    findLongestTexts();
+    endResetModel();
+}
+
+void ResultListModel::findLongestTexts()
+{
+    std::array<qsizetype, kResultColumns> longest{};
+    for (const ResultListRow& r : std::as_const(m_rows))
+        for (int c = 0; c < kResultColumns; ++c)
+            longest[size_t(c)] = std::max(longest[size_t(c)], r.cells[size_t(c)].size());
+    for (int c = 0; c < kResultColumns; ++c) {
+        QStringList& found = m_longest[size_t(c)];
+        found.clear();
+        const qsizetype shortest = std::max<qsizetype>(longest[size_t(c)] - kLengthSlack, 1);
+        for (const ResultListRow& r : std::as_const(m_rows)) {
+            const QString& text = r.cells[size_t(c)];
+            if (text.size() >= shortest && !found.contains(text)) {
+                found.append(text);
+                if (found.size() == kMostCandidates)
+                    break;
+            }
+        }
+        // The longest first.
+        std::stable_sort(found.begin(), found.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    }
+}
+
+}  // namespace lx::views

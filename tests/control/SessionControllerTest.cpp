@@ -1,0 +1,402 @@
+// The session controller against a pseudo-terminal that plays the test set byte by byte, on a
+// clock the tests move by hand: the quiet line before a command, the one awaited reply and
+// the commands it refuses, the silence that ends a reply, the identification that never
+// comes, Cancel, the erase confirmation, a byte 0 in a reply, the raw serial log, progress.
+
+#include "control/SessionController.h"
+
+#include "DumpBuilder.h"
+#include "core/Errors.h"
+#include "core/RecordingUserInterface.h"
+#include "link/ReplyCollector.h"
+#include "link/SerialLink.h"
+#include "store/DM1.h"
+#include "support/PseudoTerminal.h"
+#include "support/StoreFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+
+using namespace lx;
+using namespace lx::control;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QByteArray kVerReply = "VER\r\nLintrex LX-2 Copper Test Set\r\nModel Number: LX2E\r\n"
+                             "Software Version: 2.61.4\r\nEquip. S/N 0012345678\r\nOK\r\n$";
+const QByteArray kDumpReply = "DUMP\r\nSETF 1=3(Thresh. DC Volts T-G, Max;0 - 60)\r\n"
+                              "SETF 2=5(Thresh. DC Volts R-G, Max;0 - 60)\r\nEND OF DUMP\r\n$";
+
+struct Ending {
+    Operation operation;
+    std::optional<Outcome> outcome;  // empty: failed
+    QString text;
+};
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_FALSE(pty.device.isEmpty());
+        ctl.setWorkingFolder(dir.path());
+        ctl.startStore(dir.path());
+        ASSERT_TRUE(ui.messages.isEmpty());
+        QObject::connect(&ctl, &SessionController::finished, [this](Operation op, Outcome outcome, const QString& text) {
+            endings.append({op, outcome, text});
+        });
+        QObject::connect(&ctl, &SessionController::failed,
+                         [this](Operation op, const QString& text) { endings.append({op, std::nullopt, text}); });
+    }
+    void TearDown() override { ctl.closeDown(); }
+
+    // Runs the event loop until the condition holds; false after a generous bound.
+    template <typename Pred>
+    bool spin(Pred pred, int boundMs = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!pred()) {
+            if (t.elapsed() > boundMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        return true;
+    }
+    // The set sends bytes; returns once the program has read them.
+    void send(QByteArrayView bytes)
+    {
+        const qint64 until = ctl.link().receivedBytes() + bytes.size();
+        ASSERT_TRUE(spin([&] {
+            bytes = bytes.sliced(pty.send(bytes));
+            return bytes.isEmpty() && ctl.link().receivedBytes() >= until;
+        }));
+    }
+    // Moves the clock and lets the controller look at its timers.
+    void advance(qint64 ms)
+    {
+        clock.advanceMs(ms);
+        ctl.checkTimers();
+    }
+    // What the program wrote, once a whole command has come.
+    QByteArray command()
+    {
+        QByteArray got;
+        spin([&] { return (got += pty.take()).endsWith('\r'); }, 2000);
+        return got;
+    }
+    // A short look at the line: true when the program wrote nothing.
+    bool silent()
+    {
+        spin([] { return false; }, 30);
+        return pty.take().isEmpty();
+    }
+    // Opens the port and answers "VER".
+    void connectSet()
+    {
+        ASSERT_TRUE(ctl.openPort(pty.device));
+        advance(SessionController::QuietLineMs);
+        ASSERT_EQ(command(), "VER\r");
+        send(kVerReply);
+        ASSERT_EQ(endings.size(), 1);
+        ASSERT_EQ(endings[0].outcome, Outcome::Done);
+        endings.clear();
+    }
+
+    ManualClock clock;
+    QTemporaryDir dir;
+    lx::testing::PseudoTerminal pty;
+    RecordingUserInterface ui;
+    SessionController ctl{ui, clock};
+    QList<Ending> endings;
+};
+
+}  // namespace
+
+TEST_F(ControllerTest, TheIdentificationFillsTheStatusPanels)
+{
+    connectSet();
+    EXPECT_EQ(ui.statusPanels.value(0), u"Hardware: LX2E");
+    EXPECT_EQ(ui.statusPanels.value(2), u"Serial #: 0012345678");
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
+}
+
+TEST_F(ControllerTest, ACommandWaitsForAQuietLineAndDropsWhatCameBefore)
+{
+    connectSet();
+    send(QByteArrayView("\0no", 3));  // noise after the identification's "$"
+    ctl.getThresholds();
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Thresholds);
+    EXPECT_TRUE(ui.busy);
+    advance(SessionController::QuietLineMs - 1);
+    EXPECT_TRUE(silent());
+    send(QByteArrayView("ise$", 4));  // more noise: the quiet starts again
+    advance(SessionController::QuietLineMs - 1);
+    EXPECT_TRUE(silent());
+    advance(1);
+    EXPECT_EQ(command(), "DUMP\r");
+    send(kDumpReply);
+    ASSERT_EQ(endings.size(), 1);
+    EXPECT_EQ(endings[0].operation, Operation::GetThresholds);
+    EXPECT_EQ(endings[0].outcome, Outcome::Done);
+    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
+    EXPECT_FALSE(ui.busy);
+}
+
+TEST_F(ControllerTest, ANoisyLineDelaysACommandByASecondAtMost)
+{
+    connectSet();
+    ctl.getThresholds();
+    qint64 waited = 0;
+    for (; waited < SessionController::QuietWaitMaxMs; waited += 100) {
+        EXPECT_TRUE(silent()) << waited;
+        send("~");
+        advance(100);
+    }
+    EXPECT_EQ(command(), "DUMP\r");
+}
+
+TEST_F(ControllerTest, WhileADumpIsAwaitedTheOtherCommandsAreRefused)
+{
+    connectSet();
+    ctl.getResults();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    for (void (SessionController::*refused)() :
+         {&SessionController::getResults, &SessionController::eraseResults, &SessionController::getThresholds}) {
+        EXPECT_THROW((ctl.*refused)(), LxError);
+        EXPECT_EQ(ctl.awaiting(), Awaiting::Results);
+    }
+    EXPECT_TRUE(ui.messages.isEmpty());  // the erase was refused before its confirmation
+    advance(SessionController::QuietLineMs);
+    EXPECT_TRUE(silent());
+    EXPECT_TRUE(endings.isEmpty());
+}
+
+TEST_F(ControllerTest, AnotherCommandReplacesTheIdentification)
+{
+    ASSERT_TRUE(ctl.openPort(pty.device));
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Identification);
+    ctl.getThresholds();  // before "VER" has gone out: it never does
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Thresholds);
+    advance(SessionController::QuietLineMs);
+    EXPECT_EQ(command(), "DUMP\r");
+    send(kDumpReply);
+    EXPECT_EQ(ui.statusPanels.value(0), QString());  // not taken for an identification
+    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
+}
+
+TEST_F(ControllerTest, SilenceEndsAReplyButAReplyStillArrivingGoesOn)
+{
+    connectSet();
+    ctl.getResults();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    const QByteArray dump = lx::sample::DumpBuilder::Realistic(3, 1).dump();
+    const qint64 limit = ReplyCollector::TimeLimitMs;
+    send(dump.first(100));
+    advance(limit - 1);
+    send(dump.sliced(100, 100));
+    advance(limit - 1);  // four minutes in all, never silent for the limit
+    EXPECT_TRUE(endings.isEmpty());
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Results);
+    advance(1);
+    ASSERT_EQ(endings.size(), 1);
+    EXPECT_FALSE(endings[0].outcome);
+    EXPECT_EQ(endings[0].operation, Operation::GetResults);
+    EXPECT_EQ(endings[0].text, u"No complete answer to \"RESULTS TAB\" came from the test set: 200 bytes arrived, then "
+                               "nothing for 120.12 seconds. Nothing was stored.");
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
+    EXPECT_FALSE(ui.busy);
+    send(dump.sliced(200));  // the rest, too late: dropped
+    EXPECT_EQ(ctl.store().tblResults.recordCount(), 0);
+    EXPECT_EQ(endings.size(), 1);
+}
+
+TEST_F(ControllerTest, NoIdentificationIsNotedAndThePortStaysOpen)
+{
+    ASSERT_TRUE(ctl.openPort(pty.device));
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "VER\r");
+    advance(SessionController::IdentificationLimitMs - 1);
+    EXPECT_TRUE(endings.isEmpty());
+    advance(1);
+    ASSERT_EQ(endings.size(), 1);
+    EXPECT_EQ(endings[0].operation, Operation::Connect);
+    EXPECT_EQ(endings[0].outcome, Outcome::NoAnswer);
+    EXPECT_EQ(endings[0].text, u"No test set answered on "_s + pty.device + u'.');
+    EXPECT_TRUE(ctl.portOpen());
+    EXPECT_TRUE(ui.messages.isEmpty());  // a note, not a box
+    EXPECT_FALSE(ui.commandEnabled.contains(Command::GetResults));
+}
+
+TEST_F(ControllerTest, CancelEndsTheWaitAndStoresNothing)
+{
+    connectSet();
+    ctl.getThresholds();
+    ctl.cancel();  // before the command went out: it never does
+    advance(SessionController::QuietLineMs);
+    EXPECT_TRUE(silent());
+    ASSERT_EQ(endings.size(), 1);
+    EXPECT_EQ(endings[0].outcome, Outcome::Cancelled);
+
+    ctl.getResults();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    const QByteArray dump = lx::sample::DumpBuilder::Realistic(3, 1).dump();
+    send(dump.first(300));
+    ctl.cancel();
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
+    EXPECT_FALSE(ui.busy);
+    ASSERT_EQ(endings.size(), 2);
+    EXPECT_EQ(endings[1].operation, Operation::GetResults);
+    EXPECT_EQ(endings[1].outcome, Outcome::Cancelled);
+
+    // The set goes on sending the cancelled dump: the next command waits for all of it,
+    // longer than for noise, and nothing of it is stored.
+    ctl.getThresholds();
+    const qsizetype piece = (dump.size() - 300) / 15 + 1;
+    for (qsizetype at = 300; at < dump.size(); at += piece) {
+        send(QByteArrayView(dump).sliced(at, std::min(piece, dump.size() - at)));
+        advance(100);
+        EXPECT_TRUE(silent()) << at;
+    }
+    advance(SessionController::QuietLineMs);
+    EXPECT_EQ(command(), "DUMP\r");
+    send(kDumpReply);
+    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
+    EXPECT_EQ(ctl.store().tblResults.recordCount(), 0);
+}
+
+TEST_F(ControllerTest, EraseAsksWithCancelAsTheDefaultAnswer)
+{
+    connectSet();
+    ui.answer = MsgAnswer::Cancel;
+    ctl.eraseResults();
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, u"Erase all saved data on Lintrex?");
+    EXPECT_EQ(ui.messages[0].buttons, MsgButtons::OkCancelDefaultCancel);
+    advance(SessionController::QuietLineMs);
+    EXPECT_TRUE(silent());
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
+
+    ui.answer = MsgAnswer::Ok;
+    ctl.eraseResults();
+    advance(SessionController::QuietLineMs);
+    EXPECT_EQ(command(), "RESULTS ERASE\r");
+    send("RESULTS ERASE\r\nOK\r\n$");
+    EXPECT_EQ(ui.messages.last().text, u"Stored results erased.");
+}
+
+TEST_F(ControllerTest, AByteZeroInAReplyIsToldAndTheReplyStaysInTheRawLog)
+{
+    ctl.setLogging(true);
+    connectSet();
+    ctl.getResults();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    const QByteArray first = "Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
+                             "WC:N Ca:1 Pr:7\t1/14/2015\t8:00 AM\tTone\t\ta\r\n";
+    const QByteArray after = "WC:N Ca:1 Pr:8\t1/14/2015\t8:00 AM\tTone\t\tb\r\n$";
+    send(first + QByteArray(1, '\0') + after);
+    ASSERT_EQ(endings.size(), 1);
+    EXPECT_EQ(endings[0].outcome, Outcome::Partial);
+    EXPECT_EQ(ctl.store().tblResults.recordCount(), 1);  // the text before the byte 0
+    ASSERT_FALSE(ui.messages.isEmpty());
+    const RecordingUserInterface::Message warning = ui.messages.last();
+    EXPECT_EQ(warning.kind, MsgKind::Warning);
+    EXPECT_TRUE(warning.text.startsWith(u"The answer to \"RESULTS TAB\" holds a byte 0 after 80 bytes; the 42 bytes "
+                                        "after it were ignored.\r\nEverything that came is kept in the raw serial log"))
+        << warning.text.toStdString();
+    ctl.closePort();
+    QFile raw(ctl.session().RAWLog);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.readAll().contains(QByteArray(1, '\0') + after));
+}
+
+TEST_F(ControllerTest, ARawLogThatCannotBeWrittenIsToldOnceNamingTheFile)
+{
+    ctl.setWorkingFolder(dir.filePath(u"no/such/folder"_s));
+    ctl.setLogging(true);
+    for (int i = 0; i < 2; ++i) {  // the same second: the same names
+        connectSet();
+        ctl.closePort();
+    }
+    QStringList warnings;
+    for (const auto& m : std::as_const(ui.messages))
+        if (m.kind == MsgKind::Warning)
+            warnings << m.text;
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(u"The raw serial log \""_s + QDir::toNativeSeparators(ctl.session().RAWLog)
+                                       + u"\" cannot be written"_s))
+        << warnings[0].toStdString();
+}
+
+TEST_F(ControllerTest, ProgressCountsTheBytesAndTestsOfTheDump)
+{
+    QList<std::tuple<Awaiting, qint64, int>> reports;
+    QObject::connect(&ctl, &SessionController::progress, [&](Awaiting a, qint64 bytes, int tests, qint64) {
+        reports.append({a, bytes, tests});
+    });
+    connectSet();
+    ctl.getResults();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    const QByteArray dump = lx::sample::DumpBuilder::Realistic(25, 5).dump();
+    const qsizetype part = dump.indexOf("WC:", dump.size() / 2);  // halfway, at the start of a line
+    send(dump.first(part));
+    reports.clear();
+    advance(SessionController::ProgressIntervalMs);
+    ASSERT_EQ(reports.size(), 1);
+    const auto [awaiting, bytes, tests] = reports[0];
+    EXPECT_EQ(awaiting, Awaiting::Results);
+    EXPECT_EQ(bytes, part);
+    ReplyProgress whole;
+    whole.update(dump);
+    EXPECT_EQ(whole.tests(), 25);
+    EXPECT_GT(tests, 5);
+    EXPECT_LT(tests, 25);
+    send(dump.sliced(part));
+    EXPECT_EQ(endings.last().text, u"Results received: 25 tests.");
+}
+
+TEST(ReplyProgressText, SaysWhatArrivesHowMuchAndHowLong)
+{
+    EXPECT_EQ(ProgressText(Awaiting::Results, 123456, 87, 32500), u"Receiving results: 123,456 bytes, 87 tests, 0:32");
+    EXPECT_EQ(ProgressText(Awaiting::Results, 10, 1, 61000), u"Receiving results: 10 bytes, 1 test, 1:01");
+    EXPECT_EQ(ProgressText(Awaiting::Thresholds, 2048, 0, 999), u"Receiving thresholds: 2,048 bytes, 0:00");
+    EXPECT_EQ(ProgressText(Awaiting::Nothing, 1, 1, 1), QString());
+}
+
+TEST(ReplyProgressCount, CountsEachTestOnceHoweverTheDumpIsCut)
+{
+    const QByteArray dump = lx::sample::DumpBuilder::Realistic(12, 3).dump();
+    for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(500), dump.size()}) {
+        ReplyProgress p;
+        QByteArray sofar;
+        for (qsizetype at = 0; at < dump.size(); at += piece) {
+            sofar += dump.sliced(at, std::min(piece, dump.size() - at));
+            p.update(sofar);
+        }
+        EXPECT_EQ(p.tests(), 12) << piece;
+        EXPECT_EQ(p.bytes(), dump.size());
+        p.update("Info\tDate");  // a shorter reply is a new one
+        EXPECT_EQ(p.tests(), 0);
+    }
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
