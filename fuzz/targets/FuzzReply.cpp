@@ -6,8 +6,8 @@
 // The input starts with a header of three bytes; the rest is the traffic from the test set.
 //   byte 0  the command sent, as its menu handler sets the response mode and the collectors:
 //           ((b & 0x7f) % 6) 0 "VER", 1 "RESULTS TAB", 2 "DUMP", 3 "RESULTS ERASE", 4 "press f4"
-//           (a TDR capture, in debug mode), 5 nothing sent (the main collector armed, as at
-//           start, and no response mode); bit 0x80 turns the results log on
+//           (a TDR capture, in debug mode), 5 nothing awaited (the main collector armed, and
+//           what it collects answers nothing); bit 0x80 turns the results log on
 //   byte 1  the chunks: bits 0-1 pick the largest chunk (1, 7, 64 or 4096 bytes), each chunk's
 //           size is drawn from 1 to that by a generator seeded with the byte; bit 2 makes the
 //           clock jump up to a minute between chunks, so that replies can outrun their time
@@ -17,6 +17,7 @@
 
 #include "core/Clock.h"
 #include "core/RecordingUserInterface.h"
+#include "link/Awaiting.h"
 #include "link/ReplyCollector.h"
 #include "link/ReplyDispatcher.h"
 #include "parsing/ResultIntake.h"
@@ -67,43 +68,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ManualClock clock;
     ReplyCollector adpMain(ReplyCollector::Mode::Reply, clock);
     ReplyCollector adpTDR(ReplyCollector::Mode::Waveform, clock);
-    adpMain.arm();  // as the serial link starts
     RecordingUserInterface ui;
     ResultIntake intake(s, store.dm, ui);
     ReplyDispatcher dispatch(s, store.dm, ui, intake);
-    dispatch.attach(adpMain, adpTDR);
-    // The window reports a handler's failure and goes on with the queue; here only the
+    // The controller reports a handler's failure and goes on with the queue; here only the
     // program's own refusals may fail a handler.
     dispatch.setFailureReport([](const std::exception& e) {
         if (!fuzz::IsExpectedFailure(e))
             fuzz::Fail("a reply handler failed with a foreign exception", QString::fromUtf8(e.what()));
     });
 
-    switch (command) {
-    case 0:
-        s.rxHWVer = true;
-        break;
-    case 1:
-        s.rxResults = true;
-        break;
-    case 2:
-        s.rxThresholds = true;
-        break;
-    case 3:
-        s.EraseResults = true;
-        break;
-    case 4:
+    // What the command awaits; each reply answers it once, as the controller hands it over.
+    static constexpr Awaiting kAwaited[] = {Awaiting::Identification, Awaiting::Results, Awaiting::Thresholds,
+                                            Awaiting::EraseAcknowledgement, Awaiting::Waveform, Awaiting::Nothing};
+    Awaiting awaiting = kAwaited[command];
+    adpMain.setOnStringPacket([&](const QByteArray& reply) {
+        const Awaiting answers = awaiting;
+        awaiting = Awaiting::Nothing;
+        dispatch.run([&dispatch, reply, answers] { dispatch.adpMainStringPacket(reply, answers); });
+    });
+    adpTDR.setOnPacket([&](qsizetype count) { dispatch.run([&dispatch, &adpTDR, count] { dispatch.adpTDRPacket(count, adpTDR); }); });
+    adpTDR.setOnStringPacket([&](const QByteArray& bytes) {
+        const bool awaited = awaiting == Awaiting::Waveform;
+        awaiting = Awaiting::Nothing;
+        dispatch.run([&dispatch, bytes, awaited] { dispatch.adpTDRStringPacket(bytes, awaited); });
+    });
+    if (command == 4) {
         s.DeBugging = true;
-        s.rxTDRData = true;
-        adpMain.disarm();
         adpTDR.arm();
         adpTDR.setPacketSize(17 + 8 * qsizetype(tdrSize));
-        break;
-    default:
-        break;
-    }
-    if (command != 4 && command != 5)
+    } else {
         adpMain.arm();
+    }
 
     Steps steps(chunking);
     static constexpr qsizetype kLargestChunk[] = {1, 7, 64, 4096};
