@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <vector>
@@ -59,15 +60,129 @@ int SplitTrimmedFields(QStringView s, QChar sep, QStringView* out, int maxFields
     return count;
 }
 
-QStringList ReadLogFile(const QString& path)
+namespace {
+
+constexpr qint64 kChunkBytes = 64 * 1024;
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+[[noreturn]] void TooLarge(const QString& path, qint64 size)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw LxError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw LxError(QStringLiteral("Cannot read file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    return SplitTextLines(DecodeTextFile(bytes));
+    const qint64 mb = 1024 * 1024;
+    throw LxError(QStringLiteral("\"%1\" is too large to be a results log (%2 MB; a results log holds at most %3 MB).")
+                      .arg(Native(path))
+                      .arg((size + mb - 1) / mb)
+                      .arg(LogLineReader::MaxLogBytes / mb));
+}
+
+}  // namespace
+
+LogLineReader::LogLineReader(const QString& path) : m_path(path), m_file(path)
+{
+    // A missing file is named by the failing open below.
+    const QFileInfo info(path);
+    if (info.exists()) {
+        if (info.isDir())
+            throw LxError(QStringLiteral("\"%1\" is a folder, not a results log.").arg(Native(path)));
+        if (!info.isFile())
+            throw LxError(QStringLiteral("\"%1\" is not a regular file (it is a device, a pipe or a socket) and "
+                                         "cannot be read as a results log.")
+                              .arg(Native(path)));
+        if (info.size() > MaxLogBytes)
+            TooLarge(path, info.size());
+    }
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw LxError(QStringLiteral("Cannot open file \"%1\". %2").arg(Native(path), m_file.errorString()));
+}
+
+LogLineReader::~LogLineReader() = default;
+
+void LogLineReader::fill()
+{
+    if (m_atEnd)
+        return;
+    m_chunk.resize(kChunkBytes);
+    const qint64 got = m_file.read(m_chunk.data(), kChunkBytes);
+    if (got < 0)
+        throw LxError(QStringLiteral("Cannot read file \"%1\". %2").arg(Native(m_path), m_file.errorString()));
+    m_read += got;
+    if (m_read > MaxLogBytes)  // a file that grows while it is read
+        TooLarge(m_path, m_read);
+    QByteArrayView bytes(m_chunk.constData(), got);
+    if (m_encoding == Encoding::Unknown) {
+        // The decoders keep a second mark as U+FEFF, as the whole-file reading does.
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            m_decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            m_flushUtf8 = true;
+            bytes = bytes.sliced(3);
+        } else if (bytes.startsWith("\xFF\xFE")) {
+            m_decoder = QStringDecoder(QStringDecoder::Utf16LE);
+            bytes = bytes.sliced(2);
+        } else if (bytes.startsWith("\xFE\xFF")) {
+            m_decoder = QStringDecoder(QStringDecoder::Utf16BE);
+            bytes = bytes.sliced(2);
+        }
+        m_encoding = m_decoder.isValid() ? Encoding::Decoder : Encoding::Cp1252;
+    }
+    if (got == 0) {
+        m_atEnd = true;
+        if (!m_flushUtf8)
+            return;
+        // An incomplete sequence at the very end: a line feed after it makes the decoder give
+        // the character it stands for; the line feed itself is dropped again.
+        bytes = QByteArrayView("\n", 1);
+    }
+    const qsizetype old = m_text.size();
+    if (m_encoding == Encoding::Cp1252) {
+        m_text.resize(old + bytes.size());
+        char16_t* dst = reinterpret_cast<char16_t*>(m_text.data()) + old;
+        const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            dst[i] = Cp1252Char(src[i]);
+    } else {
+        m_text.resize(old + m_decoder.requiredSpace(bytes.size()));
+        const QChar* end = m_decoder.appendToBuffer(m_text.data() + old, bytes);
+        m_text.resize(end - m_text.constData());
+        if (m_atEnd)
+            m_text.chop(1);  // the line feed of the flush
+    }
+}
+
+bool LogLineReader::next(QStringView& line)
+{
+    for (;;) {
+        const qsizetype n = m_text.size();
+        if (m_skipLf && (m_pos < n || m_atEnd)) {
+            if (m_pos < n && m_text.at(m_pos) == u'\n')
+                ++m_pos;
+            m_skipLf = false;
+        }
+        if (!m_skipLf) {
+            const char16_t* s = reinterpret_cast<const char16_t*>(m_text.constData());
+            qsizetype i = std::max(m_scanned, m_pos);
+            while (i < n && s[i] != u'\r' && s[i] != u'\n')
+                ++i;
+            if (i < n) {
+                line = QStringView(s + m_pos, i - m_pos);
+                m_skipLf = s[i] == u'\r';
+                m_pos = m_scanned = i + 1;
+                return true;
+            }
+            m_scanned = n;
+            if (m_atEnd) {
+                if (m_pos == n)
+                    return false;
+                line = QStringView(s + m_pos, n - m_pos);
+                m_pos = n;
+                return true;
+            }
+        }
+        // Keep the unfinished line, then read on.
+        m_text.remove(0, m_pos);
+        m_scanned -= m_pos;
+        m_pos = 0;
+        fill();
+    }
 }
 
 void WriteLinesFile(const QString& path, const QStringList& lines)

@@ -317,11 +317,14 @@ TEST_F(MainWindowTest, ExportDataFollowsWhatALogLeaves)
 {
     openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
     EXPECT_TRUE(win->ExportResults1->isEnabled());
+    // A file without a result line says so and leaves the loaded tests as they were.
     openLog(kLogHeader);
-    EXPECT_FALSE(win->ExportResults1->isEnabled());
-    EXPECT_EQ(win->stResultList->text(), u"No Test Results Found");
-    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n"
-                         "WC:N Ca:1 Pr:2, 13/14/2015, 8:00 AM, Tone, , a\r\n");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].first, MsgKind::Information);
+    EXPECT_TRUE(messages[0].second.startsWith(u"No test results were found in"));
+    EXPECT_TRUE(win->ExportResults1->isEnabled());
+    messages.clear();
+    openLog(kLogHeader + "WC:N Ca:1 Pr:2, 13/14/2015, 8:00 AM, Tone, , a\r\n");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].second, msg::UnableToParseLog.toString());
     EXPECT_FALSE(win->ExportResults1->isEnabled());

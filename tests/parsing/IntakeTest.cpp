@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -127,15 +128,46 @@ TEST_F(IntakeTest, TheResultsLogIsWindows1252AndDebugModeKeepsACopy)
     QDir::setCurrent(cwd);
 }
 
-TEST_F(IntakeTest, AResultsLogThatCannotBeWrittenStopsBeforeTheGrouping)
+// A copy of the dump that cannot be written (here a folder stands where the file should go,
+// which stops even a privileged user) costs nothing the set sent: the tests are stored and
+// shown, then a warning names the file.
+class UnwritableCopyTest : public IntakeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnwritableCopyTest, StoresAndShowsTheTestsThenNamesTheFile)
+{
+    const bool debugCopy = GetParam();
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    session.Logging = !debugCopy;
+    session.DeBugging = debugCopy;
+    session.LXRLog = dir.filePath(u"LXR-1-14-2015-5.csv"_s);
+    const QString blocked = debugCopy ? dir.filePath(u"slResults.txt"_s) : session.LXRLog;
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
+                "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$");
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(results().size(), 1);
+    EXPECT_EQ(dataLines().size(), 1);
+    EXPECT_EQ(ui.listLoads, QList<int>{2});
+    EXPECT_TRUE(ui.commandEnabled.value(Command::ExportData));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(ui.messages[0].text.contains(u'"' + QDir::toNativeSeparators(blocked) + u'"'))
+        << ui.messages[0].text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ResultsLogAndDebugCopy, UnwritableCopyTest, ::testing::Bool());
+
+TEST_F(IntakeTest, AnUnwritableLogIsStillNamedWhenTheGroupingFails)
 {
     session.Logging = true;
     session.LXRLog = dir.filePath(u"no/such/folder/log.csv"_s);
     EXPECT_THROW(deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
-                             "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$"),
-                 LxError);
-    EXPECT_TRUE(results().isEmpty());
-    EXPECT_TRUE(ui.listLoads.isEmpty());
+                             "WC:N1 Ca:12 Pr:7\t14/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$"),
+                 ConvertError);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(ui.messages[0].text.contains(QDir::toNativeSeparators(session.LXRLog)));
 }
 
 TEST_F(IntakeTest, ADateThatCannotBeReadInADumpGoesToTheGeneralReport)
@@ -158,14 +190,50 @@ TEST_F(IntakeTest, OpenLogNeverStoresTheFirstLine)
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
-TEST_F(IntakeTest, OpenLogOfOneLineLeavesEverythingEmptyAndExportDisabled)
+// A file without a single result line (no line from the second on that splits into six
+// fields) is not a results log: it says so, naming the file, and what was loaded stays.
+struct NotALog {
+    const char* name;
+    QByteArray bytes;
+};
+
+class NotALogTest : public IntakeTest, public ::testing::WithParamInterface<NotALog> {};
+
+TEST_P(NotALogTest, SaysSoAndKeepsWhatWasLoaded)
 {
-    openLog(kHeader);
-    EXPECT_TRUE(results().isEmpty());
-    EXPECT_EQ(ui.listLoads, QList<int>{2});
+    openLog(Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz"}));
+    ASSERT_EQ(results().size(), 1);
+    ASSERT_TRUE(ui.messages.isEmpty());
+    const QString path = writeFile(u"picture.png"_s, GetParam().bytes);
+    intake->OpenLogFile(path);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, MsgKind::Information);
+    EXPECT_EQ(ui.messages[0].text,
+              u"No test results were found in \""_s + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + u"\"."_s);
+    EXPECT_EQ(results().size(), 1);
+    EXPECT_EQ(dataLines().size(), 1);
     EXPECT_EQ(ui.listClears, 1);
-    EXPECT_FALSE(ui.commandEnabled.value(Command::ExportData, true));
+    EXPECT_EQ(ui.detailClears, 1);
+    EXPECT_EQ(ui.listLoads, QList<int>{2});
+    EXPECT_TRUE(ui.commandEnabled.value(Command::ExportData));
 }
+
+QByteArray Binary()
+{
+    // An image's signature and header, then bytes of every value (commas and line ends too).
+    QByteArray b("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    for (int i = 0; i < 4096; ++i)
+        b += char((i * 37 + i / 256) & 0xFF);
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NotALogTest,
+    ::testing::Values(NotALog{"OnlyAHeader", kHeader}, NotALog{"AnImage", Binary()},
+                      NotALog{"ASpreadsheet", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0')},
+                      NotALog{"FiveFieldLines", Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, Tone: 577 Hz",
+                                                     "WC:N1, Ca:12, Pr:7, 1/14/2015, 10:23:45 AM, Tone, , x"})}),
+    [](const ::testing::TestParamInfo<NotALog>& info) { return std::string(info.param.name); });
 
 TEST_F(IntakeTest, OpenLogOfAnEmptyFileKeepsWhatWasLoaded)
 {
