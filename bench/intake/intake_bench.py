@@ -25,7 +25,7 @@ import time
 
 
 def run(argv, stdout_path):
-    """Runs a process with its output to a file; returns (seconds, peak KiB)."""
+    """Runs a process with its output to a file; returns (wall seconds, peak KiB, CPU seconds)."""
     with open(stdout_path, "wb") as out:
         start = time.perf_counter()
         proc = subprocess.Popen(argv, stdout=out, stderr=subprocess.PIPE)
@@ -36,7 +36,7 @@ def run(argv, stdout_path):
         proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:
         sys.exit(f"{' '.join(argv)} failed ({proc.returncode}): {err.decode(errors='replace')}")
-    return elapsed, usage.ru_maxrss
+    return elapsed, usage.ru_maxrss, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -71,20 +71,26 @@ def main():
         floor = [bare, log, db]
         run(convert, json_out)  # warm the page cache and the dynamic loader
         run(floor, os.devnull)
-        t_convert, t_floor = [], []
+        t_convert, t_floor, c_convert, c_floor = [], [], [], []
         for _ in range(a.runs):
-            t_convert.append(run(convert, json_out)[0])
-            t_floor.append(run(floor, os.devnull)[0])
+            wall, _, cpu = run(convert, json_out)
+            t_convert.append(wall)
+            c_convert.append(cpu)
+            wall, _, cpu = run(floor, os.devnull)
+            t_floor.append(wall)
+            c_floor.append(cpu)
         mc, mf = statistics.median(t_convert), statistics.median(t_floor)
+        cc, cf = statistics.median(c_convert), statistics.median(c_floor)
         size = os.path.getsize(log)
-        print(f"log of {a.tests} tests, {size / 1024:.0f} KiB, {a.runs} alternating runs each")
-        print(f"  lintrex convert --json  median {mc * 1000:8.2f} ms  (min {min(t_convert) * 1000:.2f})")
-        print(f"  bare insert             median {mf * 1000:8.2f} ms  (min {min(t_floor) * 1000:.2f})")
-        print(f"  ratio                   {mc / mf:.2f}")
+        print(f"log of {a.tests} tests, {size / 1024:.0f} KiB, {a.runs} alternating runs each (medians)")
+        print(f"  lintrex convert --json  wall {mc * 1000:8.2f} ms  (min {min(t_convert) * 1000:.2f})  CPU {cc * 1000:8.2f} ms")
+        print(f"  bare insert             wall {mf * 1000:8.2f} ms  (min {min(t_floor) * 1000:.2f})  CPU {cf * 1000:8.2f} ms")
+        print(f"  ratio                   wall {mc / mf:.2f}  (of the minima {min(t_convert) / min(t_floor):.2f})"
+              f"  CPU {cc / max(cf, 1e-9):.2f}")
 
         for tests in [int(t) for t in a.peaks.split(",") if t]:
             path = log_of(tests)
-            _, kib = run([lintrex, "convert", path, "--json"], json_out)
+            _, kib, _ = run([lintrex, "convert", path, "--json"], json_out)
             print(f"peak of lintrex convert --json, {tests} tests ({os.path.getsize(path) / 1048576:.1f} MiB log, "
                   f"{os.path.getsize(json_out) / 1048576:.1f} MiB JSON): {kib / 1024:.1f} MiB "
                   f"({kib * 1024 / tests / 1024:.2f} KiB per test)")

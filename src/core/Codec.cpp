@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace lx {
 namespace detail {
@@ -30,15 +32,30 @@ char EncodeOne(char16_t c)
 
 }  // namespace
 
+void DecodeCp1252Into(char16_t* dst, const unsigned char* src, qsizetype n)
+{
+    // Eight bytes at a time: a run of ASCII (every byte below 0x80) widens without a lookup.
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, src + i, 8);
+        if ((w & 0x8080808080808080ULL) == 0) {
+            for (int k = 0; k < 8; ++k)
+                dst[i + k] = char16_t(src[i + k]);
+        } else {
+            for (int k = 0; k < 8; ++k)
+                dst[i + k] = Cp1252Char(src[i + k]);
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = Cp1252Char(src[i]);
+}
+
 QString DecodeCp1252(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);
-    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
-    const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const unsigned char b = src[i];
-        dst[i] = Cp1252Char(b);
-    }
+    DecodeCp1252Into(reinterpret_cast<char16_t*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
+                     bytes.size());
     return out;
 }
 

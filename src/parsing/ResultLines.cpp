@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace lx {
@@ -66,6 +69,26 @@ constexpr qint64 kChunkBytes = 64 * 1024;
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// The first CR or LF in s[from, n), or n.
+qsizetype FindLineEnd(const char16_t* s, qsizetype i, qsizetype n)
+{
+    // Four characters at a time: a group without a character below 0x0E holds no line end.
+    constexpr std::uint64_t kOnes = 0x0001000100010001ULL, kHigh = 0x8000800080008000ULL;
+    for (;;) {
+        for (; i + 4 <= n; i += 4) {
+            std::uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            if (((w - 0x0E * kOnes) & ~w & kHigh) != 0)
+                break;
+        }
+        for (const qsizetype end = std::min(i + 4, n); i < end; ++i)
+            if (s[i] == u'\r' || s[i] == u'\n')
+                return i;
+        if (i >= n)
+            return n;
+    }
+}
+
 [[noreturn]] void TooLarge(const QString& path, qint64 size)
 {
     const qint64 mb = 1024 * 1024;
@@ -97,6 +120,24 @@ LogLineReader::LogLineReader(const QString& path) : m_path(path), m_file(path)
 
 LogLineReader::~LogLineReader() = default;
 
+namespace {
+
+// Where the last line end in raw[from, size) finishes (just past it), 0 when there is none. A
+// UTF-16 code unit is `unit` bytes; `bigEndian` tells its byte order.
+qsizetype AfterLastLineEnd(QByteArrayView raw, qsizetype from, int unit, bool bigEndian)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
+    for (qsizetype i = (raw.size() / unit - 1) * unit; i >= from; i -= unit) {
+        const unsigned char lo = unit == 1 ? b[i] : b[i + (bigEndian ? 1 : 0)];
+        const unsigned char hi = unit == 1 ? 0 : b[i + (bigEndian ? 0 : 1)];
+        if (hi == 0 && (lo == '\n' || lo == '\r'))
+            return i + unit;
+    }
+    return 0;
+}
+
+}  // namespace
+
 void LogLineReader::fill()
 {
     if (m_atEnd)
@@ -110,41 +151,56 @@ void LogLineReader::fill()
         TooLarge(m_path, m_read);
     QByteArrayView bytes(m_chunk.constData(), got);
     if (m_encoding == Encoding::Unknown) {
-        // The decoders keep a second mark as U+FEFF, as the whole-file reading does.
-        if (bytes.startsWith("\xEF\xBB\xBF")) {
-            m_decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-            m_flushUtf8 = true;
-            bytes = bytes.sliced(3);
-        } else if (bytes.startsWith("\xFF\xFE")) {
-            m_decoder = QStringDecoder(QStringDecoder::Utf16LE);
-            bytes = bytes.sliced(2);
-        } else if (bytes.startsWith("\xFE\xFF")) {
-            m_decoder = QStringDecoder(QStringDecoder::Utf16BE);
-            bytes = bytes.sliced(2);
+        m_encoding = Encoding::Cp1252;
+        for (const auto& [mark, encoding] : {std::pair{QByteArrayView("\xEF\xBB\xBF"), Encoding::Utf8},
+                                             std::pair{QByteArrayView("\xFF\xFE"), Encoding::Utf16LE},
+                                             std::pair{QByteArrayView("\xFE\xFF"), Encoding::Utf16BE}}) {
+            if (bytes.startsWith(mark)) {
+                m_encoding = encoding;
+                bytes = bytes.sliced(mark.size());
+                break;
+            }
         }
-        m_encoding = m_decoder.isValid() ? Encoding::Decoder : Encoding::Cp1252;
     }
-    if (got == 0) {
-        m_atEnd = true;
-        if (!m_flushUtf8)
-            return;
-        // An incomplete sequence at the very end: a line feed after it makes the decoder give
-        // the character it stands for; the line feed itself is dropped again.
-        bytes = QByteArrayView("\n", 1);
-    }
-    const qsizetype old = m_text.size();
+    m_atEnd = got == 0;
+
     if (m_encoding == Encoding::Cp1252) {
+        // One byte, one character: any cut is clean.
+        const qsizetype old = m_text.size();
         m_text.resize(old + bytes.size());
-        char16_t* dst = reinterpret_cast<char16_t*>(m_text.data()) + old;
-        const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
-        for (qsizetype i = 0; i < bytes.size(); ++i)
-            dst[i] = Cp1252Char(src[i]);
+        DecodeCp1252Into(reinterpret_cast<char16_t*>(m_text.data()) + old,
+                         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        return;
+    }
+
+    // UTF-8 and UTF-16 are decoded a piece at a time, each piece ending with a line end, so
+    // that no character, and no broken sequence, is cut in two: the decoders then give what
+    // they give for the whole text. (Qt's decoders, fed in arbitrary pieces, may give fewer
+    // replacement characters for a broken sequence, or swallow the line end after it.) Every
+    // piece but the first starts with the line end that ended the one before, decoded again
+    // and dropped, so that a byte-order mark after it is read as the character U+FEFF, as it
+    // is inside the whole text.
+    m_raw.append(bytes);
+    const int unit = m_encoding == Encoding::Utf8 ? 1 : 2;
+    const qsizetype lead = m_rawLead ? unit : 0;
+    const qsizetype cut =
+        m_atEnd ? m_raw.size() : AfterLastLineEnd(m_raw, lead, unit, m_encoding == Encoding::Utf16BE);
+    if (cut <= lead && !m_atEnd)
+        return;  // no line ends here yet: read on
+    const QByteArrayView piece(m_raw.constData(), cut);
+    QString text;
+    if (m_encoding == Encoding::Utf8) {
+        text = QString::fromUtf8(piece);
     } else {
-        m_text.resize(old + m_decoder.requiredSpace(bytes.size()));
-        const QChar* end = m_decoder.appendToBuffer(m_text.data() + old, bytes);
-        m_text.resize(end - m_text.constData());
-        if (m_atEnd)
-            m_text.chop(1);  // the line feed of the flush
+        QStringDecoder decoder(m_encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        text = decoder(piece);
+    }
+    m_text.append(QStringView(text).sliced(std::min<qsizetype>(m_rawLead ? 1 : 0, text.size())));
+    if (m_atEnd) {
+        m_raw.clear();
+    } else {
+        m_raw.remove(0, cut - unit);  // keep the line end as the next piece's lead
+        m_rawLead = true;
     }
 }
 
@@ -159,9 +215,7 @@ bool LogLineReader::next(QStringView& line)
         }
         if (!m_skipLf) {
             const char16_t* s = reinterpret_cast<const char16_t*>(m_text.constData());
-            qsizetype i = std::max(m_scanned, m_pos);
-            while (i < n && s[i] != u'\r' && s[i] != u'\n')
-                ++i;
+            const qsizetype i = FindLineEnd(s, std::max(m_scanned, m_pos), n);
             if (i < n) {
                 line = QStringView(s + m_pos, i - m_pos);
                 m_skipLf = s[i] == u'\r';

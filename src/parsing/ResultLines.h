@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QStringView>
 
@@ -52,9 +51,9 @@ private:
     QFile m_file;
     QByteArray m_chunk;
     qint64 m_read = 0;
-    enum class Encoding { Unknown, Cp1252, Decoder } m_encoding = Encoding::Unknown;
-    QStringDecoder m_decoder;
-    bool m_flushUtf8 = false;  // an incomplete UTF-8 sequence at the end still gives a character
+    enum class Encoding { Unknown, Cp1252, Utf8, Utf16LE, Utf16BE } m_encoding = Encoding::Unknown;
+    QByteArray m_raw;          // UTF-8 or UTF-16 bytes read and not yet decoded
+    bool m_rawLead = false;    // m_raw starts with the line end of the piece decoded before
     QString m_text;            // decoded text from the current line on
     qsizetype m_pos = 0;       // where the current line starts in m_text
     qsizetype m_scanned = 0;   // how far m_text was searched for a line end

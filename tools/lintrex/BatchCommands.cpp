@@ -104,22 +104,9 @@ struct Workbench {
     }
 
     // The JSON document: results, reports, and the extra members given.
-    QByteArray json(const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& error)
+    void writeJson(QIODevice& out, const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& error)
     {
-        QByteArray doc = "{\"results\": ";
-        doc += json::TableRows(dm.tblResults);
-        doc += ",\n\"reports\": [";
-        for (qsizetype i = 0; i < ui.reports.size(); ++i) {
-            doc += i ? ",\n  " : "\n  ";
-            doc += json::String(ui.reports[i]);
-        }
-        doc += ui.reports.isEmpty() ? "]" : "\n]";
-        for (const auto& [name, value] : extra)
-            doc += ",\n\"" + name + "\": " + value;
-        if (!error.isEmpty())
-            doc += ",\n\"error\": " + json::String(error);
-        doc += "}\n";
-        return doc;
+        json::WriteDocument(out, dm.tblResults, ui.reports, extra, error);
     }
 
     // Writes the workbook "Export Data" would write; false with a message when it cannot.
@@ -216,7 +203,7 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
     }
     const bool exported = output.isEmpty() || wb.exportTo(output);
     if (json)
-        out.write(wb.json(extra, error));
+        wb.writeJson(out, extra, error);
     wb.dm.CloseDatabase(false);
     return error.isEmpty() && exported ? 0 : 1;
 }
@@ -332,7 +319,7 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
     extra.append({"thresholds", wb.thresholdRows()});
     const bool exported = output.isEmpty() || wb.exportTo(output);
     if (json)
-        out.write(wb.json(extra, error));
+        wb.writeJson(out, extra, error);
     wb.dm.CloseDatabase(false);
     return error.isEmpty() && exported ? 0 : 1;
 }
