@@ -6,12 +6,19 @@
 #include "core/uConstants.h"
 #include "link/ReplyText.h"
 #include "parsing/ResultLines.h"
+#include "store/Query.h"
 #include "DumpBuilder.h"
 #include "support/StoreFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -234,6 +241,120 @@ INSTANTIATE_TEST_SUITE_P(
                       NotALog{"FiveFieldLines", Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, Tone: 577 Hz",
                                                      "WC:N1, Ca:12, Pr:7, 1/14/2015, 10:23:45 AM, Tone, , x"})}),
     [](const ::testing::TestParamInfo<NotALog>& info) { return std::string(info.param.name); });
+
+// What is not a regular file is refused, named, before it is opened and before anything
+// changes: a pipe would wait for a writer for ever, a device like /dev/zero would never end.
+struct Refused {
+    const char* name;
+    QString (*make)(const QString& folder);
+    const char* says;
+};
+
+class RefusedFileTest : public IntakeTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedFileTest, IsNamedAndChangesNothing)
+{
+    openLog(Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz"}));
+    ASSERT_EQ(results().size(), 1);
+    const QString path = GetParam().make(dir.path());
+    ASSERT_FALSE(path.isEmpty());
+    // Should a pipe ever be opened, a writer comes and goes so that the test ends, and fails.
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        const QByteArray name = QFile::encodeName(path);
+        while (!done) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    QString message;
+    try {
+        intake->OpenLogFile(path);
+    } catch (const LxError& e) {
+        message = e.message();
+    }
+    done = true;
+    writer.join();
+    EXPECT_TRUE(message.contains(u'"' + QDir::toNativeSeparators(path) + u'"')) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1StringView(GetParam().says))) << message.toStdString();
+    EXPECT_EQ(results().size(), 1);
+    EXPECT_EQ(ui.listClears, 1);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+QString MakePipe(const QString& folder)
+{
+    const QString path = folder + u"/pipe.csv"_s;
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFileTest,
+    ::testing::Values(
+        Refused{"APipe", MakePipe, "not a regular file"},
+        Refused{"ALinkToAPipe",
+                [](const QString& folder) {
+                    const QString link = folder + u"/link.csv"_s;
+                    return QFile::link(MakePipe(folder), link) ? link : QString();
+                },
+                "not a regular file"},
+        Refused{"ADevice", [](const QString&) { return u"/dev/null"_s; }, "not a regular file"},
+        Refused{"AFolder",
+                [](const QString& folder) {
+                    QDir(folder).mkdir(u"logs.csv"_s);
+                    return folder + u"/logs.csv"_s;
+                },
+                "is a folder"},
+        Refused{"AFileFarTooLarge",
+                [](const QString& folder) {
+                    // Sparse: it takes no room on the disk.
+                    QFile f(folder + u"/huge.csv"_s);
+                    return f.open(QIODevice::WriteOnly) && f.resize(LogLineReader::MaxLogBytes + 1) ? f.fileName()
+                                                                                                  : QString();
+                },
+                "too large"}),
+    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+TEST_F(IntakeTest, ALinkToAResultsLogIsRead)
+{
+    const QString log = writeFile(u"real.csv"_s, Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , a"}));
+    const QString link = dir.filePath(u"link.csv"_s);
+    ASSERT_TRUE(QFile::link(log, link));
+    intake->OpenLogFile(link);
+    EXPECT_EQ(column(u"Pair"_s), QStringList{u"7"_s});
+}
+
+TEST_F(IntakeTest, EachResultRowKnowsTheBlockOfItsLines)
+{
+    auto blocksOfRows = [&] {
+        store::Query q(dm->dbMain);
+        q.setSql(u"SELECT rowid FROM Results ORDER BY rowid"_s);
+        QList<int> blocks;
+        for (q.open(); !q.eof(); q.next())
+            blocks << intake->TestNumOfResult(q.asInteger(0));
+        return blocks;
+    };
+    openLog(Log({"WC:N1 Ca:1 Pr:1, 1/14/2015, 8:00 AM, , , orphan before any test",
+                 "WC:N1 Ca:1 Pr:2, 1/14/2015, 8:01 AM, Tone, , first",
+                 "WC:N1 Ca:1 Pr:2, 1/14/2015, 8:01 AM, , *, second",
+                 "WC:N1 Ca:1 Pr:3, 1/14/2015, 8:02 AM, POTS Auto, , Nm: 11 dBrnC",
+                 "WC:N1 Ca:1 Pr:4, 1/14/2015, 8:03 AM, DSL A-T Auto, , WB Noise 30 dBrnF"}));
+    ASSERT_EQ(blocksOfRows(), (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(dm->BlockLines(1), (QStringList{u"first"_s, u"*second"_s}));
+    EXPECT_EQ(dm->BlockLines(intake->TestNumOfResult(3)), QStringList{u"Nm: 11 dBrnC"_s});
+    EXPECT_EQ(intake->TestNumOfResult(5), -1);
+    EXPECT_EQ(intake->TestNumOfResult(-1), -1);
+    // The next intake keeps its own record: the rows it did not make are unknown.
+    ui.messages.clear();
+    deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
+                "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$");
+    EXPECT_EQ(blocksOfRows(), QList<int>{1});
+    EXPECT_EQ(intake->TestNumOfResult(4), -1);
+}
 
 TEST_F(IntakeTest, OpenLogOfAnEmptyFileKeepsWhatWasLoaded)
 {
