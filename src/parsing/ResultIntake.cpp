@@ -74,14 +74,116 @@ bool HasDataLines(store::Database& db)
     return st.step() && st.columnInt(0) != 0;
 }
 
+// A DataLines row as the grouping reads it back.
+struct StoredLine {
+    int testNum = 0;
+    bool first = false;  // it carries a test name: the per-test values are read from it
+    QString test, info;
+    DateTime testDateTime;
+    QString rebuilt;
+};
+
+// What the grouping needs of the rows phase 1 stored, kept in memory while it stays within a
+// budget, so that a log of ordinary size is not read back from the store. Past the budget it
+// is dropped, and the grouping reads the rows back: memory stays bounded for a log of any size.
+class KeptLines {
+public:
+    explicit KeptLines(qsizetype budgetBytes) : m_budget(budgetBytes) {}
+
+    bool complete() const { return m_complete; }
+
+    void add(const store::DataLine& line)
+    {
+        if (!m_complete)
+            return;
+        Row row;
+        row.testNum = line.testNum;
+        row.at = qsizetype(m_text.size());
+        const QStringView fail = TrimView(line.fail), measurement = TrimView(line.measurement);
+        row.size = fail.size() + measurement.size();
+        m_text.insert(m_text.end(), fail.utf16(), fail.utf16() + fail.size());
+        m_text.insert(m_text.end(), measurement.utf16(), measurement.utf16() + measurement.size());
+        if (!line.test.isEmpty()) {
+            row.first = qsizetype(m_firsts.size());
+            m_firsts.push_back({line.test.toString(), line.info.toString(), DateTime{line.date, line.time}});
+            m_bytes += qsizetype(sizeof(First)) + 2 * (line.test.size() + line.info.size());
+        }
+        m_rows.push_back(row);
+        m_bytes += qsizetype(sizeof(Row)) + 2 * row.size;
+        if (m_bytes > m_budget) {
+            m_complete = false;
+            m_rows = {};
+            m_text = {};
+            m_firsts = {};
+        }
+    }
+
+    // Row `index` as the grouping reads it; false past the last.
+    bool read(std::size_t index, StoredLine& r) const
+    {
+        if (index >= m_rows.size())
+            return false;
+        const Row& row = m_rows[index];
+        r.testNum = row.testNum;
+        r.first = row.first >= 0;
+        if (r.first) {
+            const First& f = m_firsts[std::size_t(row.first)];
+            r.test = f.test;
+            r.info = f.info;
+            r.testDateTime = f.dateTime;
+        }
+        r.rebuilt = QString(reinterpret_cast<const QChar*>(m_text.data() + row.at), row.size);
+        return true;
+    }
+
+private:
+    struct Row {
+        int testNum = 0;
+        qsizetype first = -1;  // its test name, place and time in m_firsts; -1 when it has none
+        qsizetype at = 0;      // its rebuilt line in m_text
+        qsizetype size = 0;
+    };
+    struct First {
+        QString test, info;
+        DateTime dateTime;
+    };
+    std::vector<Row> m_rows;
+    std::vector<char16_t> m_text;
+    std::vector<First> m_firsts;
+    qsizetype m_budget;
+    qsizetype m_bytes = 0;
+    bool m_complete = true;
+};
+
 }  // namespace
 
 // Phase 1 of the grouping: every line that splits into six fields becomes a DataLines row,
 // numbered by test block. Lines are taken one at a time, so a results log can stream through.
 class ResultIntake::LineStorer {
 public:
-    LineStorer(store::TdmMain& dm, const FormatSettings& fmt) : m_writer(dm.tblLines), m_fmt(fmt) {}
+    LineStorer(store::TdmMain& dm, const FormatSettings& fmt, qsizetype keptBudget)
+        : m_writer(dm.tblLines), m_kept(keptBudget), m_fmt(fmt)
+    {
+    }
 
+    // Stores the lines that next(line) gives until it gives false. The rows stored before a
+    // failure stay.
+    void storeAll(const std::function<bool(QStringView&)>& next)
+    {
+        try {
+            QStringView line;
+            while (next(line))
+                add(line);
+        } catch (...) {
+            m_writer.finish();
+            throw;
+        }
+        m_writer.finish();
+    }
+
+    const KeptLines& kept() const { return m_kept; }
+
+private:
     void add(QStringView line)
     {
         QStringView f[6];
@@ -100,11 +202,13 @@ public:
             m_timeText = f[2].toString();
             m_haveTime = true;
         }
-        m_writer.add({m_testNum, f[0], m_date, m_time, f[3], f[4], f[5]});
+        const store::DataLine row = m_writer.cutToColumns({m_testNum, f[0], m_date, m_time, f[3], f[4], f[5]});
+        m_writer.add(row);
+        m_kept.add(row);
     }
 
-private:
     store::DataLinesWriter m_writer;
+    KeptLines m_kept;
     const FormatSettings& m_fmt;
     int m_testNum = 0;
     QString m_dateText, m_timeText;
@@ -112,6 +216,59 @@ private:
     QTime m_time;
     bool m_haveDate = false, m_haveTime = false;
 };
+
+// The stored rows in block order: from memory when phase 1 kept them all, else read back.
+class ResultIntake::BlockSource {
+public:
+    BlockSource(store::Database& db, const KeptLines& kept, bool ordered)
+        : m_kept(ordered && kept.complete() ? &kept : nullptr)
+    {
+        if (!m_kept)
+            m_rows = db.prepare(ordered ? u"SELECT TestNum, Info, tstDate, tstTime, Test, Fail, Measurement "
+                                          u"FROM DataLines ORDER BY rowid"
+                                        : u"SELECT TestNum, Info, tstDate, tstTime, Test, Fail, Measurement "
+                                          u"FROM DataLines ORDER BY TestNum, rowid");
+    }
+
+    // The next row, read whole, so that nothing is read from the cursor while the parsers write.
+    bool next(StoredLine& r)
+    {
+        if (m_kept)
+            return m_kept->read(m_at++, r);
+        if (!m_rows.step())
+            return false;
+        r.testNum = int(m_rows.columnInt(0));
+        const QStringView test = m_rows.columnTextView(4);
+        r.first = !test.isEmpty();
+        if (r.first) {
+            static const store::FieldDef date{{}, {}, store::FieldKind::Date, 0, false};
+            static const store::FieldDef time{{}, {}, store::FieldKind::Time, 0, false};
+            const store::Value d = store::ReadValue(m_rows, 2, date), t = store::ReadValue(m_rows, 3, time);
+            r.test = test.toString();
+            r.info = m_rows.columnTextView(1).toString();
+            r.testDateTime = DateTime{d.isDateTime() ? d.dateTime().date : DateTime::zero().date,
+                                      t.isDateTime() ? t.dateTime().time : DateTime::zero().time};
+        }
+        r.rebuilt = store::RebuiltLine(m_rows.columnTextView(5), m_rows.columnTextView(6));
+        return true;
+    }
+
+private:
+    const KeptLines* m_kept;
+    std::size_t m_at = 0;
+    store::Statement m_rows;
+};
+
+void ResultIntake::StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered)
+{
+    store::Database::Batch batch(m_dm.dbMain);
+    m_testNumOfResult.clear();
+    m_dm.tblLines.open();
+    LineStorer storer(m_dm, m_s.fmt, m_keptBudget);
+    storer.storeAll(next);
+    BlockSource rows(m_dm.dbMain, storer.kept(), ordered);
+    GroupTestBlocks(rows);
+}
 
 void ResultIntake::OpenLogFile(const QString& path)
 {
@@ -144,17 +301,10 @@ void ResultIntake::OpenLogFile(const QString& path)
     store::TdmMain::Refill(m_dm.tblLines);
     m_s.slResults.clear();
     try {
-        store::Database::Batch batch(m_dm.dbMain);
-        m_testNumOfResult.clear();
-        m_dm.tblLines.open();
-        {
-            LineStorer storer(m_dm, m_s.fmt);
-            QStringView line;
-            reader.next(line);  // the first line is never read
-            while (reader.next(line))
-                storer.add(line);
-        }
-        GroupTestBlocks(true);  // DataLines was empty, so its rows come in block order
+        QStringView first;
+        reader.next(first);  // the first line is never read
+        // DataLines was just emptied, so its rows come in block order.
+        StoreAndGroup([&](QStringView& line) { return reader.next(line); }, true);
         m_ui.loadResultList(2);
     } catch (const std::exception&) {
         m_ui.showMessage(MsgKind::Error, msg::UnableToParseLog.toString());
@@ -172,63 +322,23 @@ void ResultIntake::UpdateExportCommand()
 
 void ResultIntake::ProcessResultLines()
 {
-    store::Database::Batch batch(m_dm.dbMain);
-    m_testNumOfResult.clear();
-    m_dm.tblLines.open();
     // Rows an earlier intake left (none, unless DataLines was not emptied) join the grouping.
     const bool ordered = !HasDataLines(m_dm.dbMain);
-    {
-        LineStorer storer(m_dm, m_s.fmt);
-        // The first line (the dump's header) is never read.
-        for (qsizetype i = 1; i < m_s.slResults.size(); ++i)
-            storer.add(m_s.slResults[i]);
-    }
-    GroupTestBlocks(ordered);
+    // The first line (the dump's header) is never read.
+    qsizetype i = 1;
+    StoreAndGroup(
+        [&](QStringView& line) {
+            if (i >= m_s.slResults.size())
+                return false;
+            line = m_s.slResults[i++];
+            return true;
+        },
+        ordered);
 }
 
-namespace {
-
-// A DataLines row as the grouping reads it back.
-struct StoredLine {
-    int testNum = 0;
-    bool first = false;  // it carries a test name: the per-test values are read from it
-    QString test, info;
-    DateTime testDateTime;
-    QString rebuilt;
-};
-
-bool ReadStoredLine(store::Statement& rows, StoredLine& r)
+void ResultIntake::GroupTestBlocks(BlockSource& rows)
 {
-    if (!rows.step())
-        return false;
-    r.testNum = int(rows.columnInt(0));
-    const QStringView test = rows.columnTextView(4);
-    r.first = !test.isEmpty();
-    if (r.first) {
-        static const store::FieldDef date{{}, {}, store::FieldKind::Date, 0, false};
-        static const store::FieldDef time{{}, {}, store::FieldKind::Time, 0, false};
-        const store::Value d = store::ReadValue(rows, 2, date), t = store::ReadValue(rows, 3, time);
-        r.test = test.toString();
-        r.info = rows.columnTextView(1).toString();
-        r.testDateTime = DateTime{d.isDateTime() ? d.dateTime().date : DateTime::zero().date,
-                                  t.isDateTime() ? t.dateTime().time : DateTime::zero().time};
-    }
-    r.rebuilt = store::RebuiltLine(rows.columnTextView(5), rows.columnTextView(6));
-    return true;
-}
-
-}  // namespace
-
-void ResultIntake::GroupTestBlocks(bool ordered)
-{
-    // Blocks in ascending test number, the rows of each in the order they were stored. Each
-    // row is read whole before a parser runs, so nothing is read from the cursor while the
-    // parsers write.
-    store::Statement rows = m_dm.dbMain.prepare(
-        ordered ? u"SELECT TestNum, Info, tstDate, tstTime, Test, Fail, Measurement FROM DataLines ORDER BY rowid"
-                : u"SELECT TestNum, Info, tstDate, tstTime, Test, Fail, Measurement FROM DataLines "
-                  u"ORDER BY TestNum, rowid");
-
+    // Blocks in ascending test number, the rows of each in the order they were stored.
     // Per-test values live for the whole run: a block whose first line lacks a token keeps
     // what an earlier block set.
     QString testName, wc, cable;
@@ -236,7 +346,7 @@ void ResultIntake::GroupTestBlocks(bool ordered)
     DateTime testDateTime;
 
     StoredLine row;
-    bool haveRow = ReadStoredLine(rows, row);
+    bool haveRow = rows.next(row);
     while (haveRow) {
         const int block = row.testNum;
         m_s.slResults.clear();
@@ -254,7 +364,7 @@ void ResultIntake::GroupTestBlocks(bool ordered)
                 }
             }
             m_s.slResults.append(std::move(row.rebuilt));
-            haveRow = ReadStoredLine(rows, row);
+            haveRow = rows.next(row);
         } while (haveRow && row.testNum == block);
 
         if (Contains(testName, u"DSL A-T"))

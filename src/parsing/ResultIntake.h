@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace lx {
 
@@ -43,6 +44,11 @@ public:
     // as the last grouping recorded it; -1 for a row it did not make.
     int TestNumOfResult(qint64 rowId) const { return m_testNumOfResult.value(rowId, -1); }
 
+    // The grouping keeps what it needs of the stored lines in memory up to this many bytes
+    // (an intake of a few thousand tests); past it, it reads the lines back from the store.
+    static constexpr qsizetype DefaultGroupingBudget = 4 * 1024 * 1024;
+    void setGroupingBudget(qsizetype bytes) { m_keptBudget = bytes; }
+
     // The generic record of a test that no parser knows: its identification, and Failed "Y"
     // when one of its lines is a failed measurement.
     void StoreOtherTest(const QString& wc, const QString& cable, const QString& testName, int pair,
@@ -60,14 +66,18 @@ public:
 
 private:
     class LineStorer;
-    // Phase 2 of the grouping: the DataLines blocks, read back in ascending test number, to
-    // Results rows. `ordered` tells that the stored rows already come in that order.
-    void GroupTestBlocks(bool ordered);
+    class BlockSource;
+    // Phase 1 of the grouping, over the lines that next(line) gives, then phase 2: the
+    // DataLines blocks, in ascending test number, to Results rows. `ordered` tells that
+    // DataLines held no rows before, so that its rows come in block order.
+    void StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered);
+    void GroupTestBlocks(BlockSource& rows);
 
     Session& m_s;
     store::TdmMain& m_dm;
     IUserInterface& m_ui;
     QHash<qint64, int> m_testNumOfResult;
+    qsizetype m_keptBudget = DefaultGroupingBudget;
 };
 
 }  // namespace lx

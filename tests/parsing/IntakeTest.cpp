@@ -515,3 +515,55 @@ TEST_F(IntakeTest, ARealisticDumpOfEveryKindEndsInOneRowPerTest)
     openLog(dump.log());
     EXPECT_EQ(results(), fromDump);
 }
+
+// The grouping keeps the stored lines in memory within its budget, and reads them back from
+// the store past it; either way the same tests come out.
+class GroupingBudgetTest : public IntakeTest, public ::testing::WithParamInterface<qsizetype> {};
+
+TEST_P(GroupingBudgetTest, GivesTheRowsOfTheWholeInMemoryGrouping)
+{
+    const QByteArray dump = DumpBuilder::Realistic(60, 3).dump();
+    deliverDump(dump);
+    const QList<Row> inMemory = results();
+    QList<int> blocks;
+    for (qint64 id = 1; id <= inMemory.size(); ++id)
+        blocks << intake->TestNumOfResult(id);
+    ASSERT_EQ(inMemory.size(), 60);
+
+    intake->setGroupingBudget(GetParam());
+    deliverDump(dump);
+    EXPECT_EQ(results(), inMemory);
+    for (qint64 id = 1; id <= inMemory.size(); ++id)
+        EXPECT_EQ(intake->TestNumOfResult(id), blocks[id - 1]) << id;
+    EXPECT_TRUE(ui.reports.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, GroupingBudgetTest, ::testing::Values(0, 2000, 20000));
+
+// Lines are stored many at a time: a failure keeps every line before it, whatever the count.
+class LinesBeforeAFailureTest : public IntakeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LinesBeforeAFailureTest, AllStay)
+{
+    const int count = GetParam();
+    QByteArray log = kHeader;
+    for (int i = 0; i < count; ++i)
+        log += QStringLiteral("WC:N1 Ca:12 Pr:%1, 1/14/2015, 10:23:45 AM, %2, , line %1\r\n")
+                   .arg(i)
+                   .arg(i % 3 == 0 ? u"Tone"_s : QString())
+                   .toLatin1();
+    log += "WC:N1 Ca:12 Pr:x, 13/14/2015, 10:23:45 AM, Tone, , bad\r\n";
+    log += "WC:N1 Ca:12 Pr:9, 1/14/2015, 10:23:45 AM, Tone, , after\r\n";
+    openLog(log);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, msg::UnableToParseLog.toString());
+    const QList<Row> lines = dataLines();
+    ASSERT_EQ(lines.size(), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(Text(lines[i], u"Measurement"_s), u"line "_s + QString::number(i));
+        EXPECT_EQ(Text(lines[i], u"TestNum"_s), QString::number(i / 3 + 1));
+    }
+    EXPECT_TRUE(results().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LinesBeforeAFailureTest, ::testing::Values(1, 31, 32, 33, 70));
