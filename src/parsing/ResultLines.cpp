@@ -10,11 +10,54 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-#include <cstdint>
-#include <cstring>
+#include <bit>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lx {
+
+namespace {
+
+// The first CR or LF in s[i, n), or n.
+qsizetype FindLineEnd(const char16_t* s, qsizetype i, qsizetype n)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, cr), _mm_cmpeq_epi16(v, lf)));
+        if (hits != 0)
+            return i + std::countr_zero(unsigned(hits)) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i] == u'\r' || s[i] == u'\n')
+            return i;
+    return n;
+}
+
+// The first c in s[i, n), or n.
+qsizetype FindChar(const char16_t* s, qsizetype i, qsizetype n, char16_t c)
+{
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(short(c));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted));
+        if (hits != 0)
+            return i + std::countr_zero(unsigned(hits)) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (s[i] == c)
+            return i;
+    return n;
+}
+
+}  // namespace
 
 QStringList CleanResultLines(const QStringList& replyLines)
 {
@@ -50,17 +93,18 @@ int SplitTrimmedFields(QStringView s, QChar sep, QStringView* out, int maxFields
 {
     if (s.isEmpty())
         return 0;
+    const char16_t* p = s.utf16();
+    const qsizetype n = s.size();
     int count = 0;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= s.size(); ++i) {
-        if (i == s.size() || s[i] == sep) {
-            if (count < maxFields)
-                out[count] = TrimView(s.sliced(start, i - start));
-            ++count;
-            start = i + 1;
-        }
+    for (qsizetype start = 0;;) {
+        const qsizetype end = FindChar(p, start, n, sep.unicode());
+        if (count < maxFields)
+            out[count] = TrimView(QStringView(p + start, end - start));
+        ++count;
+        if (end == n)
+            return count;
+        start = end + 1;
     }
-    return count;
 }
 
 namespace {
@@ -68,26 +112,6 @@ namespace {
 constexpr qint64 kChunkBytes = 64 * 1024;
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
-
-// The first CR or LF in s[from, n), or n.
-qsizetype FindLineEnd(const char16_t* s, qsizetype i, qsizetype n)
-{
-    // Four characters at a time: a group without a character below 0x0E holds no line end.
-    constexpr std::uint64_t kOnes = 0x0001000100010001ULL, kHigh = 0x8000800080008000ULL;
-    for (;;) {
-        for (; i + 4 <= n; i += 4) {
-            std::uint64_t w;
-            std::memcpy(&w, s + i, 8);
-            if (((w - 0x0E * kOnes) & ~w & kHigh) != 0)
-                break;
-        }
-        for (const qsizetype end = std::min(i + 4, n); i < end; ++i)
-            if (s[i] == u'\r' || s[i] == u'\n')
-                return i;
-        if (i >= n)
-            return n;
-    }
-}
 
 [[noreturn]] void TooLarge(const QString& path, qint64 size)
 {

@@ -28,26 +28,26 @@ char* Two(char* p, int v)
 
 Writer::Writer(QIODevice* device) : m_device(device)
 {
-    if (m_device)
+    if (m_device) {
         m_buf.resize(kChunk + 1024);
+        m_data = m_buf.data();
+        m_limit = kChunk;
+    }
 }
 
 Writer::~Writer() = default;
 
-char* Writer::room(qsizetype n)
+char* Writer::grow(qsizetype n)
 {
-    if (m_device && m_used > 0 && m_used + n > kChunk)
+    if (m_device && m_used > 0)
         flush();
-    if (m_used + n > m_buf.size())
+    if (m_used + n > m_buf.size()) {
         m_buf.resize(std::max({m_used + n, 2 * m_buf.size(), qsizetype(256)}));
-    return m_buf.data() + m_used;
-}
-
-void Writer::raw(QByteArrayView bytes)
-{
-    char* p = room(bytes.size());
-    std::memcpy(p, bytes.data(), std::size_t(bytes.size()));
-    advance(p + bytes.size());
+        m_data = m_buf.data();
+    }
+    // With a device, the buffer is handed over once it holds a chunk.
+    m_limit = m_device ? std::max(kChunk, m_used + n) : m_buf.size();
+    return m_data + m_used;
 }
 
 void Writer::string(QStringView s)
@@ -190,6 +190,8 @@ QByteArray Writer::take()
 {
     m_buf.truncate(m_used);
     m_used = 0;
+    m_data = nullptr;
+    m_limit = 0;
     return std::exchange(m_buf, QByteArray());
 }
 

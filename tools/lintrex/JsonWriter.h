@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <cstring>
 #include <utility>
 
 class QIODevice;
@@ -30,7 +31,12 @@ public:
     Writer& operator=(const Writer&) = delete;
 
     // Bytes as they are (punctuation, or JSON already written).
-    void raw(QByteArrayView bytes);
+    void raw(QByteArrayView bytes)
+    {
+        char* p = room(bytes.size());
+        std::memcpy(p, bytes.data(), std::size_t(bytes.size()));
+        m_used += bytes.size();
+    }
     // A JSON string literal, quotes included. Control characters and surrogates (paired or
     // not) are escaped, so the output stays valid UTF-8 whatever the text holds.
     void string(QStringView s);
@@ -50,11 +56,15 @@ public:
     QByteArray take();
 
 private:
-    char* room(qsizetype n);  // space for n more bytes; advance() says how many were used
-    void advance(char* end) { m_used = end - m_buf.data(); }
+    // Space for n more bytes; advance() says how many were used.
+    char* room(qsizetype n) { return m_used + n <= m_limit ? m_data + m_used : grow(n); }
+    char* grow(qsizetype n);
+    void advance(char* end) { m_used = end - m_data; }
 
     QIODevice* m_device;
     QByteArray m_buf;
+    char* m_data = nullptr;  // m_buf's bytes
+    qsizetype m_limit = 0;   // how far room() may fill without growing or handing over
     qsizetype m_used = 0;
     bool m_ok = true;
 };
