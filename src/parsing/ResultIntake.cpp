@@ -88,7 +88,13 @@ struct StoredLine {
 // is dropped, and the grouping reads the rows back: memory stays bounded for a log of any size.
 class KeptLines {
 public:
-    explicit KeptLines(qsizetype budgetBytes) : m_budget(budgetBytes) {}
+    explicit KeptLines(qsizetype budgetBytes) : m_budget(budgetBytes)
+    {
+        // Room for the whole budget at once: untouched room costs no memory, and the arrays
+        // never move as they grow.
+        m_rows.reserve(std::size_t(budgetBytes) / sizeof(Row) + 1);
+        m_text.reserve(std::size_t(budgetBytes) / sizeof(char16_t) + 1);
+    }
 
     bool complete() const { return m_complete; }
 

@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 
 #include <bit>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -109,7 +110,9 @@ int SplitTrimmedFields(QStringView s, QChar sep, QStringView* out, int maxFields
 
 namespace {
 
-constexpr qint64 kChunkBytes = 64 * 1024;
+// Small chunks: each fresh page of memory costs a fault, so a small buffer used over and over
+// is cheaper than a large one, and the reads stay few enough.
+constexpr qint64 kChunkBytes = 16 * 1024;
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -143,6 +146,19 @@ LogLineReader::LogLineReader(const QString& path) : m_path(path), m_file(path)
 }
 
 LogLineReader::~LogLineReader() = default;
+
+char16_t* LogLineReader::textRoom(qsizetype n)
+{
+    // The buffer keeps its size from chunk to chunk; only a line longer than it makes it grow.
+    if (m_capacity < m_end + n) {
+        const qsizetype capacity = std::max(m_end + n, std::max<qsizetype>(2 * m_capacity, kChunkBytes + 1024));
+        std::unique_ptr<char16_t[]> text(new char16_t[std::size_t(capacity)]);  // left uninitialised
+        std::copy(m_text.get(), m_text.get() + m_end, text.get());
+        m_text = std::move(text);
+        m_capacity = capacity;
+    }
+    return m_text.get() + m_end;
+}
 
 namespace {
 
@@ -190,10 +206,8 @@ void LogLineReader::fill()
 
     if (m_encoding == Encoding::Cp1252) {
         // One byte, one character: any cut is clean.
-        const qsizetype old = m_text.size();
-        m_text.resize(old + bytes.size());
-        DecodeCp1252Into(reinterpret_cast<char16_t*>(m_text.data()) + old,
-                         reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        DecodeCp1252Into(textRoom(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        m_end += bytes.size();
         return;
     }
 
@@ -219,7 +233,9 @@ void LogLineReader::fill()
         QStringDecoder decoder(m_encoding == Encoding::Utf16LE ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         text = decoder(piece);
     }
-    m_text.append(QStringView(text).sliced(std::min<qsizetype>(m_rawLead ? 1 : 0, text.size())));
+    const QStringView decoded = QStringView(text).sliced(std::min<qsizetype>(m_rawLead ? 1 : 0, text.size()));
+    std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), textRoom(decoded.size()));
+    m_end += decoded.size();
     if (m_atEnd) {
         m_raw.clear();
     } else {
@@ -231,14 +247,14 @@ void LogLineReader::fill()
 bool LogLineReader::next(QStringView& line)
 {
     for (;;) {
-        const qsizetype n = m_text.size();
+        const qsizetype n = m_end;
         if (m_skipLf && (m_pos < n || m_atEnd)) {
-            if (m_pos < n && m_text.at(m_pos) == u'\n')
+            if (m_pos < n && m_text[std::size_t(m_pos)] == u'\n')
                 ++m_pos;
             m_skipLf = false;
         }
         if (!m_skipLf) {
-            const char16_t* s = reinterpret_cast<const char16_t*>(m_text.constData());
+            const char16_t* s = m_text.get();
             const qsizetype i = FindLineEnd(s, std::max(m_scanned, m_pos), n);
             if (i < n) {
                 line = QStringView(s + m_pos, i - m_pos);
@@ -256,7 +272,8 @@ bool LogLineReader::next(QStringView& line)
             }
         }
         // Keep the unfinished line, then read on.
-        m_text.remove(0, m_pos);
+        std::copy(m_text.get() + m_pos, m_text.get() + m_end, m_text.get());
+        m_end -= m_pos;
         m_scanned -= m_pos;
         m_pos = 0;
         fill();

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <memory>
 
 namespace lx {
 
@@ -54,7 +55,11 @@ private:
     enum class Encoding { Unknown, Cp1252, Utf8, Utf16LE, Utf16BE } m_encoding = Encoding::Unknown;
     QByteArray m_raw;          // UTF-8 or UTF-16 bytes read and not yet decoded
     bool m_rawLead = false;    // m_raw starts with the line end of the piece decoded before
-    QString m_text;            // decoded text from the current line on
+    char16_t* textRoom(qsizetype n);  // space for n more characters at m_end
+
+    std::unique_ptr<char16_t[]> m_text;  // decoded text from the current line on, up to m_end
+    qsizetype m_capacity = 0;
+    qsizetype m_end = 0;
     qsizetype m_pos = 0;       // where the current line starts in m_text
     qsizetype m_scanned = 0;   // how far m_text was searched for a line end
     bool m_atEnd = false;      // the whole file is in m_text

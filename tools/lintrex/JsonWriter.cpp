@@ -15,7 +15,8 @@
 namespace lx::json {
 namespace {
 
-constexpr qsizetype kChunk = 64 * 1024;
+// A small buffer handed over often: every fresh page of memory costs a fault.
+constexpr qsizetype kChunk = 16 * 1024;
 
 char* Two(char* p, int v)
 {
