@@ -88,12 +88,12 @@ struct StoredLine {
 // is dropped, and the grouping reads the rows back: memory stays bounded for a log of any size.
 class KeptLines {
 public:
-    explicit KeptLines(qsizetype budgetBytes) : m_budget(budgetBytes)
+    explicit KeptLines(qsizetype budgetBytes) : m_budget(std::clamp<qsizetype>(budgetBytes, 0, 256 * 1024 * 1024))
     {
         // Room for the whole budget at once: untouched room costs no memory, and the arrays
         // never move as they grow.
-        m_rows.reserve(std::size_t(budgetBytes) / sizeof(Row) + 1);
-        m_text.reserve(std::size_t(budgetBytes) / sizeof(char16_t) + 1);
+        m_rows.reserve(std::size_t(m_budget) / sizeof(Row) + 1);
+        m_text.reserve(std::size_t(m_budget) / sizeof(char16_t) + 1);
     }
 
     bool complete() const { return m_complete; }
@@ -104,13 +104,13 @@ public:
             return;
         Row row;
         row.testNum = line.testNum;
-        row.at = qsizetype(m_text.size());
+        row.at = int(m_text.size());
         const QStringView fail = TrimView(line.fail), measurement = TrimView(line.measurement);
-        row.size = fail.size() + measurement.size();
+        row.size = int(fail.size() + measurement.size());
         m_text.insert(m_text.end(), fail.utf16(), fail.utf16() + fail.size());
         m_text.insert(m_text.end(), measurement.utf16(), measurement.utf16() + measurement.size());
         if (!line.test.isEmpty()) {
-            row.first = qsizetype(m_firsts.size());
+            row.first = int(m_firsts.size());
             m_firsts.push_back({line.test.toString(), line.info.toString(), DateTime{line.date, line.time}});
             m_bytes += qsizetype(sizeof(First)) + 2 * (line.test.size() + line.info.size());
         }
@@ -143,11 +143,11 @@ public:
     }
 
 private:
-    struct Row {
+    struct Row {  // small: every page of rows costs a fault (the budget keeps the numbers small)
         int testNum = 0;
-        qsizetype first = -1;  // its test name, place and time in m_firsts; -1 when it has none
-        qsizetype at = 0;      // its rebuilt line in m_text
-        qsizetype size = 0;
+        int first = -1;  // its test name, place and time in m_firsts; -1 when it has none
+        int at = 0;      // its rebuilt line in m_text
+        int size = 0;
     };
     struct First {
         QString test, info;
@@ -267,6 +267,7 @@ private:
 
 void ResultIntake::StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered)
 {
+    store::Database::SmallCache cache(m_dm.dbMain);
     store::Database::Batch batch(m_dm.dbMain);
     m_testNumOfResult.clear();
     m_dm.tblLines.open();

@@ -127,4 +127,20 @@ Database::Batch::~Batch()
         sqlite3_exec(m_db.m_db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
+Database::SmallCache::SmallCache(Database& db, int kibibytes) : m_db(db)
+{
+    if (!m_db.m_db)
+        return;
+    Statement size = m_db.prepare(u"PRAGMA cache_size");
+    m_before = size.step() ? size.columnInt(0) : 0;
+    m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(-qint64(kibibytes)));
+}
+
+Database::SmallCache::~SmallCache()
+{
+    if (m_db.m_db && m_before != 0)
+        sqlite3_exec(m_db.m_db, QStringLiteral("PRAGMA cache_size = %1").arg(m_before).toUtf8().constData(), nullptr,
+                     nullptr, nullptr);
+}
+
 }  // namespace lx::store
