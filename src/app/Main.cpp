@@ -465,7 +465,12 @@ void TfrmMain::OpenLog1Click()
     if (path.isEmpty() || !m_intake)
         return;
     BusyCursor busy(*this);
-    m_intake->OpenLogFile(path);
+    try {
+        m_intake->OpenLogFile(path);
+    } catch (const std::exception& e) {
+        // A file that cannot be read (missing, not a regular file, far too large), by name.
+        showMessage(MsgKind::Error, DescribeException(e));
+    }
 }
 
 void TfrmMain::ResultsFolder1Click() { QDesktopServices::openUrl(QUrl::fromLocalFile(m_s.strSavePath)); }

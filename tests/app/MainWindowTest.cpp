@@ -331,6 +331,21 @@ TEST_F(MainWindowTest, ExportDataFollowsWhatALogLeaves)
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
+TEST_F(MainWindowTest, AFileThatCannotBeReadAsALogIsNamed)
+{
+    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
+    for (const QString& path : {dir.path(), u"/dev/null"_s, dir.filePath(u"missing.csv"_s)}) {
+        messages.clear();
+        nextLog = path;
+        win->OpenLog1Click();
+        ASSERT_EQ(messages.size(), 1) << path.toStdString();
+        EXPECT_EQ(messages[0].first, MsgKind::Error);
+        EXPECT_TRUE(messages[0].second.contains(QDir::toNativeSeparators(path))) << messages[0].second.toStdString();
+        EXPECT_TRUE(win->ExportResults1->isEnabled());
+        EXPECT_FALSE(QApplication::overrideCursor());
+    }
+}
+
 TEST_F(MainWindowTest, AMissingHelpDocumentIsNamed)
 {
     win->Contents1Click();

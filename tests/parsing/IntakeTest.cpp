@@ -202,6 +202,7 @@ TEST_F(IntakeTest, OpenLogNeverStoresTheFirstLine)
 struct NotALog {
     const char* name;
     QByteArray bytes;
+    friend void PrintTo(const NotALog& p, std::ostream* os) { *os << p.name; }
 };
 
 class NotALogTest : public IntakeTest, public ::testing::WithParamInterface<NotALog> {};
@@ -248,6 +249,7 @@ struct Refused {
     const char* name;
     QString (*make)(const QString& folder);
     const char* says;
+    friend void PrintTo(const Refused& p, std::ostream* os) { *os << p.name; }
 };
 
 class RefusedFileTest : public IntakeTest, public ::testing::WithParamInterface<Refused> {};

@@ -31,6 +31,7 @@ QStringList ReadAll(const QString& path)
 struct Encoding {
     const char* name;
     QByteArray mark;
+    friend void PrintTo(const Encoding& p, std::ostream* os) { *os << p.name; }
 };
 
 class LogReaderTest : public ::testing::TestWithParam<Encoding> {
