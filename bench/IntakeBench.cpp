@@ -1,6 +1,7 @@
-// Intake of a full result dump, from the reply's bytes to stored Results rows, beside a bare
-// bulk insert of the same DataLines rows into SQLite in one transaction: the floor that any
-// intake storing those rows must pay.
+// Intake of a full result dump, from the reply's bytes to stored Results rows, and "Open Log"
+// of its results log, beside a bare bulk insert of the same DataLines rows into SQLite in one
+// transaction: the floor that any intake storing those rows must pay. (The whole-process
+// comparison of `lintrex convert` with such a floor is bench/intake/intake_bench.py.)
 //
 // 400 tests are about 450 KB, what the test set's 38400-baud line delivers in the 120-second
 // reply window.
@@ -13,6 +14,7 @@
 #include "store/DM1.h"
 #include "DumpBuilder.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -56,6 +58,29 @@ void BM_Intake(benchmark::State& state)
     dm.CloseDatabase(false);
 }
 BENCHMARK(BM_Intake)->Unit(benchmark::kMillisecond);
+
+void BM_OpenLog(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    lx::Session session;
+    lx::store::TdmMain dm(session.fmt);
+    lx::RecordingUserInterface ui;
+    dm.StartDatabase(dir.path(), ui);
+    lx::ResultIntake intake(session, dm, ui);
+    const QString log = dir.filePath(QStringLiteral("log.csv"));
+    {
+        QFile f(log);
+        f.open(QIODevice::WriteOnly);
+        f.write(lx::sample::DumpBuilder::Realistic(400, 11).log());
+    }
+    for (auto _ : state)
+        intake.OpenLogFile(log);
+    dm.tblResults.close();
+    dm.tblResults.open();
+    state.counters["tests"] = dm.tblResults.recordCount();
+    dm.CloseDatabase(false);
+}
+BENCHMARK(BM_OpenLog)->Unit(benchmark::kMillisecond);
 
 struct LineRow {
     int testNum;

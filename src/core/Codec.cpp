@@ -2,6 +2,9 @@
 
 #include <QStringDecoder>
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace lx {
 namespace detail {
@@ -30,15 +33,34 @@ char EncodeOne(char16_t c)
 
 }  // namespace
 
+void DecodeCp1252Into(char16_t* dst, const unsigned char* src, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: without a byte of 0x80 to 0x9F among them (the only ones that
+    // are not their own character), they widen as they are.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i belowA0 = _mm_set1_epi8(char(0xA0));  // as signed bytes, 0x80..0x9F lie below it
+    for (; i + 16 <= n; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmplt_epi8(b, belowA0)) == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi8(b, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(b, zero));
+        } else {
+            for (int k = 0; k < 16; ++k)
+                dst[i + k] = Cp1252Char(src[i + k]);
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        dst[i] = Cp1252Char(src[i]);
+}
+
 QString DecodeCp1252(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);
-    char16_t* dst = reinterpret_cast<char16_t*>(out.data());
-    const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const unsigned char b = src[i];
-        dst[i] = Cp1252Char(b);
-    }
+    DecodeCp1252Into(reinterpret_cast<char16_t*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
+                     bytes.size());
     return out;
 }
 

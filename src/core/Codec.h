@@ -19,6 +19,9 @@ inline char16_t Cp1252Char(unsigned char b)
     return (b >= 0x80 && b < 0xA0) ? detail::kCp1252High[b - 0x80] : char16_t(b);
 }
 
+// Decodes n bytes into n characters at dst.
+void DecodeCp1252Into(char16_t* dst, const unsigned char* src, qsizetype n);
+
 // Every byte becomes one character; 0x95 becomes U+2022 (bullet). The five bytes that
 // Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to U+0081 and so on, so
 // that nothing is lost on the way back.

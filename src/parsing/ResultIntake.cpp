@@ -6,8 +6,10 @@
 #include "core/Text.h"
 #include "core/uConstants.h"
 #include "parsing/ResultLines.h"
+#include "store/DataLines.h"
 
-#include <algorithm>
+#include <QDir>
+#include <QFileInfo>
 
 namespace lx {
 
@@ -27,32 +29,288 @@ ResultIntake::ResultIntake(Session& session, store::TdmMain& dm, IUserInterface&
 void ResultIntake::HandleResultsReply(const QStringList& replyLines)
 {
     m_s.slResults += CleanResultLines(replyLines);
+
+    // A copy that cannot be written must not cost the download: the tests are stored and
+    // shown first, and a warning naming the file comes after.
+    QStringList unwritten;
+    auto writeCopy = [&](const QString& path, QStringView what) {
+        try {
+            WriteLinesFile(path, m_s.slResults);
+        } catch (const LxError& e) {
+            unwritten.append(QStringLiteral("The results were stored, but ") + what.toString()
+                             + QStringLiteral(" could not be written.\r\n") + e.message());
+        }
+    };
     if (m_s.DeBugging)
-        WriteLinesFile(QStringLiteral("slResults.txt"), m_s.slResults);
+        writeCopy(QFileInfo(QStringLiteral("slResults.txt")).absoluteFilePath(), u"their debug copy");
     if (m_s.Logging)
-        WriteLinesFile(m_s.LXRLog, m_s.slResults);
-    if (m_s.slResults.isEmpty()) {
-        m_ui.showMessage(MsgKind::Information, msg::NoTestResults.toString());
-        return;
+        writeCopy(m_s.LXRLog, u"the results log");
+    auto warn = [&] {
+        for (const QString& text : std::as_const(unwritten))
+            m_ui.showMessage(MsgKind::Warning, text);
+    };
+
+    try {
+        if (m_s.slResults.isEmpty()) {
+            m_ui.showMessage(MsgKind::Information, msg::NoTestResults.toString());
+        } else {
+            ProcessResultLines();
+            m_ui.loadResultList(2);
+            UpdateExportCommand();
+        }
+    } catch (...) {
+        warn();
+        throw;
     }
-    ProcessResultLines();
-    m_ui.loadResultList(2);
-    UpdateExportCommand();
+    warn();
+}
+
+namespace {
+
+bool HasDataLines(store::Database& db)
+{
+    store::Statement st = db.prepare(u"SELECT EXISTS (SELECT 1 FROM DataLines)");
+    return st.step() && st.columnInt(0) != 0;
+}
+
+// A DataLines row as the grouping reads it back.
+struct StoredLine {
+    int testNum = 0;
+    bool first = false;  // it carries a test name: the per-test values are read from it
+    QString test, info;
+    DateTime testDateTime;
+    QString rebuilt;
+};
+
+// What the grouping needs of the rows phase 1 stored, kept in memory while it stays within a
+// budget, so that a log of ordinary size is not read back from the store. Past the budget it
+// is dropped, and the grouping reads the rows back: memory stays bounded for a log of any size.
+class KeptLines {
+public:
+    explicit KeptLines(qsizetype budgetBytes) : m_budget(std::clamp<qsizetype>(budgetBytes, 0, 256 * 1024 * 1024))
+    {
+        // Room for the whole budget at once: untouched room costs no memory, and the arrays
+        // never move as they grow.
+        m_rows.reserve(std::size_t(m_budget) / sizeof(Row) + 1);
+        m_text.reserve(std::size_t(m_budget) / sizeof(char16_t) + 1);
+    }
+
+    bool complete() const { return m_complete; }
+
+    void add(const store::DataLine& line)
+    {
+        if (!m_complete)
+            return;
+        Row row;
+        row.testNum = line.testNum;
+        row.at = int(m_text.size());
+        const QStringView fail = TrimView(line.fail), measurement = TrimView(line.measurement);
+        row.size = int(fail.size() + measurement.size());
+        m_text.insert(m_text.end(), fail.utf16(), fail.utf16() + fail.size());
+        m_text.insert(m_text.end(), measurement.utf16(), measurement.utf16() + measurement.size());
+        if (!line.test.isEmpty()) {
+            row.first = int(m_firsts.size());
+            m_firsts.push_back({line.test.toString(), line.info.toString(), DateTime{line.date, line.time}});
+            m_bytes += qsizetype(sizeof(First)) + 2 * (line.test.size() + line.info.size());
+        }
+        m_rows.push_back(row);
+        m_bytes += qsizetype(sizeof(Row)) + 2 * row.size;
+        if (m_bytes > m_budget) {
+            m_complete = false;
+            m_rows = {};
+            m_text = {};
+            m_firsts = {};
+        }
+    }
+
+    // Row `index` as the grouping reads it; false past the last.
+    bool read(std::size_t index, StoredLine& r) const
+    {
+        if (index >= m_rows.size())
+            return false;
+        const Row& row = m_rows[index];
+        r.testNum = row.testNum;
+        r.first = row.first >= 0;
+        if (r.first) {
+            const First& f = m_firsts[std::size_t(row.first)];
+            r.test = f.test;
+            r.info = f.info;
+            r.testDateTime = f.dateTime;
+        }
+        r.rebuilt = QString(reinterpret_cast<const QChar*>(m_text.data() + row.at), row.size);
+        return true;
+    }
+
+private:
+    struct Row {  // small: every page of rows costs a fault (the budget keeps the numbers small)
+        int testNum = 0;
+        int first = -1;  // its test name, place and time in m_firsts; -1 when it has none
+        int at = 0;      // its rebuilt line in m_text
+        int size = 0;
+    };
+    struct First {
+        QString test, info;
+        DateTime dateTime;
+    };
+    std::vector<Row> m_rows;
+    std::vector<char16_t> m_text;
+    std::vector<First> m_firsts;
+    qsizetype m_budget;
+    qsizetype m_bytes = 0;
+    bool m_complete = true;
+};
+
+}  // namespace
+
+// Phase 1 of the grouping: every line that splits into six fields becomes a DataLines row,
+// numbered by test block. Lines are taken one at a time, so a results log can stream through.
+class ResultIntake::LineStorer {
+public:
+    LineStorer(store::TdmMain& dm, const FormatSettings& fmt, qsizetype keptBudget)
+        : m_writer(dm.tblLines), m_kept(keptBudget), m_fmt(fmt)
+    {
+    }
+
+    // Stores the lines that next(line) gives until it gives false. The rows stored before a
+    // failure stay.
+    void storeAll(const std::function<bool(QStringView&)>& next)
+    {
+        try {
+            QStringView line;
+            while (next(line))
+                add(line);
+        } catch (...) {
+            m_writer.finish();
+            throw;
+        }
+        m_writer.finish();
+    }
+
+    const KeptLines& kept() const { return m_kept; }
+
+private:
+    void add(QStringView line)
+    {
+        QStringView f[6];
+        if (SplitTrimmedFields(TrimView(line), u',', f, 6) != 6)
+            return;
+        if (!f[3].isEmpty())
+            ++m_testNum;
+        // The lines of one test share its date and time: read each text once.
+        if (!m_haveDate || f[1] != m_dateText) {
+            m_date = StrToDate(f[1], m_fmt);
+            m_dateText = f[1].toString();
+            m_haveDate = true;
+        }
+        if (!m_haveTime || f[2] != m_timeText) {
+            m_time = StrToTime(f[2]);
+            m_timeText = f[2].toString();
+            m_haveTime = true;
+        }
+        const store::DataLine row = m_writer.cutToColumns({m_testNum, f[0], m_date, m_time, f[3], f[4], f[5]});
+        m_writer.add(row);
+        m_kept.add(row);
+    }
+
+    store::DataLinesWriter m_writer;
+    KeptLines m_kept;
+    const FormatSettings& m_fmt;
+    int m_testNum = 0;
+    QString m_dateText, m_timeText;
+    QDate m_date;
+    QTime m_time;
+    bool m_haveDate = false, m_haveTime = false;
+};
+
+// The stored rows in block order: from memory when phase 1 kept them all, else read back.
+class ResultIntake::BlockSource {
+public:
+    BlockSource(store::Database& db, const KeptLines& kept, bool ordered)
+        : m_kept(ordered && kept.complete() ? &kept : nullptr)
+    {
+        if (!m_kept)
+            m_rows = db.prepare(ordered ? u"SELECT TestNum, Info, tstDate, tstTime, Test, Fail, Measurement "
+                                          u"FROM DataLines ORDER BY rowid"
+                                        : u"SELECT TestNum, Info, tstDate, tstTime, Test, Fail, Measurement "
+                                          u"FROM DataLines ORDER BY TestNum, rowid");
+    }
+
+    // The next row, read whole, so that nothing is read from the cursor while the parsers write.
+    bool next(StoredLine& r)
+    {
+        if (m_kept)
+            return m_kept->read(m_at++, r);
+        if (!m_rows.step())
+            return false;
+        r.testNum = int(m_rows.columnInt(0));
+        const QStringView test = m_rows.columnTextView(4);
+        r.first = !test.isEmpty();
+        if (r.first) {
+            static const store::FieldDef date{{}, {}, store::FieldKind::Date, 0, false};
+            static const store::FieldDef time{{}, {}, store::FieldKind::Time, 0, false};
+            const store::Value d = store::ReadValue(m_rows, 2, date), t = store::ReadValue(m_rows, 3, time);
+            r.test = test.toString();
+            r.info = m_rows.columnTextView(1).toString();
+            r.testDateTime = DateTime{d.isDateTime() ? d.dateTime().date : DateTime::zero().date,
+                                      t.isDateTime() ? t.dateTime().time : DateTime::zero().time};
+        }
+        r.rebuilt = store::RebuiltLine(m_rows.columnTextView(5), m_rows.columnTextView(6));
+        return true;
+    }
+
+private:
+    const KeptLines* m_kept;
+    std::size_t m_at = 0;
+    store::Statement m_rows;
+};
+
+void ResultIntake::StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered)
+{
+    store::Database::SmallCache cache(m_dm.dbMain);
+    store::Database::Batch batch(m_dm.dbMain);
+    m_testNumOfResult.clear();
+    m_dm.tblLines.open();
+    LineStorer storer(m_dm, m_s.fmt, m_keptBudget);
+    storer.storeAll(next);
+    BlockSource rows(m_dm.dbMain, storer.kept(), ordered);
+    GroupTestBlocks(rows);
 }
 
 void ResultIntake::OpenLogFile(const QString& path)
 {
-    m_s.slResults = ReadLogFile(path);
-    if (m_s.slResults.isEmpty()) {
-        m_ui.showMessage(MsgKind::Information, msg::NoTestResults.toString());
-        return;
+    // A first look, before anything changes: is there a result line to load? It stops at the
+    // first one, so a results log is barely read; a file of anything else is read through.
+    {
+        LogLineReader look(path);
+        QStringView line;
+        if (!look.next(line)) {
+            m_ui.showMessage(MsgKind::Information, msg::NoTestResults.toString());
+            return;
+        }
+        bool found = false;
+        while (!found && look.next(line)) {
+            QStringView f[6];
+            found = SplitTrimmedFields(TrimView(line), u',', f, 6) == 6;
+        }
+        if (!found) {
+            m_ui.showMessage(MsgKind::Information,
+                             QStringLiteral("No test results were found in \"%1\".")
+                                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+            return;
+        }
     }
+    LogLineReader reader(path);
+
     m_ui.clearResultList();
     m_ui.clearResultDetails();
     store::TdmMain::Refill(m_dm.tblResults);
     store::TdmMain::Refill(m_dm.tblLines);
+    m_s.slResults.clear();
     try {
-        ProcessResultLines();
+        QStringView first;
+        reader.next(first);  // the first line is never read
+        // DataLines was just emptied, so its rows come in block order.
+        StoreAndGroup([&](QStringView& line) { return reader.next(line); }, true);
         m_ui.loadResultList(2);
     } catch (const std::exception&) {
         m_ui.showMessage(MsgKind::Error, msg::UnableToParseLog.toString());
@@ -68,134 +326,41 @@ void ResultIntake::UpdateExportCommand()
     m_ui.setCommandEnabled(Command::ExportData, m_dm.HasResults());
 }
 
-namespace {
-
-// A stored DataLines row as the grouping reads it back: the texts as their columns keep them.
-struct StoredLine {
-    int testNum = 0;
-    QStringView info, test, fail, measurement;
-    QDate date;
-    QTime time;
-};
-
-// Reads the rows DataLines already holds (none, unless an earlier intake was not emptied
-// away), keeping their texts alive in `texts`.
-QList<StoredLine> ReadStoredLines(store::TdmMain& dm, QStringList& texts)
-{
-    QList<StoredLine> rows;
-    store::Query q(dm.dbMain);
-    q.setSql(QStringLiteral("SELECT TestNum, Info, tstDate, tstTime, Test, Fail, Measurement FROM DataLines ORDER BY rowid"));
-    for (q.open(); !q.eof(); q.next()) {
-        StoredLine r;
-        r.testNum = int(q.asInteger(0));
-        QStringView* views[] = {&r.info, &r.test, &r.fail, &r.measurement};
-        const int columns[] = {1, 4, 5, 6};
-        for (int k = 0; k < 4; ++k) {
-            texts.append(q.asText(columns[k]));
-            *views[k] = texts.constLast();
-        }
-        r.date = q.asDateTime(2).date;
-        r.time = q.asDateTime(3).time;
-        rows.append(r);
-    }
-    return rows;
-}
-
-}  // namespace
-
 void ResultIntake::ProcessResultLines()
 {
-    store::Database::Batch batch(m_dm.dbMain);
-    const FormatSettings& fmt = m_s.fmt;
-    store::Table& lines = m_dm.tblLines;
-    lines.open();
+    // Rows an earlier intake left (none, unless DataLines was not emptied) join the grouping.
+    const bool ordered = !HasDataLines(m_dm.dbMain);
+    // The first line (the dump's header) is never read.
+    qsizetype i = 1;
+    StoreAndGroup(
+        [&](QStringView& line) {
+            if (i >= m_s.slResults.size())
+                return false;
+            line = m_s.slResults[i++];
+            return true;
+        },
+        ordered);
+}
 
-    // The grouping reads back what DataLines holds: the rows stored before this run, then the
-    // rows this run stores. Both are kept here as the store keeps them (texts cut to their
-    // columns), so the blocks need not be read back from the database.
-    QStringList storedTexts;
-    QList<StoredLine> stored = ReadStoredLines(m_dm, storedTexts);
-    const QStringList source = m_s.slResults;  // shares the lines; the views below point into them
-    stored.reserve(stored.size() + source.size());
-
-    const auto& fields = lines.fields();
-    auto column = [&](const char16_t* name) {
-        const int i = lines.fieldIndex(QString::fromUtf16(name));
-        if (i < 0)
-            throw StoreError(QStringLiteral("DataLines: Field '%1' not found").arg(QString::fromUtf16(name)));
-        return i;
-    };
-    const int cTestNum = column(u"TestNum"), cInfo = column(u"Info"), cDate = column(u"tstDate"),
-              cTime = column(u"tstTime"), cTest = column(u"Test"), cFail = column(u"Fail"),
-              cMeasurement = column(u"Measurement");
-    auto cut = [&](QStringView v, int c) { return store::CutToWidth(v, fields[c].size); };
-
-    // Lines to DataLines rows. The first line (the dump's header) is never read.
-    int testNum = 0;
-    QStringView lastDateText, lastTimeText;
-    QDate lastDate;
-    QTime lastTime;
-    bool haveDate = false, haveTime = false;
-    for (qsizetype i = 1; i < source.size(); ++i) {
-        QStringView f[6];
-        if (SplitTrimmedFields(TrimView(source[i]), u',', f, 6) != 6)
-            continue;
-        if (!f[3].isEmpty())
-            ++testNum;
-        StoredLine r;
-        r.testNum = testNum;
-        r.info = cut(f[0], cInfo);
-        r.test = cut(f[3], cTest);
-        r.fail = cut(f[4], cFail);
-        r.measurement = cut(f[5], cMeasurement);
-        lines.insert();
-        lines.setValue(cTestNum, store::Value(testNum));
-        lines.setValue(cInfo, store::Value(r.info.toString()));
-        // The lines of one test share its date and time: read each text once.
-        if (!haveDate || f[1] != lastDateText) {
-            lastDate = StrToDate(f[1], fmt);
-            lastDateText = f[1];
-            haveDate = true;
-        }
-        r.date = lastDate;
-        lines.setValue(cDate, store::Value(DateTime{r.date, QTime(0, 0)}));
-        if (!haveTime || f[2] != lastTimeText) {
-            lastTime = StrToTime(f[2]);
-            lastTimeText = f[2];
-            haveTime = true;
-        }
-        r.time = lastTime;
-        lines.setValue(cTime, store::Value(DateTime{DateTime::zero().date, r.time}));
-        lines.setValue(cTest, store::Value(r.test.toString()));
-        lines.setValue(cFail, store::Value(r.fail.toString()));
-        lines.setValue(cMeasurement, store::Value(r.measurement.toString()));
-        lines.post();
-        stored.append(r);
-    }
-
-    // Test blocks to Results rows: blocks in ascending test number, the rows of each in the
-    // order they were stored.
-    if (!std::is_sorted(stored.cbegin(), stored.cend(), [](const StoredLine& a, const StoredLine& b) {
-            return a.testNum < b.testNum;
-        }))
-        std::stable_sort(stored.begin(), stored.end(),
-                         [](const StoredLine& a, const StoredLine& b) { return a.testNum < b.testNum; });
-
+void ResultIntake::GroupTestBlocks(BlockSource& rows)
+{
+    // Blocks in ascending test number, the rows of each in the order they were stored.
     // Per-test values live for the whole run: a block whose first line lacks a token keeps
     // what an earlier block set.
     QString testName, wc, cable;
     int pair = 0;
     DateTime testDateTime;
 
-    for (qsizetype b = 0; b < stored.size();) {
-        qsizetype e = b;
+    StoredLine row;
+    bool haveRow = rows.next(row);
+    while (haveRow) {
+        const int block = row.testNum;
         m_s.slResults.clear();
-        for (; e < stored.size() && stored[e].testNum == stored[b].testNum; ++e) {
-            const StoredLine& r = stored[e];
-            if (!r.test.isEmpty()) {
-                testName = r.test.toString();
-                testDateTime = DateTime{r.date, r.time};
-                for (QStringView token : SplitStrict(TrimView(r.info), u' ')) {
+        do {
+            if (row.first) {
+                testName = row.test;
+                testDateTime = row.testDateTime;
+                for (QStringView token : SplitStrict(TrimView(row.info), u' ')) {
                     if (Contains(token, u"WC:"))
                         wc = Copy(token, 4, 20);
                     if (Contains(token, u"Ca:"))
@@ -204,13 +369,9 @@ void ResultIntake::ProcessResultLines()
                         pair = StrToInt(CopyView(token, 4, 20));
                 }
             }
-            const QStringView fail = TrimView(r.fail), measurement = TrimView(r.measurement);
-            QString rebuilt;
-            rebuilt.reserve(fail.size() + measurement.size());
-            rebuilt.append(fail).append(measurement);
-            m_s.slResults.append(std::move(rebuilt));
-        }
-        b = e;
+            m_s.slResults.append(std::move(row.rebuilt));
+            haveRow = rows.next(row);
+        } while (haveRow && row.testNum == block);
 
         if (Contains(testName, u"DSL A-T"))
             ParseDSLTest(wc, cable, pair, testDateTime);
@@ -220,6 +381,7 @@ void ResultIntake::ProcessResultLines()
             ParsePOTSTest(wc, cable, pair, 1, testDateTime);
         else
             StoreOtherTest(wc, cable, testName, pair, testDateTime);
+        m_testNumOfResult.insert(m_dm.tblResults.lastPostedRowId(), block);
     }
 }
 

@@ -8,8 +8,10 @@
 #include "core/UserInterface.h"
 #include "store/DM1.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace lx {
 
@@ -19,13 +21,17 @@ public:
 
     // The results branch of a reply, given its prepared lines: cleans them into the line
     // buffer, writes the debug copy and the results log, then groups and stores the tests and
-    // reloads the list. A failure (a log that cannot be written, a date that cannot be read)
-    // is thrown to the caller's general error report.
+    // reloads the list. A debug copy or results log that cannot be written loses nothing: the
+    // tests are stored and shown all the same, then a warning names the file. A failure of
+    // the grouping (a date that cannot be read) is thrown to the caller's general error report.
     void HandleResultsReply(const QStringList& replyLines);
 
-    // "Open Log" once a file has been chosen: loads its lines as they are, empties the
-    // tables, groups and stores the tests. A failure of the grouping shows "Unable to parse
-    // log file..."; the rows stored before it stay. A file that cannot be read is thrown.
+    // "Open Log" once a file has been chosen: reads its lines as they are, empties the
+    // tables, groups and stores the tests. The file is read as it goes, never held whole. An
+    // empty file, or one without a single result line, says so and leaves the tables, the list
+    // and "Export Data" as they were. A failure of the grouping shows "Unable to parse log
+    // file..."; the rows stored before it stay. A file that cannot be read (missing, not a
+    // regular file, far too large) is thrown, naming it, before anything changes.
     void OpenLogFile(const QString& path);
 
     // Stores every six-field line of the line buffer (from its second line on) as a DataLines
@@ -33,6 +39,15 @@ public:
     // rebuilt lines in the line buffer. Throws ConvertError on a date, time or pair that
     // cannot be read.
     void ProcessResultLines();
+
+    // The TestNum of the DataLines block that the Results row of this rowid was made from,
+    // as the last grouping recorded it; -1 for a row it did not make.
+    int TestNumOfResult(qint64 rowId) const { return m_testNumOfResult.value(rowId, -1); }
+
+    // The grouping keeps what it needs of the stored lines in memory up to this many bytes
+    // (an intake of a few thousand tests); past it, it reads the lines back from the store.
+    static constexpr qsizetype DefaultGroupingBudget = 4 * 1024 * 1024;
+    void setGroupingBudget(qsizetype bytes) { m_keptBudget = bytes; }
 
     // The generic record of a test that no parser knows: its identification, and Failed "Y"
     // when one of its lines is a failed measurement.
@@ -50,9 +65,19 @@ public:
     void UpdateExportCommand();
 
 private:
+    class LineStorer;
+    class BlockSource;
+    // Phase 1 of the grouping, over the lines that next(line) gives, then phase 2: the
+    // DataLines blocks, in ascending test number, to Results rows. `ordered` tells that
+    // DataLines held no rows before, so that its rows come in block order.
+    void StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered);
+    void GroupTestBlocks(BlockSource& rows);
+
     Session& m_s;
     store::TdmMain& m_dm;
     IUserInterface& m_ui;
+    QHash<qint64, int> m_testNumOfResult;
+    qsizetype m_keptBudget = DefaultGroupingBudget;
 };
 
 }  // namespace lx

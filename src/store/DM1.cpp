@@ -1,6 +1,7 @@
 #include "store/DM1.h"
 
 #include "core/uConstants.h"
+#include "store/DataLines.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,6 +150,16 @@ bool TdmMain::HasResults()
 {
     Statement st = dbMain.prepare(u"SELECT EXISTS (SELECT 1 FROM Results)");
     return st.step() && st.columnInt(0) != 0;
+}
+
+QStringList TdmMain::BlockLines(int testNum)
+{
+    Statement st = dbMain.prepare(u"SELECT Fail, Measurement FROM DataLines WHERE TestNum = ?1 ORDER BY rowid");
+    st.bindInt(1, testNum);
+    QStringList lines;
+    while (st.step())
+        lines.append(RebuiltLine(st.columnTextView(0), st.columnTextView(1)));
+    return lines;
 }
 
 void TdmMain::Refill(Table& t)

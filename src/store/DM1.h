@@ -8,6 +8,7 @@
 #include "store/Table.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace lx::store {
@@ -46,6 +47,11 @@ public:
 
     // True when the Results table holds a row (so the export view does).
     bool HasResults();
+
+    // The rebuilt lines of one test block of DataLines, in stored order: each row's trimmed
+    // Fail text immediately followed by its trimmed Measurement text. Empty for a block that
+    // is not there.
+    QStringList BlockLines(int testNum);
 
     // Empties a table as the intakes do: close, empty, open.
     static void Refill(Table& t);

@@ -7,6 +7,18 @@
 
 namespace lx::store {
 
+namespace {
+
+// The store keeps no count of SQLite's memory, so SQLite takes no lock around every
+// allocation. This must come before SQLite starts; later it is refused, harmlessly.
+void ConfigureSqlite()
+{
+    static const int done = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(done);
+}
+
+}  // namespace
+
 Database::Database(const lx::FormatSettings& fmt, QString databaseName) : m_fmt(fmt), m_name(std::move(databaseName)) {}
 
 Database::~Database() { close(); }
@@ -19,6 +31,7 @@ void Database::openWith(int flags)
         return;
     if (m_fileName.isEmpty())
         throw StoreError(QStringLiteral("No database file name is set"));
+    ConfigureSqlite();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(m_fileName.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -112,6 +125,22 @@ Database::Batch::~Batch()
         --m_db.m_batchDepth;
     if (m_began && m_db.m_db && !sqlite3_get_autocommit(m_db.m_db))
         sqlite3_exec(m_db.m_db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+Database::SmallCache::SmallCache(Database& db, int kibibytes) : m_db(db)
+{
+    if (!m_db.m_db)
+        return;
+    Statement size = m_db.prepare(u"PRAGMA cache_size");
+    m_before = size.step() ? size.columnInt(0) : 0;
+    m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(-qint64(kibibytes)));
+}
+
+Database::SmallCache::~SmallCache()
+{
+    if (m_db.m_db && m_before != 0)
+        sqlite3_exec(m_db.m_db, QStringLiteral("PRAGMA cache_size = %1").arg(m_before).toUtf8().constData(), nullptr,
+                     nullptr, nullptr);
 }
 
 }  // namespace lx::store

@@ -62,6 +62,22 @@ public:
         bool m_began = false;
     };
 
+    // Keeps SQLite's page cache small for the life of the object: a bulk intake then reuses a
+    // few page buffers, written out as they fill, instead of touching fresh memory for every
+    // page of the file (each fresh page of memory costs a fault, and the file's pages stay in
+    // the system's cache anyway). The size before is restored at the end.
+    class SmallCache {
+    public:
+        explicit SmallCache(Database& db, int kibibytes = 128);
+        ~SmallCache();
+        SmallCache(const SmallCache&) = delete;
+        SmallCache& operator=(const SmallCache&) = delete;
+
+    private:
+        Database& m_db;
+        qint64 m_before = 0;
+    };
+
     void registerOwner(StatementOwner* o) { m_owners.append(o); }
     void unregisterOwner(StatementOwner* o) { m_owners.removeAll(o); }
 

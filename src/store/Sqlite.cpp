@@ -128,4 +128,11 @@ QString Statement::columnText(int i) const
     return p ? QString::fromUtf16(p, bytes / 2) : QString();
 }
 
+QStringView Statement::columnTextView(int i) const
+{
+    const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(m_stmt, i));
+    const int bytes = sqlite3_column_bytes16(m_stmt, i);
+    return p ? QStringView(p, bytes / 2) : QStringView();
+}
+
 }  // namespace lx::store

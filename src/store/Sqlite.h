@@ -45,6 +45,8 @@ public:
     qint64 columnInt(int i) const;
     double columnDouble(int i) const;
     QString columnText(int i) const;
+    // The text of a column without a copy; valid until the next step, reset or finalize.
+    QStringView columnTextView(int i) const;
 
 private:
     [[noreturn]] void fail() const;

@@ -2,6 +2,8 @@
 
 #include "core/Errors.h"
 
+#include <sqlite3.h>
+
 namespace lx::store {
 
 Table::Table(Database& db, QString tableName) : m_db(db), m_name(std::move(tableName)) { m_db.registerOwner(this); }
@@ -178,6 +180,7 @@ void Table::post()
         m_insert.clearBindings();
         throw;
     }
+    m_lastRowId = sqlite3_last_insert_rowid(m_db.handle());
     m_insert.reset();
     m_insert.clearBindings();  // no pointer into this row's texts survives it
     m_state = State::Browse;

@@ -50,6 +50,8 @@ public:
     void setNull(const QString& field) { setValue(field, Value()); }
     // Stores the row being inserted.
     void post();
+    // The rowid the last post() gave its row; -1 before the first.
+    qint64 lastPostedRowId() const { return m_lastRowId; }
     // Drops the row being inserted.
     void cancel();
 
@@ -94,6 +96,7 @@ private:
     Statement m_browse;
     bool m_eof = true;
     qint64 m_nextAutoInc = -1;
+    qint64 m_lastRowId = -1;
     int m_controlsDisabled = 0;
     bool m_changedWhileDisabled = false;
     std::function<void()> m_listener;

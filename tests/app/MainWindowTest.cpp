@@ -344,15 +344,36 @@ TEST_F(MainWindowTest, ExportDataFollowsWhatALogLeaves)
 {
     openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
     EXPECT_TRUE(action("exportDataAction")->isEnabled());
+    // A file without a result line says so and leaves the loaded tests as they were.
     openLog(kLogHeader);
-    EXPECT_FALSE(action("exportDataAction")->isEnabled());
-    EXPECT_EQ(label("resultListCaption")->text(), u"No Test Results Found");
-    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n"
-                         "WC:N Ca:1 Pr:2, 13/14/2015, 8:00 AM, Tone, , a\r\n");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].first, MsgKind::Information);
+    EXPECT_TRUE(messages[0].second.startsWith(u"No test results were found in"));
+    EXPECT_TRUE(action("exportDataAction")->isEnabled());
+    messages.clear();
+    openLog(kLogHeader + "WC:N Ca:1 Pr:2, 13/14/2015, 8:00 AM, Tone, , a\r\n");
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].second, msg::UnableToParseLog.toString());
     EXPECT_FALSE(action("exportDataAction")->isEnabled());
     EXPECT_FALSE(QApplication::overrideCursor());
+}
+
+TEST_F(MainWindowTest, AFileThatCannotBeReadAsALogIsNamed)
+{
+    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
+    for (const QString& path : {dir.path(), u"/dev/null"_s, dir.filePath(u"missing.csv"_s)}) {
+        messages.clear();
+        nextLog = path;
+        QStringList reported;
+        Application::failureReporter = [&reported](const QString& d) { reported << d; };
+        action("openLogAction")->trigger();
+        Application::failureReporter = nullptr;
+        EXPECT_TRUE(messages.isEmpty());
+        ASSERT_EQ(reported.size(), 1) << path.toStdString();
+        EXPECT_TRUE(reported[0].contains(QDir::toNativeSeparators(path))) << reported[0].toStdString();
+        EXPECT_TRUE(action("exportDataAction")->isEnabled());
+        EXPECT_FALSE(QApplication::overrideCursor());
+    }
 }
 
 TEST_F(MainWindowTest, AMissingHelpDocumentIsNamed)

@@ -6,11 +6,19 @@
 #include "core/uConstants.h"
 #include "link/ReplyText.h"
 #include "parsing/ResultLines.h"
+#include "store/Query.h"
 #include "DumpBuilder.h"
 #include "support/StoreFixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -125,15 +133,46 @@ TEST_F(IntakeTest, TheResultsLogIsWindows1252AndDebugModeKeepsACopy)
     QDir::setCurrent(cwd);
 }
 
-TEST_F(IntakeTest, AResultsLogThatCannotBeWrittenStopsBeforeTheGrouping)
+// A copy of the dump that cannot be written (here a folder stands where the file should go,
+// which stops even a privileged user) costs nothing the set sent: the tests are stored and
+// shown, then a warning names the file.
+class UnwritableCopyTest : public IntakeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnwritableCopyTest, StoresAndShowsTheTestsThenNamesTheFile)
+{
+    const bool debugCopy = GetParam();
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    session.Logging = !debugCopy;
+    session.DeBugging = debugCopy;
+    session.LXRLog = dir.filePath(u"LXR-1-14-2015-5.csv"_s);
+    const QString blocked = debugCopy ? dir.filePath(u"slResults.txt"_s) : session.LXRLog;
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
+                "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$");
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(results().size(), 1);
+    EXPECT_EQ(dataLines().size(), 1);
+    EXPECT_EQ(ui.listLoads, QList<int>{2});
+    EXPECT_TRUE(ui.commandEnabled.value(Command::ExportData));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(ui.messages[0].text.contains(u'"' + QDir::toNativeSeparators(blocked) + u'"'))
+        << ui.messages[0].text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ResultsLogAndDebugCopy, UnwritableCopyTest, ::testing::Bool());
+
+TEST_F(IntakeTest, AnUnwritableLogIsStillNamedWhenTheGroupingFails)
 {
     session.Logging = true;
     session.LXRLog = dir.filePath(u"no/such/folder/log.csv"_s);
     EXPECT_THROW(deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
-                             "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$"),
-                 LxError);
-    EXPECT_TRUE(results().isEmpty());
-    EXPECT_TRUE(ui.listLoads.isEmpty());
+                             "WC:N1 Ca:12 Pr:7\t14/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$"),
+                 ConvertError);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(ui.messages[0].text.contains(QDir::toNativeSeparators(session.LXRLog)));
 }
 
 TEST_F(IntakeTest, ADateThatCannotBeReadInADumpGoesToTheGeneralReport)
@@ -156,13 +195,165 @@ TEST_F(IntakeTest, OpenLogNeverStoresTheFirstLine)
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
-TEST_F(IntakeTest, OpenLogOfOneLineLeavesEverythingEmptyAndExportDisabled)
+// A file without a single result line (no line from the second on that splits into six
+// fields) is not a results log: it says so, naming the file, and what was loaded stays.
+struct NotALog {
+    const char* name;
+    QByteArray bytes;
+    friend void PrintTo(const NotALog& p, std::ostream* os) { *os << p.name; }
+};
+
+class NotALogTest : public IntakeTest, public ::testing::WithParamInterface<NotALog> {};
+
+TEST_P(NotALogTest, SaysSoAndKeepsWhatWasLoaded)
 {
-    openLog(kHeader);
-    EXPECT_TRUE(results().isEmpty());
-    EXPECT_EQ(ui.listLoads, QList<int>{2});
+    openLog(Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz"}));
+    ASSERT_EQ(results().size(), 1);
+    ASSERT_TRUE(ui.messages.isEmpty());
+    const QString path = writeFile(u"picture.png"_s, GetParam().bytes);
+    intake->OpenLogFile(path);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, MsgKind::Information);
+    EXPECT_EQ(ui.messages[0].text,
+              u"No test results were found in \""_s + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()) + u"\"."_s);
+    EXPECT_EQ(results().size(), 1);
+    EXPECT_EQ(dataLines().size(), 1);
     EXPECT_EQ(ui.listClears, 1);
-    EXPECT_FALSE(ui.commandEnabled.value(Command::ExportData, true));
+    EXPECT_EQ(ui.detailClears, 1);
+    EXPECT_EQ(ui.listLoads, QList<int>{2});
+    EXPECT_TRUE(ui.commandEnabled.value(Command::ExportData));
+}
+
+QByteArray Binary()
+{
+    // An image's signature and header, then bytes of every value (commas and line ends too).
+    QByteArray b("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    for (int i = 0; i < 4096; ++i)
+        b += char((i * 37 + i / 256) & 0xFF);
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NotALogTest,
+    ::testing::Values(NotALog{"OnlyAHeader", kHeader}, NotALog{"AnImage", Binary()},
+                      NotALog{"ASpreadsheet", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0')},
+                      NotALog{"FiveFieldLines", Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, Tone: 577 Hz",
+                                                     "WC:N1, Ca:12, Pr:7, 1/14/2015, 10:23:45 AM, Tone, , x"})}),
+    [](const ::testing::TestParamInfo<NotALog>& info) { return std::string(info.param.name); });
+
+// What is not a regular file is refused, named, before it is opened and before anything
+// changes: a pipe would wait for a writer for ever, a device like /dev/zero would never end.
+struct Refused {
+    const char* name;
+    QString (*make)(const QString& folder);
+    const char* says;
+    friend void PrintTo(const Refused& p, std::ostream* os) { *os << p.name; }
+};
+
+class RefusedFileTest : public IntakeTest, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(RefusedFileTest, IsNamedAndChangesNothing)
+{
+    openLog(Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz"}));
+    ASSERT_EQ(results().size(), 1);
+    const QString path = GetParam().make(dir.path());
+    ASSERT_FALSE(path.isEmpty());
+    // Should a pipe ever be opened, a writer comes and goes so that the test ends, and fails.
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        const QByteArray name = QFile::encodeName(path);
+        while (!done) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    QString message;
+    try {
+        intake->OpenLogFile(path);
+    } catch (const LxError& e) {
+        message = e.message();
+    }
+    done = true;
+    writer.join();
+    EXPECT_TRUE(message.contains(u'"' + QDir::toNativeSeparators(path) + u'"')) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1StringView(GetParam().says))) << message.toStdString();
+    EXPECT_EQ(results().size(), 1);
+    EXPECT_EQ(ui.listClears, 1);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
+QString MakePipe(const QString& folder)
+{
+    const QString path = folder + u"/pipe.csv"_s;
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedFileTest,
+    ::testing::Values(
+        Refused{"APipe", MakePipe, "not a regular file"},
+        Refused{"ALinkToAPipe",
+                [](const QString& folder) {
+                    const QString link = folder + u"/link.csv"_s;
+                    return QFile::link(MakePipe(folder), link) ? link : QString();
+                },
+                "not a regular file"},
+        Refused{"ADevice", [](const QString&) { return u"/dev/null"_s; }, "not a regular file"},
+        Refused{"AFolder",
+                [](const QString& folder) {
+                    QDir(folder).mkdir(u"logs.csv"_s);
+                    return folder + u"/logs.csv"_s;
+                },
+                "is a folder"},
+        Refused{"AFileFarTooLarge",
+                [](const QString& folder) {
+                    // Sparse: it takes no room on the disk.
+                    QFile f(folder + u"/huge.csv"_s);
+                    return f.open(QIODevice::WriteOnly) && f.resize(LogLineReader::MaxLogBytes + 1) ? f.fileName()
+                                                                                                  : QString();
+                },
+                "too large"}),
+    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+TEST_F(IntakeTest, ALinkToAResultsLogIsRead)
+{
+    const QString log = writeFile(u"real.csv"_s, Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , a"}));
+    const QString link = dir.filePath(u"link.csv"_s);
+    ASSERT_TRUE(QFile::link(log, link));
+    intake->OpenLogFile(link);
+    EXPECT_EQ(column(u"Pair"_s), QStringList{u"7"_s});
+}
+
+TEST_F(IntakeTest, EachResultRowKnowsTheBlockOfItsLines)
+{
+    auto blocksOfRows = [&] {
+        store::Query q(dm->dbMain);
+        q.setSql(u"SELECT rowid FROM Results ORDER BY rowid"_s);
+        QList<int> blocks;
+        for (q.open(); !q.eof(); q.next())
+            blocks << intake->TestNumOfResult(q.asInteger(0));
+        return blocks;
+    };
+    openLog(Log({"WC:N1 Ca:1 Pr:1, 1/14/2015, 8:00 AM, , , orphan before any test",
+                 "WC:N1 Ca:1 Pr:2, 1/14/2015, 8:01 AM, Tone, , first",
+                 "WC:N1 Ca:1 Pr:2, 1/14/2015, 8:01 AM, , *, second",
+                 "WC:N1 Ca:1 Pr:3, 1/14/2015, 8:02 AM, POTS Auto, , Nm: 11 dBrnC",
+                 "WC:N1 Ca:1 Pr:4, 1/14/2015, 8:03 AM, DSL A-T Auto, , WB Noise 30 dBrnF"}));
+    ASSERT_EQ(blocksOfRows(), (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(dm->BlockLines(1), (QStringList{u"first"_s, u"*second"_s}));
+    EXPECT_EQ(dm->BlockLines(intake->TestNumOfResult(3)), QStringList{u"Nm: 11 dBrnC"_s});
+    EXPECT_EQ(intake->TestNumOfResult(5), -1);
+    EXPECT_EQ(intake->TestNumOfResult(-1), -1);
+    // The next intake keeps its own record: the rows it did not make are unknown.
+    ui.messages.clear();
+    deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
+                "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$");
+    EXPECT_EQ(blocksOfRows(), QList<int>{1});
+    EXPECT_EQ(intake->TestNumOfResult(4), -1);
 }
 
 TEST_F(IntakeTest, OpenLogOfAnEmptyFileKeepsWhatWasLoaded)
@@ -324,3 +515,55 @@ TEST_F(IntakeTest, ARealisticDumpOfEveryKindEndsInOneRowPerTest)
     openLog(dump.log());
     EXPECT_EQ(results(), fromDump);
 }
+
+// The grouping keeps the stored lines in memory within its budget, and reads them back from
+// the store past it; either way the same tests come out.
+class GroupingBudgetTest : public IntakeTest, public ::testing::WithParamInterface<qsizetype> {};
+
+TEST_P(GroupingBudgetTest, GivesTheRowsOfTheWholeInMemoryGrouping)
+{
+    const QByteArray dump = DumpBuilder::Realistic(60, 3).dump();
+    deliverDump(dump);
+    const QList<Row> inMemory = results();
+    QList<int> blocks;
+    for (qint64 id = 1; id <= inMemory.size(); ++id)
+        blocks << intake->TestNumOfResult(id);
+    ASSERT_EQ(inMemory.size(), 60);
+
+    intake->setGroupingBudget(GetParam());
+    deliverDump(dump);
+    EXPECT_EQ(results(), inMemory);
+    for (qint64 id = 1; id <= inMemory.size(); ++id)
+        EXPECT_EQ(intake->TestNumOfResult(id), blocks[id - 1]) << id;
+    EXPECT_TRUE(ui.reports.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Budgets, GroupingBudgetTest, ::testing::Values(0, 2000, 20000));
+
+// Lines are stored many at a time: a failure keeps every line before it, whatever the count.
+class LinesBeforeAFailureTest : public IntakeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LinesBeforeAFailureTest, AllStay)
+{
+    const int count = GetParam();
+    QByteArray log = kHeader;
+    for (int i = 0; i < count; ++i)
+        log += QStringLiteral("WC:N1 Ca:12 Pr:%1, 1/14/2015, 10:23:45 AM, %2, , line %1\r\n")
+                   .arg(i)
+                   .arg(i % 3 == 0 ? u"Tone"_s : QString())
+                   .toLatin1();
+    log += "WC:N1 Ca:12 Pr:x, 13/14/2015, 10:23:45 AM, Tone, , bad\r\n";
+    log += "WC:N1 Ca:12 Pr:9, 1/14/2015, 10:23:45 AM, Tone, , after\r\n";
+    openLog(log);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, msg::UnableToParseLog.toString());
+    const QList<Row> lines = dataLines();
+    ASSERT_EQ(lines.size(), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(Text(lines[i], u"Measurement"_s), u"line "_s + QString::number(i));
+        EXPECT_EQ(Text(lines[i], u"TestNum"_s), QString::number(i / 3 + 1));
+    }
+    EXPECT_TRUE(results().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, LinesBeforeAFailureTest, ::testing::Values(1, 31, 32, 33, 70));

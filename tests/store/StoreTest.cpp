@@ -237,3 +237,22 @@ TEST_F(StoreTest, AnOpenViewShowsNewContentOnceReopened)
     EXPECT_EQ(q.recordCount(), 2);
     EXPECT_EQ(q.asText(q.fieldIndex(u"WC")), u"N2");
 }
+
+TEST_F(StoreTest, ABlocksLinesAreRebuiltInStoredOrder)
+{
+    auto& lines = dm->tblLines;
+    auto add = [&](int testNum, const QString& fail, const QString& measurement) {
+        lines.insert();
+        lines.setInteger(u"TestNum"_s, testNum);
+        lines.setText(u"Fail"_s, fail);
+        lines.setText(u"Measurement"_s, measurement);
+        lines.post();
+    };
+    add(2, u""_s, u"  Tone: 577 Hz "_s);
+    add(3, u"*"_s, u"other block"_s);
+    add(2, u" * "_s, u"\tLevel -3 dBm"_s);  // trimmed at both ends, then joined
+    add(2, QString(), QString(40, u'm'));   // the measurement as its column keeps it
+    EXPECT_EQ(dm->BlockLines(2), (QStringList{u"Tone: 577 Hz"_s, u"*Level -3 dBm"_s, QString(30, u'm')}));
+    EXPECT_EQ(dm->BlockLines(3), QStringList{u"*other block"_s});
+    EXPECT_TRUE(dm->BlockLines(4).isEmpty());
+}

@@ -1,6 +1,7 @@
 // The batch tool: usage, exit codes, and the JSON it prints for a results log.
 
 #include "BatchCommands.h"
+#include "JsonWriter.h"
 #include "core/Codec.h"
 #include "export/xls/XlsFile.h"
 #include "DumpBuilder.h"
@@ -320,4 +321,90 @@ TEST_F(LintrexTest, ConvertWritesTheWorkbookThatExportDataWrites)
                                  dir.filePath(u"no/such/folder/day.xls"_s)});
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.contains("day.xls")) << bad.err.constData();
+}
+
+TEST_F(LintrexTest, TheSampleLogGivesItsKnownDocumentByteForByte)
+{
+    QFile expected(QStringLiteral(LX_TEST_DATA "/realistic-25.json"));
+    ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+    const Outcome r = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--json"_s});
+    ASSERT_EQ(r.code, 0) << r.err.constData();
+    EXPECT_TRUE(r.out == expected.readAll());
+}
+
+TEST_F(LintrexTest, WhatIsNotALogFileIsRefusedByName)
+{
+    const Outcome device = Lintrex({u"convert"_s, u"/dev/null"_s, u"--json"_s});
+    EXPECT_EQ(device.code, 1);
+    EXPECT_TRUE(device.out.isEmpty());
+    EXPECT_TRUE(device.err.contains("\"/dev/null\" is not a regular file")) << device.err.constData();
+    const Outcome folder = Lintrex({u"convert"_s, dir.path(), u"--json"_s});
+    EXPECT_EQ(folder.code, 1);
+    EXPECT_TRUE(folder.err.contains(dir.path().toUtf8() + "\" is a folder")) << folder.err.constData();
+}
+
+TEST_F(LintrexTest, AThresholdDumpThatIsNotAFileIsRefused)
+{
+    const Outcome r = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--thresholds"_s,
+                               u"/dev/zero"_s, u"--json"_s});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains("\"/dev/zero\" is not a regular file")) << r.err.constData();
+}
+
+// Output that cannot be written is a failure, not success with a truncated document.
+TEST_F(LintrexTest, JsonThatCannotBeWrittenFails)
+{
+    QProcess p;
+    p.setStandardOutputFile(u"/dev/full"_s);
+    p.start(QStringLiteral(LX_LINTREX_EXE), {u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--json"_s});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("cannot write the output"));
+}
+
+struct Escape {
+    QString text;
+    QByteArray json;
+};
+
+class JsonStringTest : public ::testing::TestWithParam<Escape> {};
+
+TEST_P(JsonStringTest, EscapesWhatJsonAndUtf8Require)
+{
+    EXPECT_EQ(json::String(GetParam().text), GetParam().json);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonStringTest,
+    ::testing::Values(Escape{QString(), "\"\""}, Escape{u"Tip: 8458 ft"_s, "\"Tip: 8458 ft\""},
+                      Escape{u"a\"b\\c/d"_s, "\"a\\\"b\\\\c/d\""}, Escape{u"\r\n\t"_s, "\"\\r\\n\\t\""},
+                      Escape{QString(QChar(0)) + QChar(0x1F) + QChar(0x7F), QByteArray("\"\\u0000\\u001f\x7F\"")},
+                      Escape{u"\u00E9\u2022\u20AC\uFFFF"_s, "\"\xC3\xA9\xE2\x80\xA2\xE2\x82\xAC\xEF\xBF\xBF\""},
+                      Escape{QString(QChar(0xD83D)) + QChar(0xDE00) + QChar(0xDC00), "\"\\ud83d\\ude00\\udc00\""}));
+
+TEST(JsonWriter, ADeviceGetsTheSameBytesInChunks)
+{
+    // Far more than one chunk, with texts of every size, some longer than a chunk.
+    json::Writer whole;
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    json::Writer chunked(&device);
+    for (int i = 0; i < 3000; ++i) {
+        const QString text = QString(i % 97 == 0 ? 70000 : i % 40, QChar(u'a' + i % 26)) + u"\u2022\"\n"_s;
+        for (json::Writer* w : {&whole, &chunked}) {
+            w->raw(i ? ", " : "[");
+            w->string(text);
+            w->raw(": ");
+            w->number(i / 7.0);
+            w->raw(" ");
+            w->integer(-i);
+            w->dateTime(DateTime{QDate(2015, 1 + i % 12, 1 + i % 28), QTime(i % 24, i % 60, i % 60)});
+        }
+    }
+    whole.raw("]");
+    chunked.raw("]");
+    ASSERT_TRUE(chunked.flush());
+    const QByteArray expected = whole.take();
+    EXPECT_GT(expected.size(), 1'000'000);
+    EXPECT_TRUE(device.data() == expected);
 }

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
 #include <optional>
@@ -123,23 +124,14 @@ struct Workbench {
         return e;
     }
 
-    // The JSON document: results, reports, and the extra members given.
-    QByteArray json(const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& error)
+    // The JSON document: results, reports, and the extra members given. False with a message
+    // when the output refused it (a full disk, a closed pipe).
+    bool writeJson(QIODevice& out, const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& error)
     {
-        QByteArray doc = "{\"results\": ";
-        doc += json::TableRows(dm().tblResults);
-        doc += ",\n\"reports\": [";
-        for (qsizetype i = 0; i < ui.reports.size(); ++i) {
-            doc += i ? ",\n  " : "\n  ";
-            doc += json::String(ui.reports[i]);
-        }
-        doc += ui.reports.isEmpty() ? "]" : "\n]";
-        for (const auto& [name, value] : extra)
-            doc += ",\n\"" + name + "\": " + value;
-        if (!error.isEmpty())
-            doc += ",\n\"error\": " + json::String(error);
-        doc += "}\n";
-        return doc;
+        if (json::WriteDocument(out, dm().tblResults, ui.reports, extra, error))
+            return true;
+        Write(err, QStringLiteral("lintrex: cannot write the output: ") + out.errorString() + u'\n');
+        return false;
     }
 
     // Writes the workbook "Export Data" would write; false with a message when it cannot. A
@@ -245,6 +237,13 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
     wb.ctl.setDateFormat(dateFormat);
     QByteArray dump;
     if (!thresholds.isEmpty()) {
+        // A threshold dump is a file the set's reply was saved in: a pipe or a device would
+        // never end.
+        if (const QFileInfo info(thresholds); info.exists() && !info.isFile()) {
+            Write(err, QStringLiteral("lintrex: \"%1\" is not a regular file and cannot be read as a threshold dump\n")
+                           .arg(thresholds));
+            return kFailed;
+        }
         QFile f(thresholds);
         if (!f.open(QIODevice::ReadOnly)) {
             Write(err, QStringLiteral("lintrex: cannot open file \"%1\": %2\n").arg(thresholds, f.errorString()));
@@ -274,10 +273,9 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
         extra.append({"thresholds", wb.thresholdRows()});
     }
     const bool exported = output.isEmpty() || wb.exportTo(output);
-    if (json)
-        out.write(wb.json(extra, error));
+    const bool written = !json || wb.writeJson(out, extra, error);
     wb.dm().CloseDatabase(false);
-    return error.isEmpty() && exported ? wb.doneStatus() : kFailed;
+    return error.isEmpty() && exported && written ? wb.doneStatus() : kFailed;
 }
 
 int Download(const QStringList& args, QIODevice& out, QIODevice& err)
@@ -371,10 +369,9 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
     const QString error = wb.error();
     extra.append({"thresholds", wb.thresholdRows()});
     const bool exported = output.isEmpty() || wb.exportTo(output);
-    if (json)
-        out.write(wb.json(extra, error));
+    const bool written = !json || wb.writeJson(out, extra, error);
     wb.ctl.closeDown();
-    return error.isEmpty() && exported ? wb.doneStatus() : kFailed;
+    return error.isEmpty() && exported && written ? wb.doneStatus() : kFailed;
 }
 
 }  // namespace
