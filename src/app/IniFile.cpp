@@ -27,10 +27,32 @@ QStringConverter::Encoding QtEncoding(IniFile::Encoding e)
     }
 }
 
+// UTF-16 code units as they stand in the bytes, without checking surrogate pairs.
+QString Utf16Units(QByteArrayView bytes, IniFile::Encoding e)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    const bool le = e == IniFile::Encoding::Utf16LE;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto lo = uchar(bytes[2 * i + (le ? 0 : 1)]), hi = uchar(bytes[2 * i + (le ? 1 : 0)]);
+        text[i] = QChar(char16_t(lo | (hi << 8)));
+    }
+    return text;
+}
+
 QByteArray Encode(QStringView text, IniFile::Encoding e)
 {
     if (e == IniFile::Encoding::Windows1252)
         return EncodeCp1252(text);
+    if (e == IniFile::Encoding::Utf16LE || e == IniFile::Encoding::Utf16BE) {
+        QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+        const bool le = e == IniFile::Encoding::Utf16LE;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            bytes[2 * i + (le ? 0 : 1)] = char(u & 0xFF);
+            bytes[2 * i + (le ? 1 : 0)] = char(u >> 8);
+        }
+        return bytes;
+    }
     QStringEncoder enc(QtEncoding(e), QStringConverter::Flag::Stateless);
     QByteArray bytes = enc.encode(text);
     return bytes;
@@ -108,11 +130,14 @@ IniFile::Document IniFile::readFile() const
     QByteArrayView body = d.read;
     std::optional<QString> text;
     if (body.startsWith(kUtf16LEBom) || body.startsWith(kUtf16BEBom)) {
-        const Encoding e = body.startsWith(kUtf16LEBom) ? Encoding::Utf16LE : Encoding::Utf16BE;
-        if ((text = DecodeExactly(body.sliced(2), e))) {
-            d.encoding = e;
-            d.bom = body.first(2).toByteArray();
-        }
+        // A UTF-16 mark says what the file is. Its code units are kept as they are, so even a
+        // damaged file (a lone surrogate, an odd last byte) comes back byte for byte, and a
+        // file written back is read back the same way.
+        d.encoding = body.startsWith(kUtf16LEBom) ? Encoding::Utf16LE : Encoding::Utf16BE;
+        d.bom = body.first(2).toByteArray();
+        const QByteArrayView units = body.sliced(2, (body.size() - 2) & ~qsizetype(1));
+        d.tail = body.sliced(2 + units.size()).toByteArray();
+        text = Utf16Units(units, d.encoding);
     } else {
         if (body.startsWith(kUtf8Bom)) {
             d.bom = kUtf8Bom;
@@ -269,7 +294,7 @@ QByteArray IniFile::bytes() const
         text += l.text;
         text += l.end;
     }
-    return d.bom + Encode(text, d.encoding);
+    return d.bom + Encode(text, d.encoding) + d.tail;
 }
 
 bool IniFile::modified() const

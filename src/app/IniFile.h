@@ -23,9 +23,11 @@ namespace lx::app {
 class IniFile {
 public:
     // How the file's bytes are text. A file with a UTF-8 byte-order mark, or whose bytes are
-    // valid UTF-8 (plain ASCII is), is UTF-8; a UTF-16 byte-order mark gives UTF-16; anything
-    // else is Windows-1252, one byte per character, so every byte comes back as it was. A new
-    // file is UTF-8 without a byte-order mark, with CR LF line ends.
+    // valid UTF-8 (plain ASCII is), is UTF-8; a UTF-16 byte-order mark gives UTF-16, whatever
+    // follows it (its code units are taken as they are, a lone surrogate or an odd last byte
+    // included); anything else is Windows-1252, one byte per character. Either way every byte
+    // comes back as it was. A new file is UTF-8 without a byte-order mark, with CR LF line
+    // ends.
     enum class Encoding { Utf8, Utf16LE, Utf16BE, Windows1252 };
 
     // Names the file; nothing is read until the first read, write or load().
@@ -78,6 +80,7 @@ private:
         bool existed = false;
         Encoding encoding = Encoding::Utf8;
         QByteArray bom;                 // the byte-order mark the file began with
+        QByteArray tail;                // a UTF-16 file's odd last byte, kept as it was
         QString newLineEnd = QStringLiteral("\r\n");  // for added lines: the file's first line end
         std::vector<Line> lines;
         QByteArray read;                // the bytes as read, to tell whether anything changed

@@ -178,6 +178,14 @@ const EncodingCase kEncodingCases[] = {
     {"Utf8", [](const QString& t) { return Encoded(t, "UTF-8"); }, IniFile::Encoding::Utf8, false},
     {"Utf8WithMark", [](const QString& t) { return "\xEF\xBB\xBF" + Encoded(t, "UTF-8"); }, IniFile::Encoding::Utf8, true},
     {"Utf16WithMark", [](const QString& t) { return "\xFF\xFE" + Encoded(t, "UTF-16LE"); }, IniFile::Encoding::Utf16LE, true},
+    // A UTF-16 file cut short or damaged (a lone surrogate in the comment, an odd last byte):
+    // still UTF-16, and the damage comes back as it was. Read as one byte per character, it
+    // came back in another encoding after the first write and changed again at every close.
+    {"Utf16Damaged",
+     [](const QString& t) {
+         return "\xFF\xFE" + Encoded(QString(t).replace(u"; fin"_s, u"; f"_s), "UTF-16LE") + "\x00\xD8n\x00\x07";
+     },
+     IniFile::Encoding::Utf16LE, true},
     // UTF-8 with one byte another tool wrote in its code page: not UTF-8, so one byte per
     // character, and neither the stray byte nor the UTF-8 around it changes.
     {"MixedBytes", [](const QString& t) { return Encoded(t, "UTF-8").replace("; fin", "; f\xFCn"); },
