@@ -45,13 +45,13 @@ protected:
         ex.SaveAs(path);
         return xls::XlsFile::load(path);
     }
-    static const xls::Cell* at(const xls::Workbook& b, int sheet, int row, int col)
+    static std::optional<xls::Cell> at(const xls::Workbook& b, int sheet, int row, int col)
     {
         return b.sheets()[sheet - 1].cell(row - 1, col - 1);
     }
     static QString textAt(const xls::Workbook& b, int sheet, int row, int col)
     {
-        const xls::Cell* c = at(b, sheet, row, col);
+        const std::optional<xls::Cell> c = at(b, sheet, row, col);
         return c ? c->text : u"<none>"_s;
     }
 
@@ -78,8 +78,8 @@ TEST_F(ExportTest, ThreeHundredTestsFillResultsAndTheFirst255Pivoted)
     EXPECT_EQ(textAt(b, 2, 61, 1), u"WB Noise G");
     // Record 255 is the last of the pivot: the same values on both sheets.
     for (int k = 1; k <= 61; ++k) {
-        const xls::Cell* row = at(b, 1, 256, k);
-        const xls::Cell* col = at(b, 2, k, 256);
+        const std::optional<xls::Cell> row = at(b, 1, 256, k);
+        const std::optional<xls::Cell> col = at(b, 2, k, 256);
         ASSERT_TRUE(row && col) << k;
         EXPECT_EQ(row->type, col->type) << k;
         EXPECT_EQ(row->text, col->text) << k;
@@ -97,7 +97,7 @@ TEST_F(ExportTest, CellsAreTypedByWhatTheyHold)
         for (int k = 1; k <= 61; ++k)
             if (textAt(b, 1, 1, k) == label)
                 return at(b, 1, 2, k);
-        return static_cast<const xls::Cell*>(nullptr);
+        return std::optional<xls::Cell>();
     };
     ASSERT_TRUE(cellOf(u"Pair"_s));
     EXPECT_EQ(cellOf(u"Pair"_s)->type, xls::CellType::Number);
@@ -106,12 +106,12 @@ TEST_F(ExportTest, CellsAreTypedByWhatTheyHold)
     EXPECT_EQ(cellOf(u"Test Type"_s)->type, xls::CellType::Text);
     EXPECT_EQ(cellOf(u"Test Type"_s)->text, u"POTS");
     EXPECT_EQ(cellOf(u"Distance T"_s)->text, u" 8458 ft");  // text keeps its blanks
-    const xls::Cell* date = cellOf(u"Test Date"_s);
+    const std::optional<xls::Cell> date = cellOf(u"Test Date"_s);
     ASSERT_EQ(date->type, xls::CellType::Number);
     EXPECT_NEAR(date->number, xls::DateTimeToSerial(QDateTime(QDate(2015, 1, 14), QTime(10, 23, 45))), 1e-6);
     const QString dateFormat = b.cellFormat(date->xf).numberFormat;
     EXPECT_TRUE(dateFormat.contains(u'y') && dateFormat.contains(u'h')) << dateFormat.toStdString();
-    const xls::Cell* nothing = cellOf(u"Loss"_s);  // null: the empty text, formatted
+    const std::optional<xls::Cell> nothing = cellOf(u"Loss"_s);  // null: the empty text, formatted
     ASSERT_TRUE(nothing);
     EXPECT_EQ(nothing->text, u"");
 }
@@ -133,7 +133,7 @@ TEST_F(ExportTest, EachSheetHasItsBoldAlignmentAndBlackText)
         {3, 4, 2, false, xls::HAlign::Centre},
     };
     for (const Expect& e : cases) {
-        const xls::Cell* c = at(b, e.sheet, e.row, e.col);
+        const std::optional<xls::Cell> c = at(b, e.sheet, e.row, e.col);
         ASSERT_TRUE(c) << e.sheet << "/" << e.row << "/" << e.col;
         const xls::CellFormat f = b.cellFormat(c->xf);
         EXPECT_EQ(f.font.bold(), e.bold) << e.sheet << "/" << e.row << "/" << e.col;

@@ -3,6 +3,7 @@
 #include "export/xls/Limits.h"
 #include "export/xls/XlsError.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -18,29 +19,141 @@ void Sheet::setRawSubstream(quint8 type, const QByteArray& substream)
 
 void Sheet::setCell(int row, int col, const Cell& cell)
 {
-    CheckCellAddress(row, col);
-    if (cell.type == CellType::Text && cell.text.size() > kMaxCellTextLength)
-        throw XlsError("text of " + std::to_string(cell.text.size()) + " characters at row " + std::to_string(row)
-                       + ", column " + std::to_string(col) + " is longer than the 32767 an .xls cell holds");
-    m_cells[cellKey(row, col)] = cell;
+    switch (cell.type) {
+    case CellType::Blank: setBlank(row, col, cell.xf); break;
+    case CellType::Number: setNumber(row, col, cell.number, cell.xf); break;
+    case CellType::Text: setText(row, col, cell.text, cell.xf); break;
+    case CellType::Boolean: setBoolean(row, col, cell.boolean, cell.xf); break;
+    case CellType::Error: {
+        StoredCell c;
+        c.code = cell.errorCode;
+        c.xf = cell.xf;
+        c.type = CellType::Error;
+        place(row, col, c);
+        break;
+    }
+    }
 }
 
-void Sheet::setText(int row, int col, const QString& text, quint16 xf) { setCell(row, col, Cell::ofText(text, xf)); }
-void Sheet::setNumber(int row, int col, double value, quint16 xf) { setCell(row, col, Cell::ofNumber(value, xf)); }
-void Sheet::setBoolean(int row, int col, bool value, quint16 xf) { setCell(row, col, Cell::ofBoolean(value, xf)); }
-void Sheet::setBlank(int row, int col, quint16 xf) { setCell(row, col, Cell::blank(xf)); }
-
-const Cell* Sheet::cell(int row, int col) const
+void Sheet::setText(int row, int col, const QString& text, quint16 xf)
 {
-    if (!IsValidCell(row, col))
+    CheckCellAddress(row, col);
+    if (text.size() > kMaxCellTextLength)
+        throw XlsError("text of " + std::to_string(text.size()) + " characters at row " + std::to_string(row)
+                       + ", column " + std::to_string(col) + " is longer than the 32767 an .xls cell holds");
+    StoredCell c;
+    c.textIndex = intern(text);
+    c.xf = xf;
+    c.type = CellType::Text;
+    place(row, col, c);
+}
+
+void Sheet::setNumber(int row, int col, double value, quint16 xf)
+{
+    StoredCell c;
+    c.number = value;
+    c.xf = xf;
+    c.type = CellType::Number;
+    place(row, col, c);
+}
+
+void Sheet::setBoolean(int row, int col, bool value, quint16 xf)
+{
+    StoredCell c;
+    c.code = value ? 1 : 0;
+    c.xf = xf;
+    c.type = CellType::Boolean;
+    place(row, col, c);
+}
+
+void Sheet::setBlank(int row, int col, quint16 xf)
+{
+    StoredCell c;
+    c.number = 0.0;
+    c.xf = xf;
+    c.type = CellType::Blank;
+    place(row, col, c);
+}
+
+// Cells mostly arrive left to right, so a new cell usually goes at the end of its row.
+void Sheet::place(int row, int col, StoredCell cell)
+{
+    CheckCellAddress(row, col);
+    cell.col = quint8(col);
+    if (row >= rowSpan())
+        m_grid.resize(std::size_t(row) + 1);
+    std::vector<StoredCell>& cells = m_grid[row];
+    if (cells.empty() || cells.back().col < cell.col) {
+        cells.push_back(cell);
+        ++m_cellCount;
+        return;
+    }
+    const auto at = std::lower_bound(cells.begin(), cells.end(), cell.col,
+                                     [](const StoredCell& c, quint8 wanted) { return c.col < wanted; });
+    if (at != cells.end() && at->col == cell.col) {
+        *at = cell;
+        return;
+    }
+    cells.insert(at, cell);
+    ++m_cellCount;
+}
+
+quint32 Sheet::intern(const QString& text)
+{
+    const auto it = m_textIndex.constFind(text);
+    if (it != m_textIndex.cend())
+        return it.value();
+    const quint32 index = quint32(m_texts.size());
+    m_texts.append(text);
+    m_textIndex.insert(text, index);
+    return index;
+}
+
+Cell Sheet::toCell(const StoredCell& c) const
+{
+    switch (c.type) {
+    case CellType::Number: return Cell::ofNumber(c.number, c.xf);
+    case CellType::Text: return Cell::ofText(m_texts[c.textIndex], c.xf);
+    case CellType::Boolean: return Cell::ofBoolean(c.code != 0, c.xf);
+    case CellType::Error: return Cell::ofError(c.code, c.xf);
+    case CellType::Blank: break;
+    }
+    return Cell::blank(c.xf);
+}
+
+namespace {
+
+const StoredCell* Find(std::span<const StoredCell> cells, int col)
+{
+    if (col < 0 || col >= kMaxColumns)
         return nullptr;
-    auto it = m_cells.find(cellKey(row, col));
-    return it == m_cells.end() ? nullptr : &it->second;
+    const auto at = std::lower_bound(cells.begin(), cells.end(), quint8(col),
+                                     [](const StoredCell& c, quint8 wanted) { return c.col < wanted; });
+    return at != cells.end() && at->col == col ? &*at : nullptr;
+}
+
+}  // namespace
+
+std::optional<Cell> Sheet::cell(int row, int col) const
+{
+    if (const StoredCell* c = Find(rowCells(row), col))
+        return toCell(*c);
+    return std::nullopt;
 }
 
 bool Sheet::removeCell(int row, int col)
 {
-    return IsValidCell(row, col) && m_cells.erase(cellKey(row, col)) > 0;
+    if (!IsValidCell(row, col) || row >= rowSpan())
+        return false;
+    std::vector<StoredCell>& cells = m_grid[row];
+    const StoredCell* c = Find(cells, col);
+    if (!c)
+        return false;
+    cells.erase(cells.begin() + (c - cells.data()));
+    --m_cellCount;
+    while (!m_grid.empty() && m_grid.back().empty())
+        m_grid.pop_back();
+    return true;
 }
 
 RowInfo& Sheet::row(int row)
@@ -133,11 +246,13 @@ void Sheet::freezePanes(int rows, int cols)
 
 quint16 Sheet::effectiveXf(int row, int col) const
 {
-    if (const Cell* c = cell(row, col))
+    if (const StoredCell* c = Find(rowCells(row), col))
         return c->xf;
-    auto it = m_rows.find(quint16(row));
-    if (it != m_rows.end() && it->second.hasXf())
-        return it->second.xf();
+    if (!m_rows.empty()) {
+        auto it = m_rows.find(quint16(row));
+        if (it != m_rows.end() && it->second.hasXf())
+            return it->second.xf();
+    }
     if (const ColumnInfo* c = columnInfo(col))
         return c->xf;
     return Cell::kDefaultXf;
@@ -146,14 +261,37 @@ quint16 Sheet::effectiveXf(int row, int col) const
 int Sheet::lastUsedColumn() const
 {
     int last = -1;
-    for (const auto& [key, cell] : m_cells)
-        last = std::max(last, colOfKey(key));
+    for (const std::vector<StoredCell>& cells : m_grid)
+        if (!cells.empty())
+            last = std::max(last, int(cells.back().col));
     return last;
 }
 
 int Sheet::lastUsedRow() const
 {
-    return m_cells.empty() ? -1 : rowOfKey(m_cells.rbegin()->first);
+    for (int row = rowSpan() - 1; row >= 0; --row)
+        if (!m_grid[row].empty())
+            return row;
+    return -1;
+}
+
+bool Sheet::operator==(const Sheet& other) const
+{
+    if (m_name != other.m_name || m_visibility != other.m_visibility || m_type != other.m_type
+        || m_rawSubstream != other.m_rawSubstream || m_cellCount != other.m_cellCount || m_rows != other.m_rows
+        || m_columns != other.m_columns || m_defaults != other.m_defaults || m_pageSetup != other.m_pageSetup
+        || m_view != other.m_view || m_kept != other.m_kept)
+        return false;
+    const int rows = std::max(rowSpan(), other.rowSpan());
+    for (int row = 0; row < rows; ++row) {
+        const std::span<const StoredCell> a = rowCells(row), b = other.rowCells(row);
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].col != b[i].col || toCell(a[i]) != other.toCell(b[i]))
+                return false;
+    }
+    return true;
 }
 
 }  // namespace lx::xls

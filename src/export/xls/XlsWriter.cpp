@@ -1,6 +1,7 @@
 #include "export/xls/XlsWriter.h"
 
 #include "export/xls/BiffRecords.h"
+#include "export/xls/Limits.h"
 #include "export/xls/RecordIds.h"
 #include "export/xls/SstWriter.h"
 #include "export/xls/XlsError.h"
@@ -9,7 +10,8 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <set>
+#include <span>
+#include <vector>
 
 namespace lx::xls {
 
@@ -27,41 +29,57 @@ std::string CellName(int row, int col)
     return letters + std::to_string(row + 1);
 }
 
-// Every distinct text of the worksheets, numbered in order of first use.
-struct SharedStrings {
+// Every distinct text of the worksheets, numbered in order of first use as the sheets are
+// written row by row.
+class SharedStrings {
+public:
     QStringList strings;
-    QHash<QString, quint32> index;
     quint32 references = 0;
 
-    explicit SharedStrings(const Workbook& book)
+    // The texts of `sheet` are numbered from here on.
+    void beginSheet(const Sheet& sheet)
     {
-        for (const Sheet& sheet : book.sheets()) {
-            if (!sheet.isWorksheet())
-                continue;
-            for (const auto& [key, cell] : sheet.cells()) {
-                if (cell.type != CellType::Text)
-                    continue;
-                ++references;
-                if (!index.contains(cell.text)) {
-                    index.insert(cell.text, quint32(strings.size()));
-                    strings.append(cell.text);
-                }
+        m_sheet = &sheet;
+        m_ofText.assign(std::size_t(sheet.textCount()), kUnnumbered);
+    }
+
+    // The SST index of the sheet's text number `textIndex`, counted as one more reference.
+    quint32 use(quint32 textIndex)
+    {
+        ++references;
+        quint32& at = m_ofText[textIndex];
+        if (at == kUnnumbered) {
+            const QString& text = m_sheet->text(textIndex);
+            const auto it = m_index.constFind(text);
+            if (it != m_index.cend()) {
+                at = it.value();
+            } else {
+                at = quint32(strings.size());
+                m_index.insert(text, at);
+                strings.append(text);
             }
         }
+        return at;
     }
+
+private:
+    static constexpr quint32 kUnnumbered = 0xFFFFFFFF;
+    const Sheet* m_sheet = nullptr;
+    std::vector<quint32> m_ofText;  // the sheet's text number -> SST index
+    QHash<QString, quint32> m_index;
 };
 
 class Writer {
 public:
-    explicit Writer(const Workbook& book) : m_book(book), m_sst(book) {}
+    explicit Writer(const Workbook& book) : m_book(book) {}
     QByteArray run();
 
 private:
     void validate() const;
-    QByteArray globals(const QList<quint32>& sheetOffsets) const;
-    QByteArray worksheet(const Sheet& sheet, int index) const;
-    void cellTable(QByteArray& out, const Sheet& sheet) const;
-    static void appendCellRecord(QByteArray& out, int row, int col, const Cell& cell, const SharedStrings& sst);
+    QByteArray globals(const QList<quint32>& sheetOffsets, const SstWriter& sst) const;
+    QByteArray worksheet(const Sheet& sheet, int index);
+    void cellTable(QByteArray& out, const Sheet& sheet);
+    char* writeRowCells(char* p, int row, std::span<const StoredCell> cells, const std::string& where);
     template <class Slot>
     static void keep(QByteArray& out, const QList<KeptRecord>& kept, Slot slot);
     int activeSheet() const;
@@ -104,11 +122,6 @@ void Writer::validate() const
             if (m_book.sheets()[j].name().compare(sheet.name(), Qt::CaseInsensitive) == 0)
                 throw XlsError("two sheets are named \"" + sheet.name().toStdString() + "\"");
         const std::string where = "sheet \"" + sheet.name().toStdString() + "\"";
-        for (const auto& [key, cell] : sheet.cells())
-            if (cell.xf >= xfCount)
-                throw XlsError(where + " cell " + CellName(Sheet::rowOfKey(key), Sheet::colOfKey(key))
-                               + " names XF " + std::to_string(cell.xf) + " but the workbook has "
-                               + std::to_string(xfCount));
         for (const auto& [row, info] : sheet.rows())
             if (info.hasXf() && info.xf() >= xfCount)
                 throw XlsError(where + " row " + std::to_string(row + 1) + " names a missing XF");
@@ -119,7 +132,7 @@ void Writer::validate() const
     }
 }
 
-QByteArray Writer::globals(const QList<quint32>& sheetOffsets) const
+QByteArray Writer::globals(const QList<quint32>& sheetOffsets, const SstWriter& sst) const
 {
     const QList<KeptRecord>& kept = m_book.keptRecords();
     const QList<Sheet>& sheets = m_book.sheets();
@@ -154,7 +167,6 @@ QByteArray Writer::globals(const QList<quint32>& sheetOffsets) const
     for (qsizetype i = 0; i < sheets.size(); ++i)
         out += BoundSheetRecord(sheetOffsets.value(i), sheets[i].visibility(), sheets[i].sheetType(), sheets[i].name());
     keep(out, kept, GlobalSlot::BoundSheets);
-    const SstWriter sst(m_sst.strings, m_sst.references);
     const quint32 sstOffset = quint32(out.size());
     out += sst.records();
     out += sst.extSstRecord(sstOffset);
@@ -163,55 +175,97 @@ QByteArray Writer::globals(const QList<quint32>& sheetOffsets) const
     return out;
 }
 
-void Writer::appendCellRecord(QByteArray& out, int row, int col, const Cell& cell, const SharedStrings& sst)
+// The cell records of one row: adjacent blanks as one MULBLANK, adjacent numbers that RK holds
+// exactly as one MULRK, a single one of either as BLANK or RK, other numbers as NUMBER.
+char* Writer::writeRowCells(char* p, int row, std::span<const StoredCell> cells, const std::string& where)
 {
-    const quint16 r = quint16(row), c = quint16(col);
-    switch (cell.type) {
-    case CellType::Blank: AppendBlankRecord(out, r, c, cell.xf); break;
-    case CellType::Number: AppendNumberRecord(out, r, c, cell.xf, cell.number); break;
-    case CellType::Text: AppendLabelSstRecord(out, r, c, cell.xf, sst.index.value(cell.text)); break;
-    case CellType::Boolean: AppendBoolErrRecord(out, r, c, cell.xf, cell.boolean ? 1 : 0, false); break;
-    case CellType::Error: AppendBoolErrRecord(out, r, c, cell.xf, cell.errorCode, true); break;
+    const quint16 r = quint16(row);
+    const std::size_t n = cells.size();
+    const quint16 xfCount = quint16(m_book.xfs().size());
+    quint16 xfs[kMaxColumns];
+    quint32 rks[kMaxColumns];
+    for (std::size_t i = 0; i < n;) {
+        const StoredCell& c = cells[i];
+        if (c.xf >= xfCount)
+            throw XlsError(where + " cell " + CellName(row, c.col) + " names XF " + std::to_string(c.xf)
+                           + " but the workbook has " + std::to_string(xfCount));
+        std::size_t next = i + 1;
+        auto adjacent = [&](CellType type) {
+            return next < n && cells[next].type == type && cells[next].col == cells[next - 1].col + 1
+                   && cells[next].xf < xfCount;
+        };
+        switch (c.type) {
+        case CellType::Blank:
+            xfs[0] = c.xf;
+            while (adjacent(CellType::Blank)) {
+                xfs[next - i] = cells[next].xf;
+                ++next;
+            }
+            p = next - i == 1 ? WriteBlankRecord(p, r, c.col, c.xf) : WriteMulBlankRecord(p, r, c.col, xfs, int(next - i));
+            break;
+        case CellType::Number: {
+            const std::optional<quint32> rk = EncodeRk(c.number);
+            if (!rk) {
+                p = WriteNumberRecord(p, r, c.col, c.xf, c.number);
+                break;
+            }
+            xfs[0] = c.xf;
+            rks[0] = *rk;
+            std::optional<quint32> more;
+            while (adjacent(CellType::Number) && (more = EncodeRk(cells[next].number))) {
+                xfs[next - i] = cells[next].xf;
+                rks[next - i] = *more;
+                ++next;
+            }
+            p = next - i == 1 ? WriteRkRecord(p, r, c.col, c.xf, *rk) : WriteMulRkRecord(p, r, c.col, xfs, rks, int(next - i));
+            break;
+        }
+        case CellType::Text: p = WriteLabelSstRecord(p, r, c.col, c.xf, m_sst.use(c.textIndex)); break;
+        case CellType::Boolean: p = WriteBoolErrRecord(p, r, c.col, c.xf, c.code, false); break;
+        case CellType::Error: p = WriteBoolErrRecord(p, r, c.col, c.xf, c.code, true); break;
+        }
+        i = next;
     }
+    return p;
 }
 
 // ROW records in blocks of 32 rows, each block followed by the cells of its rows.
-void Writer::cellTable(QByteArray& out, const Sheet& sheet) const
+void Writer::cellTable(QByteArray& out, const Sheet& sheet)
 {
-    out.reserve(out.size() + qsizetype(sheet.cells().size()) * 18 + 4096);
-    std::set<int> rows;
-    for (const auto& [key, cell] : sheet.cells())
-        rows.insert(Sheet::rowOfKey(key));
-    for (const auto& [row, info] : sheet.rows())
-        rows.insert(row);
+    const std::string where = "sheet \"" + sheet.name().toStdString() + "\"";
     RowInfo defaultRow;
     defaultRow.height = sheet.defaults().rowHeight;
+    const auto& infos = sheet.rows();
+    int rowEnd = sheet.rowSpan();
+    if (!infos.empty())
+        rowEnd = std::max(rowEnd, int(infos.rbegin()->first) + 1);
 
-    auto it = rows.begin();
-    while (it != rows.end()) {
-        const int block = *it / kRowsPerBlock;
-        auto end = it;
-        while (end != rows.end() && *end / kRowsPerBlock == block)
-            ++end;
-        for (auto r = it; r != end; ++r) {
-            const auto first = sheet.cells().lower_bound(Sheet::cellKey(*r, 0));
-            const auto last = sheet.cells().upper_bound(Sheet::cellKey(*r, 255));
-            quint16 firstCol = 0, lastColPlus1 = 0;
-            if (first != last) {
-                firstCol = quint16(Sheet::colOfKey(first->first));
-                lastColPlus1 = quint16(Sheet::colOfKey(std::prev(last)->first) + 1);
-            }
-            auto info = sheet.rows().find(quint16(*r));
-            AppendRowRecord(out, quint16(*r), firstCol, lastColPlus1, info != sheet.rows().end() ? info->second : defaultRow);
+    for (int block = 0; block < rowEnd; block += kRowsPerBlock) {
+        const int blockEnd = std::min(rowEnd, block + kRowsPerBlock);
+        // Room for every record of the block: a ROW record and at most 18 bytes a cell.
+        qsizetype room = 0;
+        for (int row = block; row < blockEnd; ++row)
+            room += 20 + 18 * qsizetype(sheet.rowCells(row).size());
+        const qsizetype start = out.size();
+        out.resize(start + room);
+        char* const begin = out.data();
+        char* p = begin + start;
+        for (int row = block; row < blockEnd; ++row) {
+            const std::span<const StoredCell> cells = sheet.rowCells(row);
+            const auto info = infos.find(quint16(row));
+            if (cells.empty() && info == infos.end())
+                continue;
+            const quint16 firstCol = cells.empty() ? 0 : cells.front().col;
+            const quint16 lastColPlus1 = cells.empty() ? 0 : cells.back().col + 1;
+            p = WriteRowRecord(p, quint16(row), firstCol, lastColPlus1, info != infos.end() ? info->second : defaultRow);
         }
-        const auto cellsEnd = end == rows.end() ? sheet.cells().end() : sheet.cells().lower_bound(Sheet::cellKey(*end, 0));
-        for (auto c = sheet.cells().lower_bound(Sheet::cellKey(*it, 0)); c != cellsEnd; ++c)
-            appendCellRecord(out, Sheet::rowOfKey(c->first), Sheet::colOfKey(c->first), c->second, m_sst);
-        it = end;
+        for (int row = block; row < blockEnd; ++row)
+            p = writeRowCells(p, row, sheet.rowCells(row), where);
+        out.truncate(p - begin);
     }
 }
 
-QByteArray Writer::worksheet(const Sheet& sheet, int index) const
+QByteArray Writer::worksheet(const Sheet& sheet, int index)
 {
     const QList<KeptRecord>& kept = sheet.keptRecords();
     const PageSetup& page = sheet.pageSetup();
@@ -242,20 +296,23 @@ QByteArray Writer::worksheet(const Sheet& sheet, int index) const
         out += ColInfoRecord(c);
     keep(out, kept, SheetSlot::Columns);
 
-    const auto& cells = sheet.cells();
-    if (cells.empty()) {
-        out += DimensionsRecord(0, 0, 0, 0);
-    } else {
-        int firstCol = 255, lastCol = 0;
-        for (const auto& [key, cell] : cells) {
-            firstCol = std::min(firstCol, Sheet::colOfKey(key));
-            lastCol = std::max(lastCol, Sheet::colOfKey(key));
-        }
-        out += DimensionsRecord(quint32(Sheet::rowOfKey(cells.begin()->first)),
-                                quint32(Sheet::rowOfKey(cells.rbegin()->first) + 1), quint16(firstCol),
-                                quint16(lastCol + 1));
+    int firstRow = -1, lastRow = -1, firstCol = 255, lastCol = 0;
+    for (int row = 0; row < sheet.rowSpan(); ++row) {
+        const std::span<const StoredCell> cells = sheet.rowCells(row);
+        if (cells.empty())
+            continue;
+        if (firstRow < 0)
+            firstRow = row;
+        lastRow = row;
+        firstCol = std::min(firstCol, int(cells.front().col));
+        lastCol = std::max(lastCol, int(cells.back().col));
     }
+    if (firstRow < 0)
+        out += DimensionsRecord(0, 0, 0, 0);
+    else
+        out += DimensionsRecord(quint32(firstRow), quint32(lastRow + 1), quint16(firstCol), quint16(lastCol + 1));
     keep(out, kept, SheetSlot::Dimensions);
+    m_sst.beginSheet(sheet);
     cellTable(out, sheet);
     keep(out, kept, SheetSlot::Cells);
 
@@ -297,7 +354,8 @@ QByteArray Writer::run()
         const Sheet& sheet = m_book.sheets()[i];
         sheetStreams.append(sheet.isWorksheet() ? worksheet(sheet, int(i)) : sheet.rawSubstream());
     }
-    const qsizetype globalsSize = globals(QList<quint32>(sheetStreams.size(), 0)).size();
+    const SstWriter sst(m_sst.strings, m_sst.references);
+    const qsizetype globalsSize = globals(QList<quint32>(sheetStreams.size(), 0), sst).size();
     QList<quint32> offsets;
     quint64 offset = quint64(globalsSize);
     for (const QByteArray& s : sheetStreams) {
@@ -306,10 +364,13 @@ QByteArray Writer::run()
     }
     if (offset > 0xFFFFFFFFull)
         throw XlsError("workbook stream exceeds 4 GB");
-    QByteArray out = globals(offsets);
+    QByteArray out = globals(offsets, sst);
     Q_ASSERT(out.size() == globalsSize);
-    for (const QByteArray& s : sheetStreams)
+    out.reserve(qsizetype(offset));
+    for (QByteArray& s : sheetStreams) {
         out += s;
+        s = QByteArray();
+    }
     return out;
 }
 

@@ -1,0 +1,119 @@
+// The export step alone: a store that already holds the tests of a results log and the
+// settings of a threshold dump, written into a fresh copy of the template and saved
+// (OpenTemplate, FillWorkbook, SaveAs), as "Export Data" does after the save dialog.
+//
+// Inputs: the files named by LX_BENCH_LOG and LX_BENCH_THRESHOLDS (what export_bench.sh
+// gives the xlwt peer too); without them 1000 realistic tests and 50 thresholds made here.
+//
+//     export_bench [benchmark options]   Google Benchmark
+//     export_bench --once                one export, for valgrind --tool=callgrind
+//                                        --toggle-collect='*RunExportOnce*'
+
+#include "core/RecordingUserInterface.h"
+#include "core/Session.h"
+#include "export/Exporter.h"
+#include "link/ReplyText.h"
+#include "link/ThresholdIntake.h"
+#include "parsing/ResultIntake.h"
+#include "store/DM1.h"
+#include "DumpBuilder.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+QByteArray ReadOr(const char* variable, const QByteArray& fallback)
+{
+    const QByteArray path = qgetenv(variable);
+    if (path.isEmpty())
+        return fallback;
+    QFile f(QString::fromLocal8Bit(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", path.constData());
+        std::exit(1);
+    }
+    return f.readAll();
+}
+
+// 50 settings in the threshold dump's form.
+QByteArray Thresholds50()
+{
+    QByteArray dump = "DUMP\r\nLintrex Threshold Settings\r\nVERSION 2.61\r\n";
+    for (int i = 1; i <= 50; ++i)
+        dump += QStringLiteral("SETF %1=%1.5(Thresh. Setting %1, Max;0 - %2)\r\n").arg(i).arg(100 + i).toLatin1();
+    return dump + "END OF DUMP\r\n$";
+}
+
+// A store filled as `lintrex convert` fills it.
+struct FilledStore {
+    FilledStore()
+    {
+        dm.StartDatabase(dir.path(), ui);
+        const QString log = dir.filePath(QStringLiteral("log.csv"));
+        QFile f(log);
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(ReadOr("LX_BENCH_LOG", lx::sample::DumpBuilder::Realistic(1000, 7).log())) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(log));
+            std::exit(1);
+        }
+        f.close();
+        lx::ResultIntake(session, dm, ui).OpenLogFile(log);
+        const QByteArray thresholds = ReadOr("LX_BENCH_THRESHOLDS", Thresholds50());
+        lx::ThresholdIntake(session, dm, ui)
+            .ParseThresholds(lx::PrepareReply(thresholds).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        output = dir.filePath(QStringLiteral("out.xls"));
+    }
+    ~FilledStore() { dm.CloseDatabase(false); }
+
+    QTemporaryDir dir;
+    lx::Session session;
+    lx::store::TdmMain dm{session.fmt};
+    lx::RecordingUserInterface ui;
+    QString output;
+};
+
+// Kept out of line so that callgrind can count its instructions alone.
+[[gnu::noinline]] lx::exporting::ExportCounts RunExportOnce(FilledStore& s)
+{
+    lx::exporting::Exporter ex(QLocale::system(), s.session.fmt);
+    ex.OpenTemplate();
+    const lx::exporting::ExportCounts counts = lx::exporting::FillWorkbook(ex, s.dm);
+    ex.SaveAs(s.output);
+    return counts;
+}
+
+void BM_ExportStep(benchmark::State& state)
+{
+    FilledStore s;
+    lx::exporting::ExportCounts counts;
+    for (auto _ : state)
+        counts = RunExportOnce(s);
+    state.counters["tests"] = counts.records;
+    state.counters["thresholds"] = counts.thresholds;
+    state.counters["bytes"] = double(QFile(s.output).size());
+}
+BENCHMARK(BM_ExportStep)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "--once") == 0) {
+        FilledStore s;
+        const lx::exporting::ExportCounts counts = RunExportOnce(s);
+        std::printf("%d tests, %d thresholds, %lld bytes\n", counts.records, counts.thresholds,
+                    static_cast<long long>(QFile(s.output).size()));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
