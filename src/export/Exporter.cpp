@@ -100,7 +100,7 @@ void Exporter::PutExportCell(int sheetNo, int row, int column, const QString& te
     const int r = row - 1, c = column - 1;
     // The cell's own format if it has one, else its row's or column's, else the default.
     const quint16 effective = s.effectiveXf(r, c);
-    const xls::TypedValue v = xls::TypedEntry(text, m_locale, m_fmt.shortDateFormat);
+    const xls::TypedValue v = xls::TypedEntry(text, m_locale, m_fmt.shortDateFormat, m_fmt.shortTimeFormat);
     const quint16 xf = cellXf(sheetNo, row, column, effective, v.numberFormat);
     const bool bold = LayoutOf(sheetNo, row, column).bold;
     int width = 0;

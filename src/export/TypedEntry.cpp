@@ -320,13 +320,8 @@ std::optional<TimeRead> ReadTime(QStringView s, const QLocale& locale)
     return t;
 }
 
-QString TimeFormat(const TimeRead& t)
-{
-    return QStringLiteral("h:mm") + (t.seconds ? QStringLiteral(":ss") : QString())
-           + (t.twelveHour ? QStringLiteral(" AM/PM") : QString());
-}
-
-std::optional<TypedValue> ReadDateTime(QStringView s, const QLocale& locale, const QString& shortDateFormat)
+std::optional<TypedValue> ReadDateTime(QStringView s, const QLocale& locale, const QString& shortDateFormat,
+                                       const QString& shortTimeFormat)
 {
     if (!s.contains(DateSeparator(shortDateFormat)) && !s.contains(u':'))
         return std::nullopt;
@@ -353,7 +348,7 @@ std::optional<TypedValue> ReadDateTime(QStringView s, const QLocale& locale, con
     if (date)
         format << ExcelDateFormat(shortDateFormat);
     if (time)
-        format << TimeFormat(*time);
+        format << ExcelDateFormat(shortTimeFormat);
     v.numberFormat = format.join(u' ');
     return v;
 }
@@ -443,7 +438,8 @@ QString ExcelDateFormat(const QString& qtFormat)
     return out;
 }
 
-TypedValue TypedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat)
+TypedValue TypedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat,
+                      const QString& shortTimeFormat)
 {
     const QStringView trimmed = TrimControls(text);
     if (!trimmed.isEmpty()) {
@@ -455,7 +451,7 @@ TypedValue TypedEntry(const QString& text, const QLocale& locale, const QString&
             v.boolean = trimmed.size() == 4;
             return v;
         }
-        if (std::optional<TypedValue> dateTime = ReadDateTime(trimmed, locale, shortDateFormat))
+        if (std::optional<TypedValue> dateTime = ReadDateTime(trimmed, locale, shortDateFormat, shortTimeFormat))
             return *dateTime;
     }
     TypedValue v;

@@ -39,10 +39,11 @@
 //    - time: h:mm or h:mm:ss (hours 0-23, minutes and seconds 00-59 with 1 or 2 digits),
 //      optionally followed, with or without a blank, by "AM"/"PM" (any case, or the locale's
 //      texts), with hours 0-12 then.
-//    The value is the 1900-system serial (a time alone: the fraction of a day). The number
-//    format is the short date format in number-format syntax ("M/d/yyyy" -> "m/d/yyyy"), a
-//    time format after what the text held ("h:mm:ss AM/PM", "h:mm AM/PM", "h:mm:ss",
-//    "h:mm"), or both joined by one blank.
+//    The value is the 1900-system serial (a time alone: the fraction of a day), seconds
+//    included. The number format is the short date format, the short time format, or both
+//    joined by one blank, as the text holds a date, a time or both, in number-format syntax
+//    ("M/d/yyyy" -> "m/d/yyyy", "h:mm AP" -> "h:mm AM/PM"): the formats in use decide how the
+//    cell shows, not the shape of the text.
 // 4. Text: the given text, untrimmed. An empty text gives an empty text.
 //
 // Number formats are in the file's syntax ("," groups, "." marks decimals), whatever the
@@ -67,8 +68,10 @@ struct TypedValue {
 
 // What `text` becomes when typed into a cell, read under `locale` (decimal and thousands
 // separators, currency symbol, AM/PM texts) and `shortDateFormat` (a Qt date format such as
-// "M/d/yyyy" or "d/M/yyyy"). Never fails: a text that is nothing else is text.
-TypedValue TypedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat);
+// "M/d/yyyy" or "d/M/yyyy"); a date-time is shown in `shortDateFormat` and `shortTimeFormat`
+// (a Qt time format such as "h:mm AP"). Never fails: a text that is nothing else is text.
+TypedValue TypedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat,
+                      const QString& shortTimeFormat);
 
 // A Qt date or time format ("M/d/yyyy", "dd.MM.yyyy", "h:mm:ss AP") in number-format syntax
 // ("m/d/yyyy", "dd.mm.yyyy", "h:mm:ss AM/PM"); other letters and characters are quoted.

@@ -109,11 +109,38 @@ TEST_F(ExportTest, CellsAreTypedByWhatTheyHold)
     const std::optional<xls::Cell> date = cellOf(u"Test Date"_s);
     ASSERT_EQ(date->type, xls::CellType::Number);
     EXPECT_NEAR(date->number, xls::DateTimeToSerial(QDateTime(QDate(2015, 1, 14), QTime(10, 23, 45))), 1e-6);
-    const QString dateFormat = b.cellFormat(date->xf).numberFormat;
-    EXPECT_TRUE(dateFormat.contains(u'y') && dateFormat.contains(u'h')) << dateFormat.toStdString();
+    // The short date and short time formats: no seconds, whatever the text held.
+    EXPECT_EQ(b.cellFormat(date->xf).numberFormat, u"m/d/yyyy h:mm AM/PM"_s);
     const std::optional<xls::Cell> nothing = cellOf(u"Loss"_s);  // null: the empty text, formatted
     ASSERT_TRUE(nothing);
     EXPECT_EQ(nothing->text, u"");
+}
+
+TEST_F(ExportTest, DateTimeCellsTakeTheShortFormatsInUse)
+{
+    session.fmt.shortDateFormat = u"d/M/yyyy"_s;
+    session.fmt.shortTimeFormat = u"HH:mm"_s;
+    openLog("h\r\nWC:N1 Ca:0070 Pr:7, 14/1/2015, 10:23:45 PM, POTS Auto, , Tip: 8458 ft\r\n");
+    // The threshold sheet takes a date, a time and a date-time typed by hand.
+    exporting::Exporter ex(QLocale::c(), session.fmt);
+    ex.OpenTemplate();
+    exporting::FillWorkbook(ex, *dm);
+    ex.PutExportCell(3, 2, 2, u"14/1/2015"_s);
+    ex.PutExportCell(3, 2, 3, u"10:23:45 PM"_s);
+    ex.PutExportCell(3, 2, 4, u"5/11/2015 8:08"_s);
+    path = dir.filePath(u"formats.xls"_s);
+    ex.SaveAs(path);
+    const xls::Workbook b = xls::XlsFile::load(path);
+    auto formatAt = [&](int sheet, int row, int col) {
+        const std::optional<xls::Cell> c = at(b, sheet, row, col);
+        return c && c->type == xls::CellType::Number ? b.cellFormat(c->xf).numberFormat : u"<not a number>"_s;
+    };
+    EXPECT_EQ(formatAt(1, 2, 1), u"d/m/yyyy hh:mm"_s);  // "Test Date" on both result sheets
+    EXPECT_EQ(formatAt(2, 1, 2), u"d/m/yyyy hh:mm"_s);
+    EXPECT_EQ(formatAt(3, 2, 2), u"d/m/yyyy"_s);
+    EXPECT_EQ(formatAt(3, 2, 3), u"hh:mm"_s);
+    EXPECT_EQ(formatAt(3, 2, 4), u"d/m/yyyy hh:mm"_s);
+    EXPECT_NEAR(at(b, 3, 2, 3)->number, (22 * 60 + 23.75) / 1440.0, 1e-9);  // the value keeps its seconds
 }
 
 TEST_F(ExportTest, EachSheetHasItsBoldAlignmentAndBlackText)
