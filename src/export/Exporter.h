@@ -7,13 +7,14 @@
 //     "Thresholds"  row 1 the labels, rows 2... the threshold settings (no Thresh_ID)
 
 #include "core/FormatSettings.h"
+#include "export/TypedEntry.h"
+#include "export/xls/Limits.h"
 #include "export/xls/Workbook.h"
 
 #include <QHash>
-#include <QPair>
 #include <QLocale>
 #include <QString>
-#include <functional>
+#include <array>
 
 namespace lx::store {
 class TdmMain;
@@ -28,7 +29,9 @@ inline constexpr int kPivotLimit = 255;
 
 class Exporter {
 public:
-    // Numbers, dates and times in the texts are read under this locale and short date format.
+    // Numbers, dates and times in the texts are read under this locale and short date format,
+    // and date-time cells shown in the short date and time formats of `fmt` (as they are now:
+    // the locale and the formats are looked up once, here).
     Exporter(const QLocale& locale, const FormatSettings& fmt);
 
     // Opens a fresh copy of the template "tmpResults.xls"; what an earlier export left is gone.
@@ -43,6 +46,16 @@ public:
     // entered as a number, logical value, date-time or text (typed entry).
     void PutExportCell(int sheet, int row, int column, const QString& text);
 
+    // A text typed once, for writing it into more than one cell (a record's value goes to
+    // both result sheets), with the widths it needs as they are asked for.
+    struct TypedText {
+        xls::Entry entry;
+        int width[2] = {-1, -1};  // regular, bold; -1 until known
+    };
+    TypedText Type(const QString& text) const { return TypedText{m_reader.read(text)}; }
+    // PutExportCell with a text already typed by Type().
+    void PutTypedCell(int sheet, int row, int column, const QString& text, TypedText& typed);
+
     // Fits the widths of columns first..last (from 1) of the active sheet to their contents
     // times the factor.
     void AutoFitColumns(int first, int last, double factor);
@@ -54,18 +67,19 @@ public:
 
 private:
     xls::Sheet& sheet(int n);
-    quint16 cellXf(int sheet, int row, int column, quint16 effectiveXf, const QString& numberFormat);
+    quint16 cellXf(int sheet, int row, int column, quint16 effectiveXf, xls::EntryFormat format);
+    int widthOf(const QString& text, TypedText& typed, bool bold) const;
 
-    QLocale m_locale;
-    const FormatSettings& m_fmt;
+    xls::TypedEntryReader m_reader;
     xls::Workbook m_book;
     int m_active = 1;
-    // Format lookups repeat for every cell of a column: (sheet rule, source XF, number format)
+    bool m_selected = false;  // whether SelectSheet() has set the sheets' selection since OpenTemplate()
+    // Format lookups repeat for every cell of a column: (source XF, sheet rule, number format)
     // to the XF that results.
-    QHash<quint64, quint16> m_xfCache;                   // with the cell's own number format
-    QHash<QPair<quint64, QString>, quint16> m_xfCacheFormatted;  // with a number format of its own
-    // The widest content written so far, per sheet and column (from 0), in 1/256 of a character.
-    QHash<int, int> m_widest[3];
+    QHash<quint32, quint16> m_xfCache;
+    // The widest content written so far, per sheet and column (from 0), in 1/256 of a
+    // character; 0 where nothing was written.
+    std::array<std::array<int, xls::kMaxColumns>, 3> m_widest{};
 };
 
 struct ExportCounts {

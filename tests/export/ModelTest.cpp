@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
 using namespace lx::xls;
 
 namespace {
@@ -149,6 +154,30 @@ TEST(XlsModelColumnWidth, EstimatesGrowWithTheText)
     EXPECT_EQ(EstimateTextWidth(QString(1000, u'W')), kMaxColumnWidth);
     EXPECT_EQ(EstimateNumberWidth(1234.5), EstimateTextWidth(QStringLiteral("1234.5")));
     EXPECT_EQ(EstimateNumberWidth(2.0, 3), EstimateTextWidth(QStringLiteral("2.000")));
+}
+
+TEST(XlsModelColumnWidth, NumbersTakeTheWidthOfHowQtWritesThem)
+{
+    // A number is measured as shown: up to 10 significant digits ("General"), or fixed
+    // decimals; the width is that of Qt's own text for it.
+    std::vector<double> values = {0,      -0.0,    7,         -1.03,   0.1,         1e-5,   0.0001,
+                                  123456, 1e9,     1e10,      1.5e10,  12345678901, -2.5e-7, 42313.339398148148,
+                                  1e100,  1e-100,  9.9999999995, 99999.99999, 1e300,  4.9e-324, 1.7976931348623157e308};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        const quint64 bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            values.push_back(v);
+        values.push_back(double(qint64(random() % 2000000) - 1000000) / double(1 + random() % 10000));
+    }
+    for (double v : values) {
+        EXPECT_EQ(EstimateNumberWidth(v), EstimateTextWidth(QString::number(v, 'g', 10))) << v;
+        EXPECT_EQ(EstimateNumberWidth(v, -1, true), EstimateTextWidth(QString::number(v, 'g', 10), true)) << v;
+        if (std::abs(v) < 1e15)
+            EXPECT_EQ(EstimateNumberWidth(v, 2), EstimateTextWidth(QString::number(v, 'f', 2))) << v;
+    }
 }
 
 }  // namespace

@@ -258,3 +258,21 @@ TEST_F(ExportTest, AnIndependentReaderAgrees)
         GTEST_SKIP() << out.constData();
     EXPECT_EQ(p.exitCode(), 0) << out.constData();
 }
+
+TEST_F(ExportTest, TheSampleWorkbookReadsAsItAlwaysHas)
+{
+    if (!QFile::exists(u"/usr/bin/python3"_s))
+        GTEST_SKIP() << "no /usr/bin/python3";
+    // Every cell's kind, value and format, the widths, panes and page settings, against a
+    // description kept on file; how the cells are laid out in records does not count.
+    fill(25, true);
+    exportAndRead();
+    QProcess p;
+    p.start(u"/usr/bin/python3"_s, {QStringLiteral(LX_EXPORT_TEST_DIR "/compare_workbooks.py"), u"check"_s, path,
+                                    QStringLiteral(LX_EXPORT_TEST_DIR "/data/realistic-25.expected.txt")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+    if (p.exitCode() == 77)
+        GTEST_SKIP() << out.constData();
+    EXPECT_EQ(p.exitCode(), 0) << out.constData();
+}

@@ -1,11 +1,16 @@
 #!/usr/bin/python3
 """Compares exported workbooks by what a reader sees, not by their bytes.
 
-    compare_workbooks.py dump BOOK.xls               prints the workbook's canonical description
+    compare_workbooks.py dump BOOK.xls [--format OLD=NEW]...
+                                                     prints the workbook's canonical description
     compare_workbooks.py check BOOK.xls EXPECTED     compares it with a description kept on file
     compare_workbooks.py diff OLD.xls NEW.xls [--format OLD=NEW]...
-                                                     compares two workbooks; a number format may
-                                                     be declared changed on purpose
+                                                     compares two workbooks
+--format names a number format changed on purpose: OLD in the first workbook reads as NEW.
+
+tests/exporting/data/realistic-25.expected.txt is the description of the workbook that
+`lintrex convert tests/data/realistic-25.csv --thresholds tests/link/data/thresholds.thr -o`
+writes (in the C locale); after a deliberate change, write it again with `dump`.
 
 The description holds every cell's kind and value, every cell's, row's and column's format
 resolved to its font, alignment, borders, fill, protection and number format (not XF indices,
@@ -148,22 +153,25 @@ def report(want, got, want_name, got_name):
     return 1
 
 
+def renamed_formats(args):
+    renamed = {}
+    while args[:1] == ["--format"] and len(args) >= 2:
+        old, new = args[1].split("=", 1)
+        renamed[old] = new
+        args = args[2:]
+    return renamed
+
+
 def main(argv):
     if len(argv) >= 2 and argv[0] == "dump":
-        print("\n".join(describe(argv[1])))
+        print("\n".join(describe(argv[1], renamed_formats(argv[2:]))))
         return 0
     if len(argv) == 3 and argv[0] == "check":
         with open(argv[2], encoding="utf-8") as f:
             want = f.read().splitlines()
         return report(want, describe(argv[1]), "expected", "written")
     if len(argv) >= 3 and argv[0] == "diff":
-        renamed = {}
-        rest = argv[3:]
-        while rest[:1] == ["--format"] and len(rest) >= 2:
-            old, new = rest[1].split("=", 1)
-            renamed[old] = new
-            rest = rest[2:]
-        return report(describe(argv[1], renamed), describe(argv[2]), "old", "new")
+        return report(describe(argv[1], renamed_formats(argv[3:])), describe(argv[2]), "old", "new")
     print(__doc__)
     return 2
 

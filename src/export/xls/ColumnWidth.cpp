@@ -1,8 +1,9 @@
 #include "export/xls/ColumnWidth.h"
 
-#include <QStringList>
+#include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace lx::xls {
@@ -23,28 +24,28 @@ constexpr double kDigitPixels = 7.0;
 constexpr double kPaddingPixels = 5.0;
 constexpr double kBoldFactor = 1.07;
 
-double LinePixels(QStringView line)
-{
-    double units = 0;
-    for (QChar c : line) {
-        const char16_t u = c.unicode();
-        if (u >= 32 && u <= 126)
-            units += kCalibriAdvance[u - 32];
-        else if (u >= 0x2E80 && u <= 0xFFEF)
-            units += 2048;
-        else
-            units += 1038;
-    }
-    return units * kEmPixels / 2048.0;
-}
+double LinePixels(qint64 units) { return double(units) * kEmPixels / 2048.0; }
 
 }  // namespace
 
-quint16 EstimateTextWidth(const QString& text, bool bold)
+quint16 EstimateTextWidth(QStringView text, bool bold)
 {
-    double pixels = 0;
-    for (QStringView line : QStringView(text).split(u'\n'))
-        pixels = std::max(pixels, LinePixels(line));
+    // The widest line, in 1/2048 em.
+    qint64 widest = 0, units = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 32 && u <= 126) {
+            units += kCalibriAdvance[u - 32];
+        } else if (u == u'\n') {
+            widest = std::max(widest, units);
+            units = 0;
+        } else if (u >= 0x2E80 && u <= 0xFFEF) {
+            units += 2048;
+        } else {
+            units += 1038;
+        }
+    }
+    double pixels = LinePixels(std::max(widest, units));
     if (bold)
         pixels *= kBoldFactor;
     const double width = std::ceil((pixels + kPaddingPixels) / kDigitPixels * 256.0);
@@ -53,8 +54,20 @@ quint16 EstimateTextWidth(const QString& text, bool bold)
 
 quint16 EstimateNumberWidth(double value, int decimals, bool bold)
 {
-    const QString shown = decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 10);
-    return EstimateTextWidth(shown, bold);
+    // As shown: with fixed decimals, or like printf's %.10g (which is what Qt's 'g' gives);
+    // Qt writes -0 without its sign.
+    value += 0.0;
+    char shown[400];
+    const std::to_chars_result r = decimals >= 0
+                                       ? std::to_chars(shown, shown + sizeof shown, value, std::chars_format::fixed, decimals)
+                                       : std::to_chars(shown, shown + sizeof shown, value, std::chars_format::general, 10);
+    if (r.ec != std::errc())
+        return EstimateTextWidth(decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 10), bold);
+    char16_t wide[sizeof shown];
+    const qsizetype length = r.ptr - shown;
+    for (qsizetype i = 0; i < length; ++i)
+        wide[i] = char16_t(shown[i]);
+    return EstimateTextWidth(QStringView(wide, length), bold);
 }
 
 }  // namespace lx::xls
