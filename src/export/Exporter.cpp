@@ -167,6 +167,8 @@ void Exporter::SaveAs(const QString& path) const
 {
     try {
         xls::XlsFile::save(m_book, path);
+    } catch (const xls::FileSaveError& e) {
+        throw LxError(QStringLiteral("Cannot save the workbook \"%1\": %2").arg(QDir::toNativeSeparators(path), e.reason()));
     } catch (const std::exception& e) {
         throw LxError(QStringLiteral("Cannot save the workbook \"%1\": %2")
                           .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));

@@ -62,7 +62,9 @@ public:
     // The last used column of the active sheet (from 1; 0 when the sheet is empty).
     int LastUsedColumn() const;
 
-    // Saves the workbook, replacing a file of that name. Throws LxError naming the file.
+    // Saves the workbook, replacing a file of that name (the file a link names; a device or
+    // a pipe is written into). Throws LxError naming the file; a full disk says so, and
+    // leaves no partial file.
     void SaveAs(const QString& path) const;
 
 private:

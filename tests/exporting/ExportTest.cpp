@@ -9,12 +9,22 @@
 #include "DumpBuilder.h"
 #include "support/StoreFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace lx;
 using namespace lx::testing;
@@ -222,6 +232,138 @@ TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamed)
         EXPECT_TRUE(e.message().contains(u"out.xls")) << e.what();
     }
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+// ---- Saving onto what the path names --------------------------------------------------
+
+class ExportSaveTest : public ExportTest {
+protected:
+    // A filled workbook, ready to save.
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        fill(3, false);
+        ex.OpenTemplate();
+        exporting::FillWorkbook(ex, *dm);
+    }
+    // The message SaveAs fails with; empty when it succeeds.
+    QString saveFailure(const QString& target)
+    {
+        try {
+            ex.SaveAs(target);
+        } catch (const LxError& e) {
+            return e.message();
+        }
+        return {};
+    }
+    QStringList folderEntries() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+
+    exporting::Exporter ex{QLocale::c(), session.fmt};
+};
+
+// Reads a pipe to its end in a thread of its own while the test writes into it.
+class PipeReader {
+public:
+    explicit PipeReader(int fd) : m_thread([this, fd] { run(fd); }) {}
+    QByteArray bytes()
+    {
+        m_thread.join();
+        return m_bytes;
+    }
+
+private:
+    // A FIFO opened without blocking reads as ended until a writer comes: wait up to 10 s for
+    // the first bytes.
+    void run(int fd)
+    {
+        char buffer[65536];
+        for (int waited = 0; waited < 1000;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                m_bytes.append(buffer, n);
+            } else if (n == 0 && !m_bytes.isEmpty()) {
+                break;
+            } else if (n == 0 || errno == EAGAIN) {
+                ++waited;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+        ::close(fd);
+    }
+
+    QByteArray m_bytes;
+    std::thread m_thread;
+};
+
+TEST_F(ExportSaveTest, ASymbolicLinkStaysAndTheFileItNamesIsReplaced)
+{
+    const QString real = writeFile(u"real.xls"_s, "an older file");
+    const QString link = dir.filePath(u"link.xls"_s);
+    ASSERT_TRUE(QFile::link(real, link));
+    ex.SaveAs(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+    EXPECT_EQ(xls::XlsFile::load(real).sheets()[0].lastUsedRow(), 3);
+    EXPECT_EQ(folderEntries(), (QStringList{u"LXR.abs"_s, u"link.xls"_s, u"real.xls"_s, u"test.csv"_s}));
+}
+
+TEST_F(ExportSaveTest, ANamedPipeIsWrittenIntoNotReplaced)
+{
+    const QString fifo = dir.filePath(u"fifo.xls"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    PipeReader reader(fd);
+    const QString failure = saveFailure(fifo);
+    const QByteArray bytes = reader.bytes();
+    EXPECT_EQ(failure, u""_s);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    EXPECT_EQ(xls::XlsFile::fromBytes(bytes).sheets()[0].lastUsedRow(), 3);
+}
+
+TEST_F(ExportSaveTest, StandardOutputThatIsAPipeIsWrittenInto)
+{
+    // /dev/stdout is a link to /proc/self/fd/1; a pipe's write end stands in for it here.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    PipeReader reader(ends[0]);
+    const QString failure = saveFailure(u"/proc/self/fd/%1"_s.arg(ends[1]));
+    ::close(ends[1]);
+    EXPECT_EQ(failure, u""_s);
+    EXPECT_EQ(xls::XlsFile::fromBytes(reader.bytes()).sheets()[0].lastUsedRow(), 3);
+}
+
+TEST_F(ExportSaveTest, AFolderIsRefusedAndNamed)
+{
+    const QString folder = dir.filePath(u"folder.xls"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_EQ(saveFailure(folder), u"Cannot save the workbook \"%1\": it is a folder"_s.arg(folder));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(ExportSaveTest, AFullDeviceIsSaidToBeFull)
+{
+    // A node of the full device (1, 7) of our own where we may make one (as root), so that a
+    // save that replaced device nodes could not harm the system's /dev/full; /dev/full itself
+    // otherwise, which no one else may replace.
+    QString full = dir.filePath(u"full"_s);
+    if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        full = u"/dev/full"_s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(full).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        GTEST_SKIP() << "no full device";
+    EXPECT_EQ(saveFailure(full), u"Cannot save the workbook \"%1\": the disk is full"_s.arg(full));
+    ASSERT_EQ(::stat(QFile::encodeName(full).constData(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node was replaced";
 }
 
 TEST_F(ExportTest, AnIndependentReaderAgrees)

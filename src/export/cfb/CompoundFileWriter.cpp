@@ -59,7 +59,7 @@ void CompoundFileWriter::addStream(const QString& name, const QByteArray& data)
     m_streams.append({name, data});
 }
 
-QByteArray CompoundFileWriter::toBytes() const
+CompoundFileWriter::Layout CompoundFileWriter::layout() const
 {
     const qsizetype n = m_streams.size();
 
@@ -145,9 +145,11 @@ QByteArray CompoundFileWriter::toBytes() const
     const int redDepth = ((qsizetype(1) << fullLevels) - 1 == n) ? -1 : fullLevels;
     dir[0].child = LinkTree(dir, sorted, 0, n, 0, redDepth);
 
-    // Write it out.
-    QByteArray out;
-    out.reserve(kHeaderSize + totalSectors * kSectorSize);
+    // Lay it out: everything before the large streams, and the tables after them.
+    Layout layout;
+    layout.largeSectors = largeSectors;
+    QByteArray& out = layout.head;
+    out.reserve(kHeaderSize + (miniFatSectors + dirSectors + miniStreamSectors) * kSectorSize);
     out.append(kSignature, sizeof kSignature);
     out.append(16, '\0');
     PutU16(out, 0x003E);
@@ -189,23 +191,57 @@ QByteArray CompoundFileWriter::toBytes() const
         unused.appendTo(out);
     out.append(miniStream);
     padSector();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (largeSectors[i] == 0)
-            continue;
-        out.append(m_streams[i].data);
-        padSector();
-    }
+    QByteArray& tail = layout.tail;
+    tail.reserve((fatSectors + difatSectors) * kSectorSize);
     for (quint32 v : fat)
-        PutU32(out, v);
+        PutU32(tail, v);
     for (qsizetype d = 0; d < difatSectors; ++d) {
         for (qsizetype i = 0; i < kDifatEntriesPerSector; ++i) {
             const qsizetype fatIndex = kHeaderDifatEntries + d * kDifatEntriesPerSector + i;
-            PutU32(out, fatIndex < fatSectors ? quint32(firstFat + fatIndex) : kFreeSect);
+            PutU32(tail, fatIndex < fatSectors ? quint32(firstFat + fatIndex) : kFreeSect);
         }
-        PutU32(out, d + 1 < difatSectors ? quint32(firstDifat + d + 1) : kEndOfChain);
+        PutU32(tail, d + 1 < difatSectors ? quint32(firstDifat + d + 1) : kEndOfChain);
     }
-    Q_ASSERT(out.size() == kHeaderSize + totalSectors * kSectorSize);
+    layout.size = kHeaderSize + totalSectors * kSectorSize;
+    return layout;
+}
+
+// The head, each large stream padded to whole sectors, the tail.
+template <class Append>
+bool CompoundFileWriter::produce(const Layout& layout, Append append) const
+{
+    static const QByteArray kZeros(kSectorSize, '\0');
+    if (!append(layout.head.constData(), layout.head.size()))
+        return false;
+    for (qsizetype i = 0; i < m_streams.size(); ++i) {
+        if (layout.largeSectors[i] == 0)
+            continue;
+        const QByteArray& data = m_streams[i].data;
+        if (!append(data.constData(), data.size()))
+            return false;
+        const qsizetype rest = data.size() % kSectorSize;
+        if (rest && !append(kZeros.constData(), kSectorSize - rest))
+            return false;
+    }
+    return append(layout.tail.constData(), layout.tail.size());
+}
+
+QByteArray CompoundFileWriter::toBytes() const
+{
+    const Layout l = layout();
+    QByteArray out;
+    out.reserve(l.size);
+    produce(l, [&out](const char* data, qsizetype size) {
+        out.append(data, size);
+        return true;
+    });
+    Q_ASSERT(out.size() == l.size);
     return out;
+}
+
+bool CompoundFileWriter::writeTo(QIODevice& device) const
+{
+    return produce(layout(), [&device](const char* data, qsizetype size) { return device.write(data, size) == size; });
 }
 
 }  // namespace lx::cfb

@@ -9,8 +9,10 @@
 // can list (files above roughly 7 MB).
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
+#include <vector>
 
 namespace lx::cfb {
 
@@ -22,12 +24,26 @@ public:
 
     // The complete file.
     QByteArray toBytes() const;
+    // The same written to a device, the streams' bytes straight from where they are; false
+    // when a write fails (the device tells why).
+    bool writeTo(QIODevice& device) const;
 
 private:
     struct Stream {
         QString name;
         QByteArray data;
     };
+    // The file but for the large streams: the bytes before them and the tables after them.
+    struct Layout {
+        QByteArray head;
+        std::vector<qsizetype> largeSectors;  // per stream; 0 for one in the mini stream
+        QByteArray tail;
+        qsizetype size = 0;
+    };
+    Layout layout() const;
+    template <class Append>
+    bool produce(const Layout& layout, Append append) const;
+
     QList<Stream> m_streams;
 };
 

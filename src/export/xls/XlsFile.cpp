@@ -7,7 +7,6 @@
 #include "export/xls/XlsWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace lx::xls {
 
@@ -33,7 +32,9 @@ Workbook XlsFile::fromBytes(const QByteArray& file)
     return book;
 }
 
-QByteArray XlsFile::toBytes(const Workbook& book)
+namespace {
+
+cfb::CompoundFileWriter Container(const Workbook& book)
 {
     QByteArray stream = XlsWriter::write(book);
     if (stream.size() < kMinWorkbookStream)
@@ -42,7 +43,14 @@ QByteArray XlsFile::toBytes(const Workbook& book)
     writer.addStream(kWorkbookStream, stream);
     for (const auto& [name, data] : book.propertyStreams())
         writer.addStream(name, data);
-    return writer.toBytes();
+    return writer;
+}
+
+}  // namespace
+
+QByteArray XlsFile::toBytes(const Workbook& book)
+{
+    return Container(book).toBytes();
 }
 
 Workbook XlsFile::load(const QString& path)
@@ -53,12 +61,10 @@ Workbook XlsFile::load(const QString& path)
     return fromBytes(file.readAll());
 }
 
-void XlsFile::save(const Workbook& book, const QString& path)
+void XlsFile::save(const Workbook& book, const QString& path, const FileSinkFactory& makeSink)
 {
-    const QByteArray bytes = toBytes(book);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw XlsError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    const cfb::CompoundFileWriter container = Container(book);
+    SaveFile(path, [&container](QIODevice& device) { return container.writeTo(device); }, makeSink);
 }
 
 }  // namespace lx::xls
