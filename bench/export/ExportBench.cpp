@@ -7,7 +7,11 @@
 //
 //     export_bench [benchmark options]   Google Benchmark
 //     export_bench --once                one export, for valgrind --tool=callgrind
-//                                        --toggle-collect='*RunExportOnce*'
+//                                        --toggle-collect='*RunExportOnce*'; prints the heap in
+//                                        use before it and the most it added while it ran
+//
+// The heap is counted by wrapping the C library's allocator in this program (malloc and its
+// kin, which Qt's containers and operator new end in).
 
 #include "core/RecordingUserInterface.h"
 #include "core/Session.h"
@@ -22,8 +26,78 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
+
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* p, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+void __libc_free(void* p);
+}
+
+namespace {
+
+std::atomic<long long> g_heapInUse{0};
+std::atomic<long long> g_heapPeak{0};
+
+void Count(void* p, int sign)
+{
+    if (!p)
+        return;
+    const long long now = g_heapInUse += sign * (long long)malloc_usable_size(p);
+    long long peak = g_heapPeak.load();
+    while (now > peak && !g_heapPeak.compare_exchange_weak(peak, now)) {
+    }
+}
+
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size)
+{
+    void* p = __libc_malloc(size);
+    Count(p, +1);
+    return p;
+}
+void* calloc(size_t count, size_t size)
+{
+    void* p = __libc_calloc(count, size);
+    Count(p, +1);
+    return p;
+}
+void* realloc(void* old, size_t size)
+{
+    Count(old, -1);
+    void* p = __libc_realloc(old, size);
+    Count(p ? p : (size ? old : nullptr), +1);
+    return p;
+}
+void free(void* p)
+{
+    Count(p, -1);
+    __libc_free(p);
+}
+void* memalign(size_t alignment, size_t size)
+{
+    void* p = __libc_memalign(alignment, size);
+    Count(p, +1);
+    return p;
+}
+void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    void* p = memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+}
 
 namespace {
 
@@ -105,9 +179,14 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--once") == 0) {
         FilledStore s;
+        const long long before = g_heapInUse.load();
+        g_heapPeak = before;
         const lx::exporting::ExportCounts counts = RunExportOnce(s);
+        const long long peak = g_heapPeak.load();
         std::printf("%d tests, %d thresholds, %lld bytes\n", counts.records, counts.thresholds,
                     static_cast<long long>(QFile(s.output).size()));
+        std::printf("heap in use before the export %.2f MiB; the export added at most %.2f MiB\n",
+                    double(before) / 1048576.0, double(peak - before) / 1048576.0);
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -5,6 +5,8 @@
 #include "export/cfb/CfbFormat.h"
 #include "export/cfb/DirectoryEntry.h"
 
+#include <QBuffer>
+
 #include <algorithm>
 #include <vector>
 
@@ -46,7 +48,7 @@ quint32 LinkTree(std::vector<DirectoryEntry>& dir, const std::vector<quint32>& s
 
 }  // namespace
 
-void CompoundFileWriter::addStream(const QString& name, const QByteArray& data)
+void CompoundFileWriter::checkName(const QString& name) const
 {
     if (name.isEmpty() || name.size() > kMaxNameLength)
         throw CfbError("stream name \"" + name.toStdString() + "\" must have 1 to 31 characters");
@@ -56,7 +58,21 @@ void CompoundFileWriter::addStream(const QString& name, const QByteArray& data)
     for (const Stream& s : m_streams)
         if (CompareEntryNames(s.name, name) == 0)
             throw CfbError("stream \"" + name.toStdString() + "\" is added twice");
-    m_streams.append({name, data});
+}
+
+void CompoundFileWriter::addStream(const QString& name, const QByteArray& data)
+{
+    checkName(name);
+    m_streams.append({name, data, data.size(), {}});
+}
+
+void CompoundFileWriter::addStream(const QString& name, qint64 size, std::function<bool(QIODevice&)> write)
+{
+    checkName(name);
+    if (size < qint64(kMiniStreamCutoff))
+        throw CfbError("stream \"" + name.toStdString() + "\" of " + std::to_string(size)
+                       + " bytes belongs in the mini stream and must be given as bytes");
+    m_streams.append({name, {}, size, std::move(write)});
 }
 
 CompoundFileWriter::Layout CompoundFileWriter::layout() const
@@ -70,20 +86,21 @@ CompoundFileWriter::Layout CompoundFileWriter::layout() const
     std::vector<qsizetype> largeSectors(n, 0);
     for (qsizetype i = 0; i < n; ++i) {
         const QByteArray& data = m_streams[i].data;
+        const qint64 size = m_streams[i].size;
         DirectoryEntry& e = dir[1 + i];
         e.name = m_streams[i].name;
         e.type = kTypeStream;
-        e.size = quint64(data.size());
-        if (data.isEmpty()) {
+        e.size = quint64(size);
+        if (size == 0) {
             e.startSector = kEndOfChain;
-        } else if (quint64(data.size()) < kMiniStreamCutoff) {
+        } else if (quint64(size) < kMiniStreamCutoff) {
             const qsizetype count = CeilDiv(data.size(), kMiniSectorSize);
             e.startSector = quint32(miniFat.size());
             AppendChain(miniFat, e.startSector, count);
             miniStream.append(data);
             miniStream.append(count * kMiniSectorSize - data.size(), '\0');
         } else {
-            largeSectors[i] = CeilDiv(data.size(), kSectorSize);
+            largeSectors[i] = CeilDiv(size, kSectorSize);
         }
     }
 
@@ -207,23 +224,22 @@ CompoundFileWriter::Layout CompoundFileWriter::layout() const
 }
 
 // The head, each large stream padded to whole sectors, the tail.
-template <class Append>
-bool CompoundFileWriter::produce(const Layout& layout, Append append) const
+bool CompoundFileWriter::produce(const Layout& layout, QIODevice& device) const
 {
     static const QByteArray kZeros(kSectorSize, '\0');
-    if (!append(layout.head.constData(), layout.head.size()))
+    if (device.write(layout.head) != layout.head.size())
         return false;
     for (qsizetype i = 0; i < m_streams.size(); ++i) {
         if (layout.largeSectors[i] == 0)
             continue;
-        const QByteArray& data = m_streams[i].data;
-        if (!append(data.constData(), data.size()))
+        const Stream& s = m_streams[i];
+        if (s.write ? !s.write(device) : device.write(s.data) != s.data.size())
             return false;
-        const qsizetype rest = data.size() % kSectorSize;
-        if (rest && !append(kZeros.constData(), kSectorSize - rest))
+        const qsizetype rest = s.size % kSectorSize;
+        if (rest && device.write(kZeros.constData(), kSectorSize - rest) != kSectorSize - rest)
             return false;
     }
-    return append(layout.tail.constData(), layout.tail.size());
+    return device.write(layout.tail) == layout.tail.size();
 }
 
 QByteArray CompoundFileWriter::toBytes() const
@@ -231,17 +247,13 @@ QByteArray CompoundFileWriter::toBytes() const
     const Layout l = layout();
     QByteArray out;
     out.reserve(l.size);
-    produce(l, [&out](const char* data, qsizetype size) {
-        out.append(data, size);
-        return true;
-    });
-    Q_ASSERT(out.size() == l.size);
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!produce(l, buffer) || out.size() != l.size)
+        throw CfbError("a stream did not give the bytes it was added with");
     return out;
 }
 
-bool CompoundFileWriter::writeTo(QIODevice& device) const
-{
-    return produce(layout(), [&device](const char* data, qsizetype size) { return device.write(data, size) == size; });
-}
+bool CompoundFileWriter::writeTo(QIODevice& device) const { return produce(layout(), device); }
 
 }  // namespace lx::cfb

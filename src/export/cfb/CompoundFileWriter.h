@@ -12,6 +12,7 @@
 #include <QIODevice>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace lx::cfb {
@@ -21,6 +22,10 @@ public:
     // Adds a stream under the root. Throws CfbError for an empty name, a name longer than 31
     // characters or containing / \ : !, or a name already added (compared without case).
     void addStream(const QString& name, const QByteArray& data);
+    // Adds a stream of `size` bytes that `write` hands to the device when the file is written
+    // (it returns false when a write fails). Throws CfbError as above, and for a size below
+    // 4096: a stream in the mini stream must be given as bytes.
+    void addStream(const QString& name, qint64 size, std::function<bool(QIODevice&)> write);
 
     // The complete file.
     QByteArray toBytes() const;
@@ -32,7 +37,10 @@ private:
     struct Stream {
         QString name;
         QByteArray data;
+        qint64 size = 0;
+        std::function<bool(QIODevice&)> write;  // instead of data
     };
+    void checkName(const QString& name) const;
     // The file but for the large streams: the bytes before them and the tables after them.
     struct Layout {
         QByteArray head;
@@ -41,8 +49,7 @@ private:
         qsizetype size = 0;
     };
     Layout layout() const;
-    template <class Append>
-    bool produce(const Layout& layout, Append append) const;
+    bool produce(const Layout& layout, QIODevice& device) const;
 
     QList<Stream> m_streams;
 };

@@ -1,5 +1,6 @@
 #include "export/xls/Sheet.h"
 
+#include "export/xls/BiffRecords.h"
 #include "export/xls/Limits.h"
 #include "export/xls/XlsError.h"
 
@@ -24,14 +25,7 @@ void Sheet::setCell(int row, int col, const Cell& cell)
     case CellType::Number: setNumber(row, col, cell.number, cell.xf); break;
     case CellType::Text: setText(row, col, cell.text, cell.xf); break;
     case CellType::Boolean: setBoolean(row, col, cell.boolean, cell.xf); break;
-    case CellType::Error: {
-        StoredCell c;
-        c.code = cell.errorCode;
-        c.xf = cell.xf;
-        c.type = CellType::Error;
-        place(row, col, c);
-        break;
-    }
+    case CellType::Error: place(row, col, StoredCell{cell.errorCode, cell.xf, 0, StoredKind::Error}); break;
     }
 }
 
@@ -41,38 +35,28 @@ void Sheet::setText(int row, int col, const QString& text, quint16 xf)
     if (text.size() > kMaxCellTextLength)
         throw XlsError("text of " + std::to_string(text.size()) + " characters at row " + std::to_string(row)
                        + ", column " + std::to_string(col) + " is longer than the 32767 an .xls cell holds");
-    StoredCell c;
-    c.textIndex = intern(text);
-    c.xf = xf;
-    c.type = CellType::Text;
-    place(row, col, c);
+    place(row, col, StoredCell{intern(text), xf, 0, StoredKind::Text});
 }
 
 void Sheet::setNumber(int row, int col, double value, quint16 xf)
 {
-    StoredCell c;
-    c.number = value;
-    c.xf = xf;
-    c.type = CellType::Number;
-    place(row, col, c);
+    CheckCellAddress(row, col);
+    if (const std::optional<quint32> rk = biff::EncodeRk(value)) {
+        place(row, col, StoredCell{*rk, xf, 0, StoredKind::Rk});
+        return;
+    }
+    place(row, col, StoredCell{quint32(m_numbers.size()), xf, 0, StoredKind::Double});
+    m_numbers.push_back(value);
 }
 
 void Sheet::setBoolean(int row, int col, bool value, quint16 xf)
 {
-    StoredCell c;
-    c.code = value ? 1 : 0;
-    c.xf = xf;
-    c.type = CellType::Boolean;
-    place(row, col, c);
+    place(row, col, StoredCell{value ? 1u : 0u, xf, 0, StoredKind::Boolean});
 }
 
 void Sheet::setBlank(int row, int col, quint16 xf)
 {
-    StoredCell c;
-    c.number = 0.0;
-    c.xf = xf;
-    c.type = CellType::Blank;
-    place(row, col, c);
+    place(row, col, StoredCell{0, xf, 0, StoredKind::Blank});
 }
 
 // Cells mostly arrive left to right, so a new cell usually goes at the end of its row.
@@ -111,12 +95,13 @@ quint32 Sheet::intern(const QString& text)
 
 Cell Sheet::toCell(const StoredCell& c) const
 {
-    switch (c.type) {
-    case CellType::Number: return Cell::ofNumber(c.number, c.xf);
-    case CellType::Text: return Cell::ofText(m_texts[c.textIndex], c.xf);
-    case CellType::Boolean: return Cell::ofBoolean(c.code != 0, c.xf);
-    case CellType::Error: return Cell::ofError(c.code, c.xf);
-    case CellType::Blank: break;
+    switch (c.kind) {
+    case StoredKind::Rk: return Cell::ofNumber(biff::DecodeRk(c.value), c.xf);
+    case StoredKind::Double: return Cell::ofNumber(m_numbers[c.value], c.xf);
+    case StoredKind::Text: return Cell::ofText(m_texts[c.value], c.xf);
+    case StoredKind::Boolean: return Cell::ofBoolean(c.value != 0, c.xf);
+    case StoredKind::Error: return Cell::ofError(quint8(c.value), c.xf);
+    case StoredKind::Blank: break;
     }
     return Cell::blank(c.xf);
 }

@@ -22,19 +22,19 @@
 
 namespace lx::xls {
 
-// A cell as a sheet keeps it, 16 bytes: a text is an index into the sheet's texts, each
-// distinct text kept once.
+// A cell as a sheet keeps it, in 8 bytes: a number as its RK value when RK holds it exactly
+// (most do: whole numbers, hundredths), else as an index into the sheet's numbers; a text as
+// an index into the sheet's texts, each distinct text kept once.
+enum class StoredKind : quint8 { Blank, Rk, Double, Text, Boolean, Error };
+
 struct StoredCell {
-    union {
-        double number;       // Number
-        quint32 textIndex;   // Text: Sheet::text(textIndex)
-        quint8 code;         // Boolean: 0 or 1; Error: the error code
-    };
+    quint32 value;  // Rk: the RK value; Double: Sheet::number(value); Text: Sheet::text(value);
+                    // Boolean: 0 or 1; Error: the error code
     quint16 xf;
     quint8 col;
-    CellType type;
+    StoredKind kind;
 };
-static_assert(sizeof(StoredCell) == 16);
+static_assert(sizeof(StoredCell) == 8);
 
 class Sheet {
 public:
@@ -85,6 +85,7 @@ public:
     }
     const QString& text(quint32 index) const { return m_texts[index]; }
     qsizetype textCount() const { return m_texts.size(); }
+    double number(quint32 index) const { return m_numbers[index]; }
     Cell toCell(const StoredCell& c) const;
 
     // ROW records of rows that differ from the default row.
@@ -138,6 +139,7 @@ private:
     qsizetype m_cellCount = 0;
     QStringList m_texts;
     QHash<QString, quint32> m_textIndex;
+    std::vector<double> m_numbers;  // those RK cannot hold
     std::map<quint16, RowInfo> m_rows;
     QList<ColumnInfo> m_columns;
     SheetDefaults m_defaults;

@@ -6,6 +6,7 @@
 #include "export/xls/XlsReader.h"
 #include "export/xls/XlsWriter.h"
 
+#include <QBuffer>
 #include <QFile>
 
 namespace lx::xls {
@@ -34,13 +35,21 @@ Workbook XlsFile::fromBytes(const QByteArray& file)
 
 namespace {
 
-cfb::CompoundFileWriter Container(const Workbook& book)
+// The container around the workbook stream: a small stream padded as bytes, a larger one
+// written straight from the model when the file is written.
+cfb::CompoundFileWriter Container(const Workbook& book, const XlsWriter& stream)
 {
-    QByteArray stream = XlsWriter::write(book);
-    if (stream.size() < kMinWorkbookStream)
-        stream.append(kMinWorkbookStream - stream.size(), '\0');
     cfb::CompoundFileWriter writer;
-    writer.addStream(kWorkbookStream, stream);
+    if (stream.size() < kMinWorkbookStream) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        stream.writeTo(buffer);
+        bytes.append(kMinWorkbookStream - bytes.size(), '\0');
+        writer.addStream(kWorkbookStream, bytes);
+    } else {
+        writer.addStream(kWorkbookStream, stream.size(), [&stream](QIODevice& device) { return stream.writeTo(device); });
+    }
     for (const auto& [name, data] : book.propertyStreams())
         writer.addStream(name, data);
     return writer;
@@ -50,7 +59,8 @@ cfb::CompoundFileWriter Container(const Workbook& book)
 
 QByteArray XlsFile::toBytes(const Workbook& book)
 {
-    return Container(book).toBytes();
+    const XlsWriter stream(book);
+    return Container(book, stream).toBytes();
 }
 
 Workbook XlsFile::load(const QString& path)
@@ -63,7 +73,8 @@ Workbook XlsFile::load(const QString& path)
 
 void XlsFile::save(const Workbook& book, const QString& path, const FileSinkFactory& makeSink)
 {
-    const cfb::CompoundFileWriter container = Container(book);
+    const XlsWriter stream(book);
+    const cfb::CompoundFileWriter container = Container(book, stream);
     SaveFile(path, [&container](QIODevice& device) { return container.writeTo(device); }, makeSink);
 }
 
