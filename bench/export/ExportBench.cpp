@@ -7,11 +7,12 @@
 //
 //     export_bench [benchmark options]   Google Benchmark
 //     export_bench --once                one export, for valgrind --tool=callgrind
-//                                        --toggle-collect='*RunExportOnce*'; prints the heap in
-//                                        use before it and the most it added while it ran
+//                                        --toggle-collect='*RunExportOnce*'
+//     export_bench --memory              one export; prints the heap in use before it and the
+//                                        most it added while it ran
 //
 // The heap is counted by wrapping the C library's allocator in this program (malloc and its
-// kin, which Qt's containers and operator new end in).
+// kin, which Qt's containers and operator new end in), with --memory only.
 
 #include "core/RecordingUserInterface.h"
 #include "core/Session.h"
@@ -44,10 +45,11 @@ namespace {
 
 std::atomic<long long> g_heapInUse{0};
 std::atomic<long long> g_heapPeak{0};
+bool g_counting = false;  // only for --memory: counting costs time
 
 void Count(void* p, int sign)
 {
-    if (!p)
+    if (!p || !g_counting)
         return;
     const long long now = g_heapInUse += sign * (long long)malloc_usable_size(p);
     long long peak = g_heapPeak.load();
@@ -177,7 +179,8 @@ BENCHMARK(BM_ExportStep)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "--once") == 0) {
+    if (argc == 2 && (std::strcmp(argv[1], "--once") == 0 || std::strcmp(argv[1], "--memory") == 0)) {
+        g_counting = std::strcmp(argv[1], "--memory") == 0;
         FilledStore s;
         const long long before = g_heapInUse.load();
         g_heapPeak = before;
@@ -185,8 +188,9 @@ int main(int argc, char** argv)
         const long long peak = g_heapPeak.load();
         std::printf("%d tests, %d thresholds, %lld bytes\n", counts.records, counts.thresholds,
                     static_cast<long long>(QFile(s.output).size()));
-        std::printf("heap in use before the export %.2f MiB; the export added at most %.2f MiB\n",
-                    double(before) / 1048576.0, double(peak - before) / 1048576.0);
+        if (g_counting)
+            std::printf("heap in use before the export %.2f MiB; the export added at most %.2f MiB\n",
+                        double(before) / 1048576.0, double(peak - before) / 1048576.0);
         return 0;
     }
     benchmark::Initialize(&argc, argv);

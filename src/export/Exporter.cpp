@@ -17,12 +17,7 @@ namespace {
 
 constexpr quint16 kBlack = 8;  // the first colour of the workbook palette
 
-// What each sheet's layout asks of a cell: labels bold, and the alignment of its column.
-struct CellLayout {
-    bool keep = false;  // a sheet with no layout of its own: bold and alignment stay as read
-    bool bold = false;
-    xls::HAlign align = xls::HAlign::General;
-};
+using CellLayout = Exporter::CellLayout;
 
 CellLayout LayoutOf(int sheet, int row, int column)
 {
@@ -45,6 +40,7 @@ void Exporter::OpenTemplate()
 {
     m_book = xls::XlsFile::fromBytes(xls::TemplateBytes());
     m_xfCache.clear();
+    m_recentXfs.fill(RecentXf{});
     m_widest = {};
     m_active = 1;
     m_selected = false;
@@ -62,20 +58,26 @@ void Exporter::SelectSheet(int n)
     sheet(n);
     m_active = n;
     m_selected = true;
-    for (int i = 0; i < m_book.sheets().size(); ++i) {
-        m_book.sheets()[i].view().selected = i == n - 1;
-        m_book.sheets()[i].view().active = i == n - 1;
+    xls::Sheet* const sheets = m_book.sheets().data();
+    for (qsizetype i = 0, count = m_book.sheets().size(); i < count; ++i) {
+        sheets[i].view().selected = i == n - 1;
+        sheets[i].view().active = i == n - 1;
     }
 }
 
-quint16 Exporter::cellXf(int sheetNo, int row, int column, quint16 effectiveXf, xls::EntryFormat format)
+quint16 Exporter::cellXf(const CellLayout& layout, quint16 effectiveXf, xls::EntryFormat format)
 {
-    const CellLayout layout = LayoutOf(sheetNo, row, column);
     // XF indices stay below 4096.
     const quint32 key = quint32(effectiveXf) | (quint32(layout.keep) << 12) | (quint32(layout.bold) << 13)
                         | (quint32(layout.align) << 14) | (quint32(format) << 20);
-    if (const auto it = m_xfCache.constFind(key); it != m_xfCache.cend())
+    // The last formats looked up, by a hash of the key, before the table of all of them.
+    RecentXf& recent = m_recentXfs[(key * 0x9E3779B1u) >> (32 - kRecentXfBits)];
+    if (recent.key == key)
+        return recent.xf;
+    if (const auto it = m_xfCache.constFind(key); it != m_xfCache.cend()) {
+        recent = {key, it.value()};
         return it.value();
+    }
     xls::CellFormat f = m_book.cellFormat(effectiveXf);
     f.font.colourIndex = kBlack;
     if (!layout.keep) {
@@ -86,6 +88,7 @@ quint16 Exporter::cellXf(int sheetNo, int row, int column, quint16 effectiveXf, 
         f.numberFormat = m_reader.formatCode(format);
     const quint16 xf = m_book.findOrAddXf(f);
     m_xfCache.insert(key, xf);
+    recent = {key, xf};
     return xf;
 }
 
@@ -118,13 +121,21 @@ void Exporter::PutExportCell(int sheetNo, int row, int column, const QString& te
 void Exporter::PutTypedCell(int sheetNo, int row, int column, const QString& text, TypedText& typed)
 {
     xls::Sheet& s = sheet(sheetNo);
-    if (sheetNo != m_active || !m_selected)
+    if (!m_selected) {
         SelectSheet(sheetNo);
+    } else if (sheetNo != m_active) {
+        // One sheet is selected: only it and the new one change.
+        xls::Sheet& was = m_book.sheets()[m_active - 1];
+        was.view().selected = was.view().active = false;
+        s.view().selected = s.view().active = true;
+        m_active = sheetNo;
+    }
     const int r = row - 1, c = column - 1;
+    const CellLayout layout = LayoutOf(sheetNo, row, column);
     // The cell's own format if it has one, else its row's or column's, else the default.
     const quint16 effective = s.effectiveXf(r, c);
     const xls::Entry& e = typed.entry;
-    const quint16 xf = cellXf(sheetNo, row, column, effective, e.format);
+    const quint16 xf = cellXf(layout, effective, e.format);
     switch (e.kind) {
     case xls::TypedValue::Number:
     case xls::TypedValue::DateTime: s.setNumber(r, c, e.number, xf); break;
@@ -139,7 +150,7 @@ void Exporter::PutTypedCell(int sheetNo, int row, int column, const QString& tex
     }
     if (sheetNo >= 1 && sheetNo <= 3 && c >= 0 && c < xls::kMaxColumns) {
         int& widest = m_widest[sheetNo - 1][c];
-        widest = std::max(widest, widthOf(text, typed, LayoutOf(sheetNo, row, column).bold));
+        widest = std::max(widest, widthOf(text, typed, layout.bold));
     }
 }
 
@@ -149,12 +160,14 @@ void Exporter::AutoFitColumns(int first, int last, double factor)
         return;
     xls::Sheet& s = sheet(m_active);
     const std::array<int, xls::kMaxColumns>& widest = m_widest[m_active - 1];
+    std::array<std::optional<quint16>, xls::kMaxColumns> widths;
     for (int c = std::max(first - 1, 0); c <= std::min(last - 1, xls::kMaxColumns - 1); ++c) {
         if (widest[c] == 0)
             continue;  // nothing written there
         const double w = std::min<double>(std::ceil(widest[c] * factor), xls::kMaxColumnWidth);
-        s.setColumnWidth(c, c, quint16(std::max(256.0, w)));
+        widths[c] = quint16(std::max(256.0, w));
     }
+    s.setColumnWidths(widths);
 }
 
 int Exporter::LastUsedColumn() const

@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace lx::store {
 class TdmMain;
@@ -67,9 +68,16 @@ public:
     // leaves no partial file.
     void SaveAs(const QString& path) const;
 
+    // What a sheet's layout asks of a cell: labels bold, and the alignment of its column.
+    struct CellLayout {
+        bool keep = false;  // a sheet with no layout of its own: bold and alignment stay as read
+        bool bold = false;
+        xls::HAlign align = xls::HAlign::General;
+    };
+
 private:
     xls::Sheet& sheet(int n);
-    quint16 cellXf(int sheet, int row, int column, quint16 effectiveXf, xls::EntryFormat format);
+    quint16 cellXf(const CellLayout& layout, quint16 effectiveXf, xls::EntryFormat format);
     int widthOf(const QString& text, TypedText& typed, bool bold) const;
 
     xls::TypedEntryReader m_reader;
@@ -79,6 +87,12 @@ private:
     // Format lookups repeat for every cell of a column: (source XF, sheet rule, number format)
     // to the XF that results.
     QHash<quint32, quint16> m_xfCache;
+    struct RecentXf {
+        quint32 key = 0xFFFFFFFF;
+        quint16 xf = 0;
+    };
+    static constexpr int kRecentXfBits = 6;
+    std::array<RecentXf, 1 << kRecentXfBits> m_recentXfs{};
     // The widest content written so far, per sheet and column (from 0), in 1/256 of a
     // character; 0 where nothing was written.
     std::array<std::array<int, xls::kMaxColumns>, 3> m_widest{};

@@ -151,6 +151,12 @@ public:
 private:
     bool take(QStringView what)
     {
+        if (what.size() == 1) {  // the usual case: "-", "+", "%", "$", "."
+            if (atEnd() || m_s[m_at] != what[0])
+                return false;
+            ++m_at;
+            return true;
+        }
         if (!m_s.sliced(m_at).startsWith(what))
             return false;
         m_at += what.size();
@@ -293,6 +299,22 @@ TypedEntryReader::TypedEntryReader(const QLocale& locale, const QString& shortDa
 
 bool TypedEntryReader::readNumber(QStringView s, Entry& e) const
 {
+    // Whole numbers of up to 15 digits, the most common kind, are exact as they are read.
+    {
+        const bool negative = s.front() == u'-';
+        const QStringView digits = negative ? s.sliced(1) : s;
+        if (!digits.isEmpty() && digits.size() <= 15) {
+            qint64 n = 0;
+            qsizetype i = 0;
+            for (; i < digits.size() && IsDigit(digits[i]); ++i)
+                n = n * 10 + (digits[i].unicode() - u'0');
+            if (i == digits.size()) {
+                e.kind = TypedValue::Number;
+                e.number = (negative ? -double(n) : double(n)) + 0.0;  // + 0.0 turns -0 into 0
+                return true;
+            }
+        }
+    }
     using Symbol = NumberReader::Symbol;
     NumberReader r(s, m_decimal, m_group, m_spaceGroups);
     bool signed_ = r.readSign(m_minus, m_plus);

@@ -31,7 +31,8 @@ void Sheet::setCell(int row, int col, const Cell& cell)
 
 void Sheet::setText(int row, int col, const QString& text, quint16 xf)
 {
-    CheckCellAddress(row, col);
+    if (!IsValidCell(row, col))
+        CheckCellAddress(row, col);
     if (text.size() > kMaxCellTextLength)
         throw XlsError("text of " + std::to_string(text.size()) + " characters at row " + std::to_string(row)
                        + ", column " + std::to_string(col) + " is longer than the 32767 an .xls cell holds");
@@ -40,7 +41,8 @@ void Sheet::setText(int row, int col, const QString& text, quint16 xf)
 
 void Sheet::setNumber(int row, int col, double value, quint16 xf)
 {
-    CheckCellAddress(row, col);
+    if (!IsValidCell(row, col))
+        CheckCellAddress(row, col);
     if (const std::optional<quint32> rk = biff::EncodeRk(value)) {
         place(row, col, StoredCell{*rk, xf, 0, StoredKind::Rk});
         return;
@@ -62,7 +64,8 @@ void Sheet::setBlank(int row, int col, quint16 xf)
 // Cells mostly arrive left to right, so a new cell usually goes at the end of its row.
 void Sheet::place(int row, int col, StoredCell cell)
 {
-    CheckCellAddress(row, col);
+    if (!IsValidCell(row, col))
+        CheckCellAddress(row, col);
     cell.col = quint8(col);
     if (row >= rowSpan())
         m_grid.resize(std::size_t(row) + 1);
@@ -110,7 +113,8 @@ namespace {
 
 const StoredCell* Find(std::span<const StoredCell> cells, int col)
 {
-    if (col < 0 || col >= kMaxColumns)
+    // Cells mostly arrive left to right: one past the last is the common question.
+    if (col < 0 || col >= kMaxColumns || cells.empty() || cells.back().col < col)
         return nullptr;
     const auto at = std::lower_bound(cells.begin(), cells.end(), quint8(col),
                                      [](const StoredCell& c, quint8 wanted) { return c.col < wanted; });
@@ -170,17 +174,26 @@ void Sheet::changeColumns(int first, int last, Change change)
     CheckCellAddress(0, last);
     if (first > last)
         throw XlsError("column range " + std::to_string(first) + ".." + std::to_string(last) + " is reversed");
+    changeColumns([first, last](int col) { return col >= first && col <= last; },
+                  [&change](int, ColumnInfo& c) { change(c); });
+}
+
+template <class Select, class Change>
+void Sheet::changeColumns(Select select, Change change)
+{
     std::array<std::optional<ColumnInfo>, kMaxColumns> perColumn;
     for (const ColumnInfo& c : m_columns)
         for (int col = c.first; col <= c.last && col < kMaxColumns; ++col)
             perColumn[col] = c;
-    for (int col = first; col <= last; ++col) {
+    for (int col = 0; col < kMaxColumns; ++col) {
+        if (!select(col))
+            continue;
         if (!perColumn[col]) {
             ColumnInfo fresh;
             fresh.width = m_defaults.standardWidth.value_or(quint16(m_defaults.columnWidth * 256));
             perColumn[col] = fresh;
         }
-        change(*perColumn[col]);
+        change(col, *perColumn[col]);
     }
     m_columns.clear();
     for (int col = 0; col < kMaxColumns; ++col) {
@@ -202,6 +215,12 @@ void Sheet::changeColumns(int first, int last, Change change)
 void Sheet::setColumnWidth(int first, int last, quint16 width)
 {
     changeColumns(first, last, [width](ColumnInfo& c) { c.width = width; });
+}
+
+void Sheet::setColumnWidths(const std::array<std::optional<quint16>, 256>& widths)
+{
+    changeColumns([&widths](int col) { return widths[col].has_value(); },
+                  [&widths](int col, ColumnInfo& c) { c.width = *widths[col]; });
 }
 
 void Sheet::setColumnXf(int first, int last, quint16 xf)

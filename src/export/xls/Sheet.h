@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <map>
 #include <optional>
 #include <span>
@@ -100,6 +101,8 @@ public:
     const ColumnInfo* columnInfo(int col) const;
     // Width (1/256 character) of columns first..last; their XF and flags stay.
     void setColumnWidth(int first, int last, quint16 width);
+    // The same for each column given a width.
+    void setColumnWidths(const std::array<std::optional<quint16>, 256>& widths);
     // Default XF of columns first..last; their width stays.
     void setColumnXf(int first, int last, quint16 xf);
 
@@ -128,6 +131,9 @@ public:
 private:
     template <class Change>
     void changeColumns(int first, int last, Change change);
+    // Applies change(col, info) to the columns for which select(col) holds.
+    template <class Select, class Change>
+    void changeColumns(Select select, Change change);
     void place(int row, int col, StoredCell cell);
     quint32 intern(const QString& text);
 
