@@ -46,11 +46,18 @@ void Exporter::OpenTemplate()
     m_selected = false;
 }
 
+namespace {
+
+[[noreturn, gnu::cold]] void NoSuchSheet(int n) { throw LxError(QStringLiteral("The workbook has no sheet %1").arg(n)); }
+
+}  // namespace
+
 xls::Sheet& Exporter::sheet(int n)
 {
-    if (n < 1 || n > m_book.sheets().size())
-        throw LxError(QStringLiteral("The workbook has no sheet %1").arg(n));
-    return m_book.sheets()[n - 1];
+    QList<xls::Sheet>& sheets = m_book.sheets();
+    if (n < 1 || n > sheets.size())
+        NoSuchSheet(n);
+    return sheets[n - 1];
 }
 
 void Exporter::SelectSheet(int n)

@@ -421,7 +421,15 @@ bool TypedEntryReader::readTime(QStringView s, double& fraction) const
 
 bool TypedEntryReader::readDateTime(QStringView s, Entry& e) const
 {
-    if (!s.contains(QChar(m_dateSeparator)) && !s.contains(u':'))
+    // It must hold a date separator or a time separator.
+    bool separator = false;
+    for (QChar c : s) {
+        if (c == m_dateSeparator || c == u':') {
+            separator = true;
+            break;
+        }
+    }
+    if (!separator)
         return false;
     int days = 0;
     double fraction = 0.0;

@@ -160,7 +160,8 @@ TEST(XlsModelColumnWidth, NumbersTakeTheWidthOfHowQtWritesThem)
 {
     // A number is measured as shown: up to 10 significant digits ("General"), or fixed
     // decimals; the width is that of Qt's own text for it.
-    std::vector<double> values = {0,      -0.0,    7,         -1.03,   0.1,         1e-5,   0.0001,
+    std::vector<double> values = {0.3,    -0.05,   1234.5678, 0.0123,  999999.9999, 1e-4,   12345.6789,
+                                  0,      -0.0,    7,         -1.03,   0.1,         1e-5,   0.0001,
                                   123456, 1e9,     1e10,      1.5e10,  12345678901, -2.5e-7, 42313.339398148148,
                                   1e100,  1e-100,  9.9999999995, 99999.99999, 1e300,  4.9e-324, 1.7976931348623157e308};
     std::mt19937_64 random(7);

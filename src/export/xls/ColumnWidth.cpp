@@ -72,6 +72,25 @@ quint16 EstimateNumberWidth(double value, int decimals, bool bold)
         return WidthOf(units, bold);
     }
     if (decimals < 0 && std::isnormal(value)) {
+        // A few decimals, the usual measurement: n / 10^d reads back as the value, so it shows
+        // as n's digits with d of them after the point ("0." in front below 1).
+        static constexpr double kPowers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+        const double magnitude = std::abs(value);
+        for (int d = 1; d <= 4 && magnitude * kPowers[d] < 1e10; ++d) {
+            const double scaled = std::nearbyint(magnitude * kPowers[d]);
+            if (scaled / kPowers[d] != magnitude)
+                continue;
+            qint64 n = qint64(scaled);
+            if (n % 10 == 0)
+                break;  // not the fewest decimals: leave it to the general way
+            int count = 0;
+            for (; n; n /= 10)
+                ++count;
+            const qint64 digit = kCalibriAdvance[u'0' - 32], point = kCalibriAdvance[u'.' - 32];
+            const qint64 units = (value < 0 ? kCalibriAdvance[u'-' - 32] : 0)
+                                 + (magnitude >= 1 ? digit * count : digit * (d + 1)) + point;
+            return WidthOf(units, bold);
+        }
         // %.10g shows the shortest digits that read back as the value when there are at most
         // 10 of them (a normal double is that close to them): fixed for exponents -4 to 9,
         // else d.ddde+XX with at least two exponent digits.

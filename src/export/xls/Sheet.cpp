@@ -70,6 +70,9 @@ void Sheet::place(int row, int col, StoredCell cell)
     if (row >= rowSpan())
         m_grid.resize(std::size_t(row) + 1);
     std::vector<StoredCell>& cells = m_grid[row];
+    // The rows of a table are alike: a new row makes room for as many cells as the one above.
+    if (cells.capacity() == 0 && row > 0)
+        cells.reserve(m_grid[row - 1].size());
     if (cells.empty() || cells.back().col < cell.col) {
         cells.push_back(cell);
         ++m_cellCount;
