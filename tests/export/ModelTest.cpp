@@ -128,6 +128,45 @@ TEST(XlsModelSheet, LastUsedColumnIsTheWidestRow)
     EXPECT_EQ(sheet.lastUsedColumn(), 7);
 }
 
+TEST(XlsModelSheet, CellsSetAgainOutOfOrderOrRemovedReadBackAsLastSet)
+{
+    Sheet sheet(QStringLiteral("S"));
+    sheet.setNumber(3, 5, 2.5, 20);
+    sheet.setText(3, 1, QStringLiteral("left of it"));
+    sheet.setNumber(3, 3, 3.14159);  // not an RK number: kept beside the cells
+    sheet.setText(3, 5, QStringLiteral("now a text"), 21);
+    sheet.setText(1, 0, QStringLiteral("left of it"));  // the same text, kept once
+    sheet.setBlank(3, 3, 22);
+    sheet.setBoolean(0, 7, true);
+    sheet.setCell(0, 8, Cell::ofError(0x07, 23));
+    EXPECT_EQ(sheet.cellCount(), 6);
+    EXPECT_EQ(sheet.textCount(), 2);
+    EXPECT_EQ(sheet.cell(3, 5), Cell::ofText(QStringLiteral("now a text"), 21));
+    EXPECT_EQ(sheet.cell(3, 3), Cell::blank(22));
+    EXPECT_EQ(sheet.cell(1, 0), Cell::ofText(QStringLiteral("left of it")));
+    EXPECT_EQ(sheet.cell(0, 8), Cell::ofError(0x07, 23));
+    EXPECT_FALSE(sheet.cell(3, 4));
+    QList<int> order;
+    sheet.forEachCell([&](int row, int col, const Cell&) { order.append(row * 100 + col); });
+    EXPECT_EQ(order, (QList<int>{7, 8, 100, 301, 303, 305}));
+
+    EXPECT_TRUE(sheet.removeCell(3, 5));
+    EXPECT_FALSE(sheet.removeCell(3, 5));
+    EXPECT_TRUE(sheet.removeCell(3, 1));
+    EXPECT_TRUE(sheet.removeCell(3, 3));
+    EXPECT_EQ(sheet.lastUsedRow(), 1);
+    EXPECT_EQ(sheet.lastUsedColumn(), 8);
+    EXPECT_EQ(sheet.cellCount(), 3);
+
+    Sheet same(QStringLiteral("S"));  // the same cells reached another way
+    same.setBoolean(0, 7, true);
+    same.setCell(0, 8, Cell::ofError(0x07, 23));
+    same.setText(1, 0, QStringLiteral("left of it"));
+    EXPECT_EQ(sheet, same);
+    same.setNumber(1, 0, 7);
+    EXPECT_FALSE(sheet == same);
+}
+
 TEST(XlsModelWorkbook, SheetNamesAreChecked)
 {
     Workbook book;
