@@ -42,7 +42,7 @@ def main():
     results, pivoted, thresh = book.add_sheet("Results"), book.add_sheet("Pivoted"), book.add_sheet("Thresholds")
     styles = {(bold, align, fmt): style(bold, align, fmt)
               for bold in (False, True) for align in ("centre", "left")
-              for fmt in (None, "m/d/yyyy h:mm:ss AM/PM")}
+              for fmt in (None, "m/d/yyyy h:mm AM/PM")}
 
     def put(sheet, r, c, value, bold, align):
         if isinstance(value, (int, float)) and not isinstance(value, bool):
@@ -51,7 +51,7 @@ def main():
             sheet.write(r, c, "", styles[(bold, align, None)])
         elif isinstance(value, str) and value[:4].isdigit() and "T" in value and value.count(":") == 2:
             d = datetime.datetime.fromisoformat(value)
-            sheet.write(r, c, d, styles[(bold, align, "m/d/yyyy h:mm:ss AM/PM")])
+            sheet.write(r, c, d, styles[(bold, align, "m/d/yyyy h:mm AM/PM")])
         elif NUMBER.match(value.strip()):
             sheet.write(r, c, float(value), styles[(bold, align, None)])
         else:

@@ -17,12 +17,7 @@ namespace {
 
 constexpr quint16 kBlack = 8;  // the first colour of the workbook palette
 
-// What each sheet's layout asks of a cell: labels bold, and the alignment of its column.
-struct CellLayout {
-    bool keep = false;  // a sheet with no layout of its own: bold and alignment stay as read
-    bool bold = false;
-    xls::HAlign align = xls::HAlign::General;
-};
+using CellLayout = Exporter::CellLayout;
 
 CellLayout LayoutOf(int sheet, int row, int column)
 {
@@ -36,98 +31,133 @@ CellLayout LayoutOf(int sheet, int row, int column)
 
 }  // namespace
 
-Exporter::Exporter(const QLocale& locale, const FormatSettings& fmt) : m_locale(locale), m_fmt(fmt) {}
+Exporter::Exporter(const QLocale& locale, const FormatSettings& fmt)
+    : m_reader(locale, fmt.shortDateFormat, fmt.shortTimeFormat)
+{
+}
 
 void Exporter::OpenTemplate()
 {
     m_book = xls::XlsFile::fromBytes(xls::TemplateBytes());
     m_xfCache.clear();
-    m_xfCacheFormatted.clear();
-    for (auto& w : m_widest)
-        w.clear();
+    m_recentXfs.fill(RecentXf{});
+    m_widest = {};
     m_active = 1;
+    m_selected = false;
 }
+
+namespace {
+
+[[noreturn, gnu::cold]] void NoSuchSheet(int n) { throw LxError(QStringLiteral("The workbook has no sheet %1").arg(n)); }
+
+}  // namespace
 
 xls::Sheet& Exporter::sheet(int n)
 {
-    if (n < 1 || n > m_book.sheets().size())
-        throw LxError(QStringLiteral("The workbook has no sheet %1").arg(n));
-    return m_book.sheets()[n - 1];
+    QList<xls::Sheet>& sheets = m_book.sheets();
+    if (n < 1 || n > sheets.size())
+        NoSuchSheet(n);
+    return sheets[n - 1];
 }
 
 void Exporter::SelectSheet(int n)
 {
     sheet(n);
     m_active = n;
-    for (int i = 0; i < m_book.sheets().size(); ++i) {
-        m_book.sheets()[i].view().selected = i == n - 1;
-        m_book.sheets()[i].view().active = i == n - 1;
+    m_selected = true;
+    xls::Sheet* const sheets = m_book.sheets().data();
+    for (qsizetype i = 0, count = m_book.sheets().size(); i < count; ++i) {
+        sheets[i].view().selected = i == n - 1;
+        sheets[i].view().active = i == n - 1;
     }
 }
 
-quint16 Exporter::cellXf(int sheetNo, int row, int column, quint16 effectiveXf, const QString& numberFormat)
+quint16 Exporter::cellXf(const CellLayout& layout, quint16 effectiveXf, xls::EntryFormat format)
 {
-    const CellLayout layout = LayoutOf(sheetNo, row, column);
-    const bool keep = layout.keep, bold = layout.bold;
-    const xls::HAlign align = layout.align;
-    const quint64 key = (quint64(effectiveXf) << 24) | (quint64(keep) << 16) | (quint64(bold) << 8) | quint64(align);
-    if (numberFormat.isEmpty()) {
-        if (const auto it = m_xfCache.constFind(key); it != m_xfCache.cend())
-            return it.value();
-    } else if (const auto it = m_xfCacheFormatted.constFind({key, numberFormat}); it != m_xfCacheFormatted.cend()) {
+    // XF indices stay below 4096.
+    const quint32 key = quint32(effectiveXf) | (quint32(layout.keep) << 12) | (quint32(layout.bold) << 13)
+                        | (quint32(layout.align) << 14) | (quint32(format) << 20);
+    // The last formats looked up, by a hash of the key, before the table of all of them.
+    RecentXf& recent = m_recentXfs[(key * 0x9E3779B1u) >> (32 - kRecentXfBits)];
+    if (recent.key == key)
+        return recent.xf;
+    if (const auto it = m_xfCache.constFind(key); it != m_xfCache.cend()) {
+        recent = {key, it.value()};
         return it.value();
     }
     xls::CellFormat f = m_book.cellFormat(effectiveXf);
     f.font.colourIndex = kBlack;
-    if (!keep) {
-        f.font.setBold(bold);
-        f.hAlign = align;
+    if (!layout.keep) {
+        f.font.setBold(layout.bold);
+        f.hAlign = layout.align;
     }
-    if (!numberFormat.isEmpty())
-        f.numberFormat = numberFormat;
+    if (format != xls::EntryFormat::Keep)
+        f.numberFormat = m_reader.formatCode(format);
     const quint16 xf = m_book.findOrAddXf(f);
-    if (numberFormat.isEmpty())
-        m_xfCache.insert(key, xf);
-    else
-        m_xfCacheFormatted.insert({key, numberFormat}, xf);
+    m_xfCache.insert(key, xf);
+    recent = {key, xf};
     return xf;
+}
+
+// The width a cell needs for what it shows: a plain number in its shortest form ("0070" as
+// 70); a percent, a currency amount or a date-time as it was typed.
+int Exporter::widthOf(const QString& text, TypedText& typed, bool bold) const
+{
+    int& width = typed.width[bold ? 1 : 0];
+    if (width >= 0)
+        return width;
+    const xls::Entry& e = typed.entry;
+    switch (e.kind) {
+    case xls::TypedValue::Number:
+        width = e.format == xls::EntryFormat::Keep ? xls::EstimateNumberWidth(e.number, -1, bold)
+                                                   : xls::EstimateTextWidth(QStringView(text).trimmed(), bold);
+        break;
+    case xls::TypedValue::DateTime: width = xls::EstimateTextWidth(QStringView(text).trimmed(), bold); break;
+    case xls::TypedValue::Boolean: width = xls::EstimateTextWidth(e.boolean ? u"TRUE" : u"FALSE", bold); break;
+    case xls::TypedValue::Text: width = xls::EstimateTextWidth(text, bold); break;
+    }
+    return width;
 }
 
 void Exporter::PutExportCell(int sheetNo, int row, int column, const QString& text)
 {
-    SelectSheet(sheetNo);
+    TypedText typed = Type(text);
+    PutTypedCell(sheetNo, row, column, text, typed);
+}
+
+void Exporter::PutTypedCell(int sheetNo, int row, int column, const QString& text, TypedText& typed)
+{
     xls::Sheet& s = sheet(sheetNo);
+    if (!m_selected) {
+        SelectSheet(sheetNo);
+    } else if (sheetNo != m_active) {
+        // One sheet is selected: only it and the new one change.
+        xls::Sheet& was = m_book.sheets()[m_active - 1];
+        was.view().selected = was.view().active = false;
+        s.view().selected = s.view().active = true;
+        m_active = sheetNo;
+    }
     const int r = row - 1, c = column - 1;
+    const CellLayout layout = LayoutOf(sheetNo, row, column);
     // The cell's own format if it has one, else its row's or column's, else the default.
     const quint16 effective = s.effectiveXf(r, c);
-    const xls::TypedValue v = xls::TypedEntry(text, m_locale, m_fmt.shortDateFormat);
-    const quint16 xf = cellXf(sheetNo, row, column, effective, v.numberFormat);
-    const bool bold = LayoutOf(sheetNo, row, column).bold;
-    int width = 0;
-    switch (v.kind) {
+    const xls::Entry& e = typed.entry;
+    const quint16 xf = cellXf(layout, effective, e.format);
+    switch (e.kind) {
     case xls::TypedValue::Number:
-        s.setNumber(r, c, v.number, xf);
-        // A plain number shows in its shortest form ("0070" as 70); a percent or a currency
-        // amount as it was typed.
-        width = v.numberFormat.isEmpty() ? xls::EstimateNumberWidth(v.number, -1, bold)
-                                         : xls::EstimateTextWidth(text.trimmed(), bold);
-        break;
-    case xls::TypedValue::DateTime:
-        s.setNumber(r, c, v.number, xf);
-        width = xls::EstimateTextWidth(text.trimmed(), bold);
-        break;
-    case xls::TypedValue::Boolean:
-        s.setBoolean(r, c, v.boolean, xf);
-        width = xls::EstimateTextWidth(v.boolean ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), bold);
-        break;
+    case xls::TypedValue::DateTime: s.setNumber(r, c, e.number, xf); break;
+    case xls::TypedValue::Boolean: s.setBoolean(r, c, e.boolean, xf); break;
     case xls::TypedValue::Text:
-        s.setText(r, c, v.text, xf);
-        width = xls::EstimateTextWidth(v.text, bold);
+        // An empty entry leaves the cell blank with its format, as a spreadsheet does.
+        if (text.isEmpty())
+            s.setBlank(r, c, xf);
+        else
+            s.setText(r, c, text, xf);
         break;
     }
-    if (sheetNo >= 1 && sheetNo <= 3) {
+    if (sheetNo >= 1 && sheetNo <= 3 && c >= 0 && c < xls::kMaxColumns) {
         int& widest = m_widest[sheetNo - 1][c];
-        widest = std::max(widest, width);
+        widest = std::max(widest, widthOf(text, typed, layout.bold));
     }
 }
 
@@ -136,13 +166,15 @@ void Exporter::AutoFitColumns(int first, int last, double factor)
     if (m_active < 1 || m_active > 3)
         return;
     xls::Sheet& s = sheet(m_active);
-    const QHash<int, int>& widest = m_widest[m_active - 1];
-    for (auto it = widest.cbegin(); it != widest.cend(); ++it) {
-        if (it.key() < first - 1 || it.key() > last - 1)
-            continue;
-        const double w = std::min<double>(std::ceil(it.value() * factor), xls::kMaxColumnWidth);
-        s.setColumnWidth(it.key(), it.key(), quint16(std::max(256.0, w)));
+    const std::array<int, xls::kMaxColumns>& widest = m_widest[m_active - 1];
+    std::array<std::optional<quint16>, xls::kMaxColumns> widths;
+    for (int c = std::max(first - 1, 0); c <= std::min(last - 1, xls::kMaxColumns - 1); ++c) {
+        if (widest[c] == 0)
+            continue;  // nothing written there
+        const double w = std::min<double>(std::ceil(widest[c] * factor), xls::kMaxColumnWidth);
+        widths[c] = quint16(std::max(256.0, w));
     }
+    s.setColumnWidths(widths);
 }
 
 int Exporter::LastUsedColumn() const
@@ -155,6 +187,8 @@ void Exporter::SaveAs(const QString& path) const
 {
     try {
         xls::XlsFile::save(m_book, path);
+    } catch (const xls::FileSaveError& e) {
+        throw LxError(QStringLiteral("Cannot save the workbook \"%1\": %2").arg(QDir::toNativeSeparators(path), e.reason()));
     } catch (const std::exception& e) {
         throw LxError(QStringLiteral("Cannot save the workbook \"%1\": %2")
                           .arg(QDir::toNativeSeparators(path), QString::fromUtf8(e.what())));
@@ -182,10 +216,12 @@ ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords)
             continue;
         }
         for (int k = 1; k <= F; ++k) {
+            // Typed once for both sheets.
             const QString text = q.asText(k - 1);
-            ex.PutExportCell(1, n + 1, k, text);
+            Exporter::TypedText typed = ex.Type(text);
+            ex.PutTypedCell(1, n + 1, k, text, typed);
             if (n <= kPivotLimit)
-                ex.PutExportCell(2, k, n + 1, text);
+                ex.PutTypedCell(2, k, n + 1, text, typed);
         }
         ++counts.records;
     }

@@ -7,13 +7,15 @@
 //     "Thresholds"  row 1 the labels, rows 2... the threshold settings (no Thresh_ID)
 
 #include "core/FormatSettings.h"
+#include "export/TypedEntry.h"
+#include "export/xls/Limits.h"
 #include "export/xls/Workbook.h"
 
 #include <QHash>
-#include <QPair>
 #include <QLocale>
 #include <QString>
-#include <functional>
+#include <array>
+#include <optional>
 
 namespace lx::store {
 class TdmMain;
@@ -28,7 +30,9 @@ inline constexpr int kPivotLimit = 255;
 
 class Exporter {
 public:
-    // Numbers, dates and times in the texts are read under this locale and short date format.
+    // Numbers, dates and times in the texts are read under this locale and short date format,
+    // and date-time cells shown in the short date and time formats of `fmt` (as they are now:
+    // the locale and the formats are looked up once, here).
     Exporter(const QLocale& locale, const FormatSettings& fmt);
 
     // Opens a fresh copy of the template "tmpResults.xls"; what an earlier export left is gone.
@@ -43,29 +47,55 @@ public:
     // entered as a number, logical value, date-time or text (typed entry).
     void PutExportCell(int sheet, int row, int column, const QString& text);
 
+    // A text typed once, for writing it into more than one cell (a record's value goes to
+    // both result sheets), with the widths it needs as they are asked for.
+    struct TypedText {
+        xls::Entry entry;
+        int width[2] = {-1, -1};  // regular, bold; -1 until known
+    };
+    TypedText Type(const QString& text) const { return TypedText{m_reader.read(text)}; }
+    // PutExportCell with a text already typed by Type().
+    void PutTypedCell(int sheet, int row, int column, const QString& text, TypedText& typed);
+
     // Fits the widths of columns first..last (from 1) of the active sheet to their contents
     // times the factor.
     void AutoFitColumns(int first, int last, double factor);
     // The last used column of the active sheet (from 1; 0 when the sheet is empty).
     int LastUsedColumn() const;
 
-    // Saves the workbook, replacing a file of that name. Throws LxError naming the file.
+    // Saves the workbook, replacing a file of that name (the file a link names; a device or
+    // a pipe is written into). Throws LxError naming the file; a full disk says so, and
+    // leaves no partial file.
     void SaveAs(const QString& path) const;
+
+    // What a sheet's layout asks of a cell: labels bold, and the alignment of its column.
+    struct CellLayout {
+        bool keep = false;  // a sheet with no layout of its own: bold and alignment stay as read
+        bool bold = false;
+        xls::HAlign align = xls::HAlign::General;
+    };
 
 private:
     xls::Sheet& sheet(int n);
-    quint16 cellXf(int sheet, int row, int column, quint16 effectiveXf, const QString& numberFormat);
+    quint16 cellXf(const CellLayout& layout, quint16 effectiveXf, xls::EntryFormat format);
+    int widthOf(const QString& text, TypedText& typed, bool bold) const;
 
-    QLocale m_locale;
-    const FormatSettings& m_fmt;
+    xls::TypedEntryReader m_reader;
     xls::Workbook m_book;
     int m_active = 1;
-    // Format lookups repeat for every cell of a column: (sheet rule, source XF, number format)
+    bool m_selected = false;  // whether SelectSheet() has set the sheets' selection since OpenTemplate()
+    // Format lookups repeat for every cell of a column: (source XF, sheet rule, number format)
     // to the XF that results.
-    QHash<quint64, quint16> m_xfCache;                   // with the cell's own number format
-    QHash<QPair<quint64, QString>, quint16> m_xfCacheFormatted;  // with a number format of its own
-    // The widest content written so far, per sheet and column (from 0), in 1/256 of a character.
-    QHash<int, int> m_widest[3];
+    QHash<quint32, quint16> m_xfCache;
+    struct RecentXf {
+        quint32 key = 0xFFFFFFFF;
+        quint16 xf = 0;
+    };
+    static constexpr int kRecentXfBits = 6;
+    std::array<RecentXf, 1 << kRecentXfBits> m_recentXfs{};
+    // The widest content written so far, per sheet and column (from 0), in 1/256 of a
+    // character; 0 where nothing was written.
+    std::array<std::array<int, xls::kMaxColumns>, 3> m_widest{};
 };
 
 struct ExportCounts {

@@ -4,10 +4,10 @@
 #include "export/xls/XlsError.h"
 
 #include <QDate>
-#include <QStringList>
 #include <QTime>
+#include <QVarLengthArray>
+#include <charconv>
 #include <cmath>
-#include <optional>
 
 namespace lx::xls {
 
@@ -27,40 +27,46 @@ QStringView TrimControls(QStringView s)
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool IsSpaceLike(QChar c) { return c == u' ' || c == u'\u00A0' || c == u'\u202F'; }
 
-// A left-to-right reader of the number syntax. Each read*() consumes what it recognises and
-// returns whether it did.
+// The digits of a number as the C++ library reads them: "int.fraction" and an exponent.
+class DigitBuffer {
+public:
+    void add(QChar digit) { m_chars.append(char(digit.unicode())); }
+    void add(char c) { m_chars.append(c); }
+    qsizetype size() const { return m_chars.size(); }
+    const char* begin() const { return m_chars.constData(); }
+    const char* end() const { return m_chars.constData() + m_chars.size(); }
+
+private:
+    QVarLengthArray<char, 64> m_chars;
+};
+
+// A left-to-right reader of the number syntax over one text. Each read*() consumes what it
+// recognises and returns whether it did.
 class NumberReader {
 public:
-    NumberReader(QStringView text, const QLocale& locale)
-        : m_s(text),
-          m_decimal(locale.decimalPoint()),
-          m_group(locale.groupSeparator()),
-          m_minus(locale.negativeSign()),
-          m_plus(locale.positiveSign()),
-          m_percent(locale.percent()),
-          m_currency(locale.currencySymbol(QLocale::CurrencySymbol))
+    NumberReader(QStringView text, const QString& decimal, const QString& group, bool spaceGroups)
+        : m_s(text), m_decimal(decimal), m_group(group), m_spaceGroups(spaceGroups)
     {
-        m_spaceGroups = m_group.size() == 1 && IsSpaceLike(m_group[0]);
     }
 
     bool atEnd() const { return m_at == m_s.size(); }
 
     // "+", "-" or the locale's signs.
-    bool readSign()
+    bool readSign(const QString& minus, const QString& plus)
     {
-        if (take(u"-") || (!m_minus.isEmpty() && take(m_minus))) {
+        if (take(u"-") || (!minus.isEmpty() && take(minus))) {
             m_negative = true;
             return true;
         }
-        return take(u"+") || (!m_plus.isEmpty() && take(m_plus));
+        return take(u"+") || (!plus.isEmpty() && take(plus));
     }
 
     enum class Symbol { None, Percent, Currency };
-    Symbol readSymbol()
+    Symbol readSymbol(const QString& percent, const QString& currency)
     {
-        if (!m_percent.isEmpty() && take(m_percent))
+        if (!percent.isEmpty() && take(percent))
             return Symbol::Percent;
-        if (!m_currency.isEmpty() && take(m_currency))
+        if (!currency.isEmpty() && take(currency))
             return Symbol::Currency;
         return Symbol::None;
     }
@@ -75,14 +81,21 @@ public:
     // fraction; at least one digit in all.
     bool readMantissa()
     {
-        const qsizetype lead = readDigits(m_int);
+        const qsizetype lead = readDigits();
+        qsizetype intDigits = lead;
         while (lead >= 1 && lead <= 3 && groupAhead()) {
             m_at += groupLength();
-            readDigits(m_int);
+            intDigits += readDigits();
         }
-        if (!m_decimal.isEmpty() && take(m_decimal))
-            readDigits(m_fraction);
-        return !m_int.isEmpty() || !m_fraction.isEmpty();
+        if (intDigits == 0)
+            m_digits.add('0');
+        qsizetype fractionDigits = 0;
+        if (!m_decimal.isEmpty() && take(m_decimal)) {
+            m_digits.add('.');
+            fractionDigits = readDigits();
+        }
+        m_hasDecimals = fractionDigits > 0;
+        return intDigits > 0 || fractionDigits > 0;
     }
 
     // "e" or "E", an optional sign and digits.
@@ -96,49 +109,65 @@ public:
             negative = true;
         else
             take(u"+");
-        QString digits;
-        if (readDigits(digits) == 0) {
+        const qsizetype first = m_at;
+        while (!atEnd() && IsDigit(m_s[m_at]))
+            ++m_at;
+        if (m_at == first) {
             m_at = start;
             return false;
         }
         // Beyond 5 digits any exponent over- or underflows a double anyway.
-        m_exponent = digits.size() > 5 ? 99999 : digits.toInt();
+        if (m_at - first > 5) {
+            m_exponent = 99999;
+        } else {
+            m_exponent = 0;
+            for (qsizetype i = first; i < m_at; ++i)
+                m_exponent = m_exponent * 10 + (m_s[i].unicode() - u'0');
+        }
         if (negative)
             m_exponent = -m_exponent;
         return true;
     }
 
-    bool hasDecimals() const { return !m_fraction.isEmpty(); }
+    bool hasDecimals() const { return m_hasDecimals; }
 
-    // The value, shifted by `shift` powers of ten (-2 for a percentage), or nullopt when it is
-    // not a finite double.
-    std::optional<double> value(int shift) const
+    // The value, shifted by `shift` powers of ten (-2 for a percentage); false when it is not
+    // a finite double or is lost to underflow.
+    bool value(int shift, double& out)
     {
-        QString c = m_int.isEmpty() ? QStringLiteral("0") : m_int;
-        if (!m_fraction.isEmpty())
-            c += u'.' + m_fraction;
-        c += u'e' + QString::number(qint64(m_exponent) + shift);
-        bool ok = false;
-        const double v = QLocale::c().toDouble(c, &ok);
-        if (!ok || !std::isfinite(v))
-            return std::nullopt;
-        return (m_negative ? -v : v) + 0.0;  // + 0.0 turns -0 into 0
+        char exponent[16];
+        const auto written = std::to_chars(exponent, exponent + sizeof exponent, qint64(m_exponent) + shift);
+        m_digits.add('e');
+        for (const char* p = exponent; p != written.ptr; ++p)
+            m_digits.add(*p);
+        double v = 0.0;
+        const auto read = std::from_chars(m_digits.begin(), m_digits.end(), v, std::chars_format::general);
+        if (read.ec != std::errc() || read.ptr != m_digits.end() || !std::isfinite(v))
+            return false;
+        out = (m_negative ? -v : v) + 0.0;  // + 0.0 turns -0 into 0
+        return true;
     }
 
 private:
     bool take(QStringView what)
     {
+        if (what.size() == 1) {  // the usual case: "-", "+", "%", "$", "."
+            if (atEnd() || m_s[m_at] != what[0])
+                return false;
+            ++m_at;
+            return true;
+        }
         if (!m_s.sliced(m_at).startsWith(what))
             return false;
         m_at += what.size();
         return true;
     }
 
-    qsizetype readDigits(QString& into)
+    qsizetype readDigits()
     {
         const qsizetype start = m_at;
         while (!atEnd() && IsDigit(m_s[m_at]))
-            into += m_s[m_at++];
+            m_digits.add(m_s[m_at++]);
         return m_at - start;
     }
 
@@ -160,10 +189,12 @@ private:
 
     QStringView m_s;
     qsizetype m_at = 0;
-    QString m_decimal, m_group, m_minus, m_plus, m_percent, m_currency;
+    const QString& m_decimal;
+    const QString& m_group;
     bool m_spaceGroups = false;
     bool m_negative = false;
-    QString m_int, m_fraction;
+    bool m_hasDecimals = false;
+    DigitBuffer m_digits;
     int m_exponent = 0;
 };
 
@@ -184,49 +215,6 @@ QString CurrencyFormat(const QLocale& locale, bool decimals)
     return prefix ? quoted + blank + number : number + blank + quoted;
 }
 
-std::optional<TypedValue> ReadNumber(QStringView s, const QLocale& locale)
-{
-    using Symbol = NumberReader::Symbol;
-    NumberReader r(s, locale);
-    bool signed_ = r.readSign();
-    const Symbol leading = r.readSymbol();
-    if (leading != Symbol::None) {
-        r.skipBlanks();
-        if (r.readSign()) {
-            if (signed_)
-                return std::nullopt;
-            signed_ = true;
-        }
-    }
-    if (!r.readMantissa())
-        return std::nullopt;
-    const bool exponent = r.readExponent();
-    Symbol trailing = Symbol::None;
-    if (leading == Symbol::None && !r.atEnd()) {
-        r.skipBlanks();
-        trailing = r.readSymbol();
-    }
-    if (!r.atEnd())
-        return std::nullopt;
-    const Symbol symbol = leading != Symbol::None ? leading : trailing;
-    if (exponent && symbol != Symbol::None)
-        return std::nullopt;
-
-    const std::optional<double> value = r.value(symbol == Symbol::Percent ? -2 : 0);
-    if (!value)
-        return std::nullopt;
-    TypedValue v;
-    v.kind = TypedValue::Number;
-    v.number = *value;
-    if (symbol == Symbol::Percent)
-        v.numberFormat = r.hasDecimals() ? QStringLiteral("0.00%") : QStringLiteral("0%");
-    else if (symbol == Symbol::Currency)
-        v.numberFormat = CurrencyFormat(locale, r.hasDecimals());
-    else if (exponent)
-        v.numberFormat = QStringLiteral("0.00E+00");
-    return v;
-}
-
 // The date separator of a Qt date format: its first character that is neither a letter nor
 // a blank, "/" when it has none.
 QChar DateSeparator(const QString& format)
@@ -237,126 +225,271 @@ QChar DateSeparator(const QString& format)
     return u'/';
 }
 
-// Positions of day, month and year in the format's order, e.g. M/d/yyyy -> {1, 0, 2}.
-struct DateOrder {
-    int day = 1, month = 0, year = 2;
-};
-
-DateOrder OrderOf(const QString& format)
+// The number of a part of 1 to 4 ASCII digits; -1 for anything else.
+int SmallNumber(QStringView part)
 {
-    const qsizetype d = format.indexOf(u'd'), m = format.indexOf(u'M'), y = format.indexOf(u'y');
-    if (d < 0 || m < 0 || y < 0)
-        return {};
-    auto rank = [&](qsizetype p) { return int(p > d) + int(p > m) + int(p > y); };
-    return {rank(d), rank(m), rank(y)};
+    if (part.isEmpty() || part.size() > 4)
+        return -1;
+    int n = 0;
+    for (QChar c : part) {
+        if (!IsDigit(c))
+            return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
 }
 
-std::optional<QDate> ReadDate(QStringView s, const QString& shortDateFormat)
+// Splits `s` at `separator` into exactly `count` parts; false for any other number of parts.
+bool SplitInto(QStringView s, QChar separator, QStringView* parts, int count)
 {
-    const QList<QStringView> parts = s.split(DateSeparator(shortDateFormat));
-    if (parts.size() != 3)
-        return std::nullopt;
-    for (QStringView p : parts) {
-        if (p.isEmpty() || p.size() > 4)
-            return std::nullopt;
-        for (QChar c : p)
-            if (!IsDigit(c))
-                return std::nullopt;
+    int n = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = s.indexOf(separator, from);
+        if (n == count)
+            return false;
+        if (at < 0) {
+            parts[n++] = s.sliced(from);
+            return n == count;
+        }
+        parts[n++] = s.sliced(from, at - from);
+        from = at + 1;
     }
-    DateOrder order = OrderOf(shortDateFormat);
-    if (parts[0].size() == 4)
-        order = {2, 1, 0};
-    const QStringView day = parts[order.day], month = parts[order.month], year = parts[order.year];
+}
+
+}  // namespace
+
+TypedEntryReader::TypedEntryReader(const QLocale& locale, const QString& shortDateFormat,
+                                   const QString& shortTimeFormat)
+    : m_decimal(locale.decimalPoint()),
+      m_group(locale.groupSeparator()),
+      m_minus(locale.negativeSign()),
+      m_plus(locale.positiveSign()),
+      m_percent(locale.percent()),
+      m_currency(locale.currencySymbol(QLocale::CurrencySymbol)),
+      m_am(locale.amText()),
+      m_pm(locale.pmText())
+{
+    m_spaceGroups = m_group.size() == 1 && IsSpaceLike(m_group[0]);
+    m_dateSeparator = DateSeparator(shortDateFormat).unicode();
+    // Positions of day, month and year in the format's order, e.g. M/d/yyyy -> 1, 0, 2.
+    const qsizetype d = shortDateFormat.indexOf(u'd'), m = shortDateFormat.indexOf(u'M'),
+                    y = shortDateFormat.indexOf(u'y');
+    if (d >= 0 && m >= 0 && y >= 0) {
+        auto rank = [&](qsizetype p) { return int(p > d) + int(p > m) + int(p > y); };
+        m_dayAt = rank(d);
+        m_monthAt = rank(m);
+        m_yearAt = rank(y);
+    }
+    m_numberStarts = QStringLiteral("+-");
+    for (const QString* s : {&m_minus, &m_plus, &m_percent, &m_currency, &m_decimal})
+        if (!s->isEmpty())
+            m_numberStarts += s->front();
+
+    m_formatCodes[int(EntryFormat::Percent)] = QStringLiteral("0%");
+    m_formatCodes[int(EntryFormat::PercentDecimals)] = QStringLiteral("0.00%");
+    m_formatCodes[int(EntryFormat::Scientific)] = QStringLiteral("0.00E+00");
+    m_formatCodes[int(EntryFormat::Currency)] = CurrencyFormat(locale, false);
+    m_formatCodes[int(EntryFormat::CurrencyDecimals)] = CurrencyFormat(locale, true);
+    m_formatCodes[int(EntryFormat::Date)] = ExcelDateFormat(shortDateFormat);
+    m_formatCodes[int(EntryFormat::Time)] = ExcelDateFormat(shortTimeFormat);
+    m_formatCodes[int(EntryFormat::DateTime)] =
+        m_formatCodes[int(EntryFormat::Date)] + u' ' + m_formatCodes[int(EntryFormat::Time)];
+}
+
+bool TypedEntryReader::readNumber(QStringView s, Entry& e) const
+{
+    // Whole numbers of up to 15 digits, the most common kind, are exact as they are read.
+    {
+        const bool negative = s.front() == u'-';
+        const QStringView digits = negative ? s.sliced(1) : s;
+        if (!digits.isEmpty() && digits.size() <= 15) {
+            qint64 n = 0;
+            qsizetype i = 0;
+            for (; i < digits.size() && IsDigit(digits[i]); ++i)
+                n = n * 10 + (digits[i].unicode() - u'0');
+            if (i == digits.size()) {
+                e.kind = TypedValue::Number;
+                e.number = (negative ? -double(n) : double(n)) + 0.0;  // + 0.0 turns -0 into 0
+                return true;
+            }
+        }
+    }
+    using Symbol = NumberReader::Symbol;
+    NumberReader r(s, m_decimal, m_group, m_spaceGroups);
+    bool signed_ = r.readSign(m_minus, m_plus);
+    const Symbol leading = r.readSymbol(m_percent, m_currency);
+    if (leading != Symbol::None) {
+        r.skipBlanks();
+        if (r.readSign(m_minus, m_plus)) {
+            if (signed_)
+                return false;
+            signed_ = true;
+        }
+    }
+    if (!r.readMantissa())
+        return false;
+    const bool exponent = r.readExponent();
+    Symbol trailing = Symbol::None;
+    if (leading == Symbol::None && !r.atEnd()) {
+        r.skipBlanks();
+        trailing = r.readSymbol(m_percent, m_currency);
+    }
+    if (!r.atEnd())
+        return false;
+    const Symbol symbol = leading != Symbol::None ? leading : trailing;
+    if (exponent && symbol != Symbol::None)
+        return false;
+    if (!r.value(symbol == Symbol::Percent ? -2 : 0, e.number))
+        return false;
+    e.kind = TypedValue::Number;
+    if (symbol == Symbol::Percent)
+        e.format = r.hasDecimals() ? EntryFormat::PercentDecimals : EntryFormat::Percent;
+    else if (symbol == Symbol::Currency)
+        e.format = r.hasDecimals() ? EntryFormat::CurrencyDecimals : EntryFormat::Currency;
+    else if (exponent)
+        e.format = EntryFormat::Scientific;
+    return true;
+}
+
+// Three numbers joined by the date separator, in the order of the short date format (a
+// first number of four digits: year/month/day); serialDays is 0 for a date outside 1900-9999.
+bool TypedEntryReader::readDate(QStringView s, int& serialDays) const
+{
+    QStringView parts[3];
+    if (!SplitInto(s, QChar(m_dateSeparator), parts, 3))
+        return false;
+    for (QStringView p : parts)
+        if (SmallNumber(p) < 0)
+            return false;
+    int dayAt = m_dayAt, monthAt = m_monthAt, yearAt = m_yearAt;
+    if (parts[0].size() == 4) {
+        dayAt = 2;
+        monthAt = 1;
+        yearAt = 0;
+    }
+    const QStringView day = parts[dayAt], month = parts[monthAt], year = parts[yearAt];
     if (day.size() > 2 || month.size() > 2 || year.size() == 3)
-        return std::nullopt;
-    int y = year.toInt();
+        return false;
+    int y = SmallNumber(year);
     if (year.size() <= 2)
         y += y < 30 ? 2000 : 1900;
-    const QDate date(y, month.toInt(), day.toInt());
+    const QDate date(y, SmallNumber(month), SmallNumber(day));
     if (!date.isValid())
-        return std::nullopt;
-    return date;
+        return false;
+    try {
+        serialDays = int(DateToSerial(date));
+    } catch (const XlsError&) {
+        serialDays = 0;  // a date outside 1900-9999
+    }
+    return true;
 }
 
-struct TimeRead {
-    QTime time;
-    bool seconds = false;
-    bool twelveHour = false;
-};
-
 // h:mm[:ss][[blanks]AM|PM]
-std::optional<TimeRead> ReadTime(QStringView s, const QLocale& locale)
+bool TypedEntryReader::readTime(QStringView s, double& fraction) const
 {
-    TimeRead t;
-    bool pm = false;
-    const QString marks[] = {QStringLiteral("AM"), QStringLiteral("PM"), locale.amText(), locale.pmText()};
+    bool twelveHour = false, pm = false;
+    const QStringView marks[] = {u"AM", u"PM", m_am, m_pm};
     for (int i = 0; i < 4; ++i) {
         if (!marks[i].isEmpty() && s.endsWith(marks[i], Qt::CaseInsensitive)) {
-            t.twelveHour = true;
+            twelveHour = true;
             pm = i % 2 == 1;
             s = TrimControls(s.chopped(marks[i].size()));
             break;
         }
     }
-    const QList<QStringView> parts = s.split(u':');
-    if (parts.size() < 2 || parts.size() > 3)
-        return std::nullopt;
+    QStringView parts[3];
+    int count = 3;
+    if (!SplitInto(s, u':', parts, 3)) {
+        count = 2;
+        if (!SplitInto(s, u':', parts, 2))
+            return false;
+    }
     int numbers[3] = {0, 0, 0};
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (parts[i].isEmpty() || parts[i].size() > 2)
-            return std::nullopt;
-        for (QChar c : parts[i])
-            if (!IsDigit(c))
-                return std::nullopt;
-        numbers[i] = parts[i].toInt();
+    for (int i = 0; i < count; ++i) {
+        if (parts[i].size() > 2 || (numbers[i] = SmallNumber(parts[i])) < 0)
+            return false;
     }
     int hour = numbers[0];
-    if (hour > (t.twelveHour ? 12 : 23) || numbers[1] > 59 || numbers[2] > 59)
-        return std::nullopt;
-    if (t.twelveHour)
+    if (hour > (twelveHour ? 12 : 23) || numbers[1] > 59 || numbers[2] > 59)
+        return false;
+    if (twelveHour)
         hour = hour % 12 + (pm ? 12 : 0);
-    t.seconds = parts.size() == 3;
-    t.time = QTime(hour, numbers[1], numbers[2]);
-    return t;
+    fraction = TimeToSerial(QTime(hour, numbers[1], numbers[2]));
+    return true;
 }
 
-QString TimeFormat(const TimeRead& t)
+bool TypedEntryReader::readDateTime(QStringView s, Entry& e) const
 {
-    return QStringLiteral("h:mm") + (t.seconds ? QStringLiteral(":ss") : QString())
-           + (t.twelveHour ? QStringLiteral(" AM/PM") : QString());
-}
-
-std::optional<TypedValue> ReadDateTime(QStringView s, const QLocale& locale, const QString& shortDateFormat)
-{
-    if (!s.contains(DateSeparator(shortDateFormat)) && !s.contains(u':'))
-        return std::nullopt;
-    std::optional<QDate> date = ReadDate(s, shortDateFormat);
-    std::optional<TimeRead> time;
-    if (!date && !(time = ReadTime(s, locale))) {
+    // It must hold a date separator or a time separator.
+    bool separator = false;
+    for (QChar c : s) {
+        if (c == m_dateSeparator || c == u':') {
+            separator = true;
+            break;
+        }
+    }
+    if (!separator)
+        return false;
+    int days = 0;
+    double fraction = 0.0;
+    bool date = readDate(s, days), time = false;
+    if (!date && !(time = readTime(s, fraction))) {
         const qsizetype blank = s.indexOf(u' ');
         if (blank < 0)
-            return std::nullopt;
-        date = ReadDate(s.first(blank), shortDateFormat);
-        time = ReadTime(TrimControls(s.sliced(blank)), locale);
+            return false;
+        date = readDate(s.first(blank), days);
+        time = readTime(TrimControls(s.sliced(blank)), fraction);
         if (!date || !time)
-            return std::nullopt;
+            return false;
     }
+    if (date && days == 0)
+        return false;
+    e.kind = TypedValue::DateTime;
+    e.number = double(days) + fraction;
+    e.format = date && time ? EntryFormat::DateTime : date ? EntryFormat::Date : EntryFormat::Time;
+    return true;
+}
 
-    TypedValue v;
-    v.kind = TypedValue::DateTime;
-    try {
-        v.number = (date ? DateToSerial(*date) : 0.0) + (time ? TimeToSerial(time->time) : 0.0);
-    } catch (const XlsError&) {
-        return std::nullopt;  // a date outside 1900-9999
+Entry TypedEntryReader::read(QStringView text) const
+{
+    Entry e;
+    const QStringView trimmed = TrimControls(text);
+    if (trimmed.isEmpty())
+        return e;
+    // Numbers and date-times start with a digit, a sign, a symbol or the decimal separator;
+    // logical values with T or F. Anything else is text at once.
+    const QChar first = trimmed.front();
+    const bool digit = IsDigit(first);
+    if ((digit || m_numberStarts.contains(first)) && readNumber(trimmed, e))
+        return e;
+    if ((first == u'T' || first == u't' || first == u'F' || first == u'f')
+        && (trimmed.compare(u"TRUE", Qt::CaseInsensitive) == 0 || trimmed.compare(u"FALSE", Qt::CaseInsensitive) == 0)) {
+        e.kind = TypedValue::Boolean;
+        e.boolean = trimmed.size() == 4;
+        return e;
     }
-    QStringList format;
-    if (date)
-        format << ExcelDateFormat(shortDateFormat);
-    if (time)
-        format << TimeFormat(*time);
-    v.numberFormat = format.join(u' ');
+    if (digit && readDateTime(trimmed, e))
+        return e;
+    return Entry{};
+}
+
+TypedValue TypedEntryReader::typed(const QString& text) const
+{
+    const Entry e = read(text);
+    TypedValue v;
+    v.kind = e.kind;
+    switch (e.kind) {
+    case TypedValue::Number:
+    case TypedValue::DateTime: v.number = e.number; break;
+    case TypedValue::Boolean: v.boolean = e.boolean; break;
+    case TypedValue::Text: v.text = text; break;
+    }
+    v.numberFormat = formatCode(e.format);
     return v;
 }
+
+namespace {
 
 // Characters a number format shows as they are, without quotes.
 bool ShownAsIs(QChar c) { return QStringView(u"$-+/():!^&'~{}<>= .").contains(c); }
@@ -443,25 +576,10 @@ QString ExcelDateFormat(const QString& qtFormat)
     return out;
 }
 
-TypedValue TypedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat)
+TypedValue TypedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat,
+                      const QString& shortTimeFormat)
 {
-    const QStringView trimmed = TrimControls(text);
-    if (!trimmed.isEmpty()) {
-        if (std::optional<TypedValue> number = ReadNumber(trimmed, locale))
-            return *number;
-        if (trimmed.compare(u"TRUE", Qt::CaseInsensitive) == 0 || trimmed.compare(u"FALSE", Qt::CaseInsensitive) == 0) {
-            TypedValue v;
-            v.kind = TypedValue::Boolean;
-            v.boolean = trimmed.size() == 4;
-            return v;
-        }
-        if (std::optional<TypedValue> dateTime = ReadDateTime(trimmed, locale, shortDateFormat))
-            return *dateTime;
-    }
-    TypedValue v;
-    v.kind = TypedValue::Text;
-    v.text = text;
-    return v;
+    return TypedEntryReader(locale, shortDateFormat, shortTimeFormat).typed(text);
 }
 
 }  // namespace lx::xls

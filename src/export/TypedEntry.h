@@ -39,10 +39,11 @@
 //    - time: h:mm or h:mm:ss (hours 0-23, minutes and seconds 00-59 with 1 or 2 digits),
 //      optionally followed, with or without a blank, by "AM"/"PM" (any case, or the locale's
 //      texts), with hours 0-12 then.
-//    The value is the 1900-system serial (a time alone: the fraction of a day). The number
-//    format is the short date format in number-format syntax ("M/d/yyyy" -> "m/d/yyyy"), a
-//    time format after what the text held ("h:mm:ss AM/PM", "h:mm AM/PM", "h:mm:ss",
-//    "h:mm"), or both joined by one blank.
+//    The value is the 1900-system serial (a time alone: the fraction of a day), seconds
+//    included. The number format is the short date format, the short time format, or both
+//    joined by one blank, as the text holds a date, a time or both, in number-format syntax
+//    ("M/d/yyyy" -> "m/d/yyyy", "h:mm AP" -> "h:mm AM/PM"): the formats in use decide how the
+//    cell shows, not the shape of the text.
 // 4. Text: the given text, untrimmed. An empty text gives an empty text.
 //
 // Number formats are in the file's syntax ("," groups, "." marks decimals), whatever the
@@ -50,6 +51,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringView>
 
 namespace lx::xls {
 
@@ -65,10 +67,66 @@ struct TypedValue {
     bool operator==(const TypedValue&) const = default;
 };
 
+// The number format an entry asks for, by kind; TypedEntryReader::formatCode() spells it.
+enum class EntryFormat : quint8 {
+    Keep,              // the cell's own
+    Percent,           // "0%"
+    PercentDecimals,   // "0.00%"
+    Scientific,        // "0.00E+00"
+    Currency,          // the locale's currency format, whole
+    CurrencyDecimals,  // the same with two decimals
+    Date,              // the short date format
+    Time,              // the short time format
+    DateTime,          // both joined by one blank
+};
+inline constexpr int kEntryFormats = 9;
+
+// What a text becomes, without copying it: the kind, the value and the format by kind. A
+// text entry is the text itself, untrimmed.
+struct Entry {
+    TypedValue::Kind kind = TypedValue::Text;
+    EntryFormat format = EntryFormat::Keep;
+    bool boolean = false;
+    double number = 0.0;
+};
+
+// Typed entry under one locale and one pair of short formats. What they give (separators,
+// signs, symbols, AM/PM texts, the number formats) is looked up once, when the reader is made,
+// so that reading a text costs no look-ups and builds no strings.
+class TypedEntryReader {
+public:
+    // `shortDateFormat` is a Qt date format such as "M/d/yyyy" or "d/M/yyyy" and
+    // `shortTimeFormat` a Qt time format such as "h:mm AP".
+    TypedEntryReader(const QLocale& locale, const QString& shortDateFormat, const QString& shortTimeFormat);
+
+    Entry read(QStringView text) const;
+    // The number format code of a format kind; empty for Keep.
+    const QString& formatCode(EntryFormat format) const { return m_formatCodes[int(format)]; }
+    // The same as a TypedValue.
+    TypedValue typed(const QString& text) const;
+
+private:
+    bool readNumber(QStringView s, Entry& e) const;
+    bool readDateTime(QStringView s, Entry& e) const;
+    bool readDate(QStringView s, int& serialDays) const;
+    bool readTime(QStringView s, double& fraction) const;
+
+    QString m_decimal, m_group, m_minus, m_plus, m_percent, m_currency, m_am, m_pm;
+    bool m_spaceGroups = false;
+    char16_t m_dateSeparator = u'/';
+    int m_dayAt = 1, m_monthAt = 0, m_yearAt = 2;  // positions of the date's parts
+    // First characters that can start a number: a sign, a symbol, the decimal separator.
+    QString m_numberStarts;
+    QString m_formatCodes[kEntryFormats];
+};
+
 // What `text` becomes when typed into a cell, read under `locale` (decimal and thousands
 // separators, currency symbol, AM/PM texts) and `shortDateFormat` (a Qt date format such as
-// "M/d/yyyy" or "d/M/yyyy"). Never fails: a text that is nothing else is text.
-TypedValue TypedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat);
+// "M/d/yyyy" or "d/M/yyyy"); a date-time is shown in `shortDateFormat` and `shortTimeFormat`
+// (a Qt time format such as "h:mm AP"). Never fails: a text that is nothing else is text.
+// (A TypedEntryReader made once does the same for many texts.)
+TypedValue TypedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat,
+                      const QString& shortTimeFormat);
 
 // A Qt date or time format ("M/d/yyyy", "dd.MM.yyyy", "h:mm:ss AP") in number-format syntax
 // ("m/d/yyyy", "dd.mm.yyyy", "h:mm:ss AM/PM"); other letters and characters are quoted.

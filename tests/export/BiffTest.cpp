@@ -4,6 +4,7 @@
 #include "BiffStream.h"
 
 #include "export/bytes/LittleEndian.h"
+#include "export/xls/BiffRecords.h"
 #include "export/xls/RecordIds.h"
 #include "export/xls/RecordReader.h"
 #include "export/xls/XlsError.h"
@@ -13,7 +14,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <optional>
 
 using namespace lx::xls;
 using namespace lx::bytes;
@@ -173,7 +176,7 @@ QByteArray SmallWorkbookStream()
     Workbook book;
     Sheet& s = book.addSheet(QStringLiteral("First"));
     s.setText(0, 0, QStringLiteral("hello"));
-    s.setNumber(1, 0, 2.5);
+    s.setNumber(1, 0, 3.14159);  // RK cannot hold it exactly: written as a NUMBER record
     book.addSheet(QStringLiteral("Second")).setBoolean(0, 0, true);
     return XlsWriter::write(book);
 }
@@ -273,6 +276,79 @@ TEST(XlsBiffKeptRecords, RkAndMulRkNumbersAreDecoded)
     EXPECT_EQ(sheet.cell(4, 2)->number, 1.5);
     for (int col = 0; col < 3; ++col)
         EXPECT_EQ(sheet.cell(5, col)->type, CellType::Blank) << col;
+}
+
+// ---- Cell records --------------------------------------------------------------------------
+
+struct RkCase {
+    const char* label;
+    double value;
+    std::optional<quint32> rk;  // nullopt: only a NUMBER record holds it exactly
+    friend void PrintTo(const RkCase& c, std::ostream* os) { *os << c.label; }
+};
+
+const RkCase kRkCases[] = {
+    {"pair_number", 7, (7u << 2) | 0x02},
+    {"negative_integer", -5, (quint32(-5) << 2) | 0x02},
+    {"largest_30_bit_integer", 536870911, (536870911u << 2) | 0x02},
+    {"smallest_30_bit_integer", -536870912, 0x80000002u},
+    // 2^29 is past the integers but a double with 34 low zero bits.
+    {"two_to_the_29", 536870912, 0x41C00000u},
+    {"voltage_in_hundredths", -1.03, (quint32(-103) << 2) | 0x03},
+    {"half_by_its_top_bits", 0.5, 0x3FE00000u},
+    {"tenth_in_hundredths", 0.1, (10u << 2) | 0x03},
+    {"zero", 0.0, 0x02u},
+    {"negative_zero_keeps_its_sign", -0.0, 0x80000000u},
+    {"two_point_one_in_hundredths", 2.1, (210u << 2) | 0x03},
+    // Times 100 it is the integer 10, but 10 / 100 is the double next to it.
+    {"next_below_a_tenth", 0.09999999999999999, std::nullopt},
+    {"many_digits", 3.14159, std::nullopt},
+    {"too_large_for_30_bits", 1e12 + 1, std::nullopt},
+    {"date_serial_with_seconds", 42313.339398148148, std::nullopt},
+};
+
+class XlsBiffRk : public ::testing::TestWithParam<RkCase> {};
+
+TEST_P(XlsBiffRk, OnlyWhereTheNumberComesBackBitForBit)
+{
+    const RkCase& c = GetParam();
+    const std::optional<quint32> rk = biff::EncodeRk(c.value);
+    EXPECT_EQ(rk, c.rk);
+    if (rk) {
+        const double back = biff::DecodeRk(*rk);
+        EXPECT_EQ(std::memcmp(&back, &c.value, sizeof back), 0) << back;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, XlsBiffRk, ::testing::ValuesIn(kRkCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(XlsBiffCellRecords, AdjacentBlanksAndExactNumbersShareARecord)
+{
+    Workbook book;
+    Sheet& s = book.addSheet(QStringLiteral("Cells"));
+    // Row 0: two blanks, two exact numbers, an inexact one, a text, a lone blank, a lone
+    // exact number after a gap, then a blank and a number in adjacent columns.
+    s.setBlank(0, 0, 15);
+    s.setBlank(0, 1, 16);
+    s.setNumber(0, 2, 7);
+    s.setNumber(0, 3, -1.03, 17);
+    s.setNumber(0, 4, 3.14159);
+    s.setText(0, 5, QStringLiteral("8458 ft"));
+    s.setBlank(0, 6);
+    s.setNumber(0, 9, 12.5);
+    s.setBlank(0, 10);
+    s.setNumber(0, 11, 1);
+    const BiffStream biff = BiffStream::parse(XlsWriter::write(book));
+    QList<quint16> cellRecords;
+    for (const BiffRecord& r : biff.sheets[0])
+        if (QList<quint16>{rid::kBlank, rid::kMulBlank, rid::kRk, rid::kMulRk, rid::kNumber, rid::kLabelSst}.contains(r.id))
+            cellRecords.append(r.id);
+    EXPECT_EQ(cellRecords, (QList<quint16>{rid::kMulBlank, rid::kMulRk, rid::kNumber, rid::kLabelSst, rid::kBlank,
+                                           rid::kRk, rid::kBlank, rid::kRk}));
+    const qsizetype mulRk = BiffStream::find(biff.sheets[0], rid::kMulRk);
+    EXPECT_EQ(biff.sheets[0][mulRk].body.size(), 6 + 2 * 6);
+    EXPECT_EQ(XlsReader::read(XlsWriter::write(book)).sheets()[0], s);
 }
 
 // ---- Damaged streams ------------------------------------------------------------------------

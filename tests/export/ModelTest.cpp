@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
 using namespace lx::xls;
 
 namespace {
@@ -123,6 +128,45 @@ TEST(XlsModelSheet, LastUsedColumnIsTheWidestRow)
     EXPECT_EQ(sheet.lastUsedColumn(), 7);
 }
 
+TEST(XlsModelSheet, CellsSetAgainOutOfOrderOrRemovedReadBackAsLastSet)
+{
+    Sheet sheet(QStringLiteral("S"));
+    sheet.setNumber(3, 5, 2.5, 20);
+    sheet.setText(3, 1, QStringLiteral("left of it"));
+    sheet.setNumber(3, 3, 3.14159);  // not an RK number: kept beside the cells
+    sheet.setText(3, 5, QStringLiteral("now a text"), 21);
+    sheet.setText(1, 0, QStringLiteral("left of it"));  // the same text, kept once
+    sheet.setBlank(3, 3, 22);
+    sheet.setBoolean(0, 7, true);
+    sheet.setCell(0, 8, Cell::ofError(0x07, 23));
+    EXPECT_EQ(sheet.cellCount(), 6);
+    EXPECT_EQ(sheet.textCount(), 2);
+    EXPECT_EQ(sheet.cell(3, 5), Cell::ofText(QStringLiteral("now a text"), 21));
+    EXPECT_EQ(sheet.cell(3, 3), Cell::blank(22));
+    EXPECT_EQ(sheet.cell(1, 0), Cell::ofText(QStringLiteral("left of it")));
+    EXPECT_EQ(sheet.cell(0, 8), Cell::ofError(0x07, 23));
+    EXPECT_FALSE(sheet.cell(3, 4));
+    QList<int> order;
+    sheet.forEachCell([&](int row, int col, const Cell&) { order.append(row * 100 + col); });
+    EXPECT_EQ(order, (QList<int>{7, 8, 100, 301, 303, 305}));
+
+    EXPECT_TRUE(sheet.removeCell(3, 5));
+    EXPECT_FALSE(sheet.removeCell(3, 5));
+    EXPECT_TRUE(sheet.removeCell(3, 1));
+    EXPECT_TRUE(sheet.removeCell(3, 3));
+    EXPECT_EQ(sheet.lastUsedRow(), 1);
+    EXPECT_EQ(sheet.lastUsedColumn(), 8);
+    EXPECT_EQ(sheet.cellCount(), 3);
+
+    Sheet same(QStringLiteral("S"));  // the same cells reached another way
+    same.setBoolean(0, 7, true);
+    same.setCell(0, 8, Cell::ofError(0x07, 23));
+    same.setText(1, 0, QStringLiteral("left of it"));
+    EXPECT_EQ(sheet, same);
+    same.setNumber(1, 0, 7);
+    EXPECT_FALSE(sheet == same);
+}
+
 TEST(XlsModelWorkbook, SheetNamesAreChecked)
 {
     Workbook book;
@@ -149,6 +193,31 @@ TEST(XlsModelColumnWidth, EstimatesGrowWithTheText)
     EXPECT_EQ(EstimateTextWidth(QString(1000, u'W')), kMaxColumnWidth);
     EXPECT_EQ(EstimateNumberWidth(1234.5), EstimateTextWidth(QStringLiteral("1234.5")));
     EXPECT_EQ(EstimateNumberWidth(2.0, 3), EstimateTextWidth(QStringLiteral("2.000")));
+}
+
+TEST(XlsModelColumnWidth, NumbersTakeTheWidthOfHowQtWritesThem)
+{
+    // A number is measured as shown: up to 10 significant digits ("General"), or fixed
+    // decimals; the width is that of Qt's own text for it.
+    std::vector<double> values = {0.3,    -0.05,   1234.5678, 0.0123,  999999.9999, 1e-4,   12345.6789,
+                                  0,      -0.0,    7,         -1.03,   0.1,         1e-5,   0.0001,
+                                  123456, 1e9,     1e10,      1.5e10,  12345678901, -2.5e-7, 42313.339398148148,
+                                  1e100,  1e-100,  9.9999999995, 99999.99999, 1e300,  4.9e-324, 1.7976931348623157e308};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        const quint64 bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v))
+            values.push_back(v);
+        values.push_back(double(qint64(random() % 2000000) - 1000000) / double(1 + random() % 10000));
+    }
+    for (double v : values) {
+        EXPECT_EQ(EstimateNumberWidth(v), EstimateTextWidth(QString::number(v, 'g', 10))) << v;
+        EXPECT_EQ(EstimateNumberWidth(v, -1, true), EstimateTextWidth(QString::number(v, 'g', 10), true)) << v;
+        if (std::abs(v) < 1e15)
+            EXPECT_EQ(EstimateNumberWidth(v, 2), EstimateTextWidth(QString::number(v, 'f', 2))) << v;
+    }
 }
 
 }  // namespace

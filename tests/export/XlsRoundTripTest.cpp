@@ -54,12 +54,12 @@ TEST_F(XlsRoundTrip, SheetsComeBackEqual)
         SCOPED_TRACE(want.name().toStdString());
         EXPECT_EQ(got.name(), want.name());
         EXPECT_EQ(got.visibility(), want.visibility());
-        EXPECT_EQ(got.cells().size(), want.cells().size());
-        for (const auto& [key, cell] : want.cells()) {
-            const Cell* back = got.cell(Sheet::rowOfKey(key), Sheet::colOfKey(key));
-            ASSERT_NE(back, nullptr) << "row " << Sheet::rowOfKey(key) << " col " << Sheet::colOfKey(key);
-            EXPECT_EQ(*back, cell) << "row " << Sheet::rowOfKey(key) << " col " << Sheet::colOfKey(key);
-        }
+        EXPECT_EQ(got.cellCount(), want.cellCount());
+        want.forEachCell([&](int row, int col, const Cell& cell) {
+            const std::optional<Cell> back = got.cell(row, col);
+            ASSERT_TRUE(back) << "row " << row << " col " << col;
+            EXPECT_EQ(*back, cell) << "row " << row << " col " << col;
+        });
         EXPECT_EQ(got.rows(), want.rows());
         EXPECT_EQ(got.columns(), want.columns());
         EXPECT_EQ(got.defaults(), want.defaults());

@@ -9,12 +9,22 @@
 #include "DumpBuilder.h"
 #include "support/StoreFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace lx;
 using namespace lx::testing;
@@ -45,13 +55,13 @@ protected:
         ex.SaveAs(path);
         return xls::XlsFile::load(path);
     }
-    static const xls::Cell* at(const xls::Workbook& b, int sheet, int row, int col)
+    static std::optional<xls::Cell> at(const xls::Workbook& b, int sheet, int row, int col)
     {
         return b.sheets()[sheet - 1].cell(row - 1, col - 1);
     }
     static QString textAt(const xls::Workbook& b, int sheet, int row, int col)
     {
-        const xls::Cell* c = at(b, sheet, row, col);
+        const std::optional<xls::Cell> c = at(b, sheet, row, col);
         return c ? c->text : u"<none>"_s;
     }
 
@@ -78,8 +88,8 @@ TEST_F(ExportTest, ThreeHundredTestsFillResultsAndTheFirst255Pivoted)
     EXPECT_EQ(textAt(b, 2, 61, 1), u"WB Noise G");
     // Record 255 is the last of the pivot: the same values on both sheets.
     for (int k = 1; k <= 61; ++k) {
-        const xls::Cell* row = at(b, 1, 256, k);
-        const xls::Cell* col = at(b, 2, k, 256);
+        const std::optional<xls::Cell> row = at(b, 1, 256, k);
+        const std::optional<xls::Cell> col = at(b, 2, k, 256);
         ASSERT_TRUE(row && col) << k;
         EXPECT_EQ(row->type, col->type) << k;
         EXPECT_EQ(row->text, col->text) << k;
@@ -97,7 +107,7 @@ TEST_F(ExportTest, CellsAreTypedByWhatTheyHold)
         for (int k = 1; k <= 61; ++k)
             if (textAt(b, 1, 1, k) == label)
                 return at(b, 1, 2, k);
-        return static_cast<const xls::Cell*>(nullptr);
+        return std::optional<xls::Cell>();
     };
     ASSERT_TRUE(cellOf(u"Pair"_s));
     EXPECT_EQ(cellOf(u"Pair"_s)->type, xls::CellType::Number);
@@ -106,14 +116,41 @@ TEST_F(ExportTest, CellsAreTypedByWhatTheyHold)
     EXPECT_EQ(cellOf(u"Test Type"_s)->type, xls::CellType::Text);
     EXPECT_EQ(cellOf(u"Test Type"_s)->text, u"POTS");
     EXPECT_EQ(cellOf(u"Distance T"_s)->text, u" 8458 ft");  // text keeps its blanks
-    const xls::Cell* date = cellOf(u"Test Date"_s);
+    const std::optional<xls::Cell> date = cellOf(u"Test Date"_s);
     ASSERT_EQ(date->type, xls::CellType::Number);
     EXPECT_NEAR(date->number, xls::DateTimeToSerial(QDateTime(QDate(2015, 1, 14), QTime(10, 23, 45))), 1e-6);
-    const QString dateFormat = b.cellFormat(date->xf).numberFormat;
-    EXPECT_TRUE(dateFormat.contains(u'y') && dateFormat.contains(u'h')) << dateFormat.toStdString();
-    const xls::Cell* nothing = cellOf(u"Loss"_s);  // null: the empty text, formatted
+    // The short date and short time formats: no seconds, whatever the text held.
+    EXPECT_EQ(b.cellFormat(date->xf).numberFormat, u"m/d/yyyy h:mm AM/PM"_s);
+    const std::optional<xls::Cell> nothing = cellOf(u"Loss"_s);  // null: the empty text, formatted
     ASSERT_TRUE(nothing);
     EXPECT_EQ(nothing->text, u"");
+}
+
+TEST_F(ExportTest, DateTimeCellsTakeTheShortFormatsInUse)
+{
+    session.fmt.shortDateFormat = u"d/M/yyyy"_s;
+    session.fmt.shortTimeFormat = u"HH:mm"_s;
+    openLog("h\r\nWC:N1 Ca:0070 Pr:7, 14/1/2015, 10:23:45 PM, POTS Auto, , Tip: 8458 ft\r\n");
+    // The threshold sheet takes a date, a time and a date-time typed by hand.
+    exporting::Exporter ex(QLocale::c(), session.fmt);
+    ex.OpenTemplate();
+    exporting::FillWorkbook(ex, *dm);
+    ex.PutExportCell(3, 2, 2, u"14/1/2015"_s);
+    ex.PutExportCell(3, 2, 3, u"10:23:45 PM"_s);
+    ex.PutExportCell(3, 2, 4, u"5/11/2015 8:08"_s);
+    path = dir.filePath(u"formats.xls"_s);
+    ex.SaveAs(path);
+    const xls::Workbook b = xls::XlsFile::load(path);
+    auto formatAt = [&](int sheet, int row, int col) {
+        const std::optional<xls::Cell> c = at(b, sheet, row, col);
+        return c && c->type == xls::CellType::Number ? b.cellFormat(c->xf).numberFormat : u"<not a number>"_s;
+    };
+    EXPECT_EQ(formatAt(1, 2, 1), u"d/m/yyyy hh:mm"_s);  // "Test Date" on both result sheets
+    EXPECT_EQ(formatAt(2, 1, 2), u"d/m/yyyy hh:mm"_s);
+    EXPECT_EQ(formatAt(3, 2, 2), u"d/m/yyyy"_s);
+    EXPECT_EQ(formatAt(3, 2, 3), u"hh:mm"_s);
+    EXPECT_EQ(formatAt(3, 2, 4), u"d/m/yyyy hh:mm"_s);
+    EXPECT_NEAR(at(b, 3, 2, 3)->number, (22 * 60 + 23.75) / 1440.0, 1e-9);  // the value keeps its seconds
 }
 
 TEST_F(ExportTest, EachSheetHasItsBoldAlignmentAndBlackText)
@@ -133,7 +170,7 @@ TEST_F(ExportTest, EachSheetHasItsBoldAlignmentAndBlackText)
         {3, 4, 2, false, xls::HAlign::Centre},
     };
     for (const Expect& e : cases) {
-        const xls::Cell* c = at(b, e.sheet, e.row, e.col);
+        const std::optional<xls::Cell> c = at(b, e.sheet, e.row, e.col);
         ASSERT_TRUE(c) << e.sheet << "/" << e.row << "/" << e.col;
         const xls::CellFormat f = b.cellFormat(c->xf);
         EXPECT_EQ(f.font.bold(), e.bold) << e.sheet << "/" << e.row << "/" << e.col;
@@ -197,6 +234,138 @@ TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamed)
     EXPECT_FALSE(QFile::exists(bad));
 }
 
+// ---- Saving onto what the path names --------------------------------------------------
+
+class ExportSaveTest : public ExportTest {
+protected:
+    // A filled workbook, ready to save.
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        fill(3, false);
+        ex.OpenTemplate();
+        exporting::FillWorkbook(ex, *dm);
+    }
+    // The message SaveAs fails with; empty when it succeeds.
+    QString saveFailure(const QString& target)
+    {
+        try {
+            ex.SaveAs(target);
+        } catch (const LxError& e) {
+            return e.message();
+        }
+        return {};
+    }
+    QStringList folderEntries() const
+    {
+        QStringList names = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+
+    exporting::Exporter ex{QLocale::c(), session.fmt};
+};
+
+// Reads a pipe to its end in a thread of its own while the test writes into it.
+class PipeReader {
+public:
+    explicit PipeReader(int fd) : m_thread([this, fd] { run(fd); }) {}
+    QByteArray bytes()
+    {
+        m_thread.join();
+        return m_bytes;
+    }
+
+private:
+    // A FIFO opened without blocking reads as ended until a writer comes: wait up to 10 s for
+    // the first bytes.
+    void run(int fd)
+    {
+        char buffer[65536];
+        for (int waited = 0; waited < 1000;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                m_bytes.append(buffer, n);
+            } else if (n == 0 && !m_bytes.isEmpty()) {
+                break;
+            } else if (n == 0 || errno == EAGAIN) {
+                ++waited;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+        ::close(fd);
+    }
+
+    QByteArray m_bytes;
+    std::thread m_thread;
+};
+
+TEST_F(ExportSaveTest, ASymbolicLinkStaysAndTheFileItNamesIsReplaced)
+{
+    const QString real = writeFile(u"real.xls"_s, "an older file");
+    const QString link = dir.filePath(u"link.xls"_s);
+    ASSERT_TRUE(QFile::link(real, link));
+    ex.SaveAs(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+    EXPECT_EQ(xls::XlsFile::load(real).sheets()[0].lastUsedRow(), 3);
+    EXPECT_EQ(folderEntries(), (QStringList{u"LXR.abs"_s, u"link.xls"_s, u"real.xls"_s, u"test.csv"_s}));
+}
+
+TEST_F(ExportSaveTest, ANamedPipeIsWrittenIntoNotReplaced)
+{
+    const QString fifo = dir.filePath(u"fifo.xls"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    PipeReader reader(fd);
+    const QString failure = saveFailure(fifo);
+    const QByteArray bytes = reader.bytes();
+    EXPECT_EQ(failure, u""_s);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
+    EXPECT_EQ(xls::XlsFile::fromBytes(bytes).sheets()[0].lastUsedRow(), 3);
+}
+
+TEST_F(ExportSaveTest, StandardOutputThatIsAPipeIsWrittenInto)
+{
+    // /dev/stdout is a link to /proc/self/fd/1; a pipe's write end stands in for it here.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    PipeReader reader(ends[0]);
+    const QString failure = saveFailure(u"/proc/self/fd/%1"_s.arg(ends[1]));
+    ::close(ends[1]);
+    EXPECT_EQ(failure, u""_s);
+    EXPECT_EQ(xls::XlsFile::fromBytes(reader.bytes()).sheets()[0].lastUsedRow(), 3);
+}
+
+TEST_F(ExportSaveTest, AFolderIsRefusedAndNamed)
+{
+    const QString folder = dir.filePath(u"folder.xls"_s);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    EXPECT_EQ(saveFailure(folder), u"Cannot save the workbook \"%1\": it is a folder"_s.arg(folder));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST_F(ExportSaveTest, AFullDeviceIsSaidToBeFull)
+{
+    // A node of the full device (1, 7) of our own where we may make one (as root), so that a
+    // save that replaced device nodes could not harm the system's /dev/full; /dev/full itself
+    // otherwise, which no one else may replace.
+    QString full = dir.filePath(u"full"_s);
+    if (::mknod(QFile::encodeName(full).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        full = u"/dev/full"_s;
+    struct stat st {};
+    if (::stat(QFile::encodeName(full).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        GTEST_SKIP() << "no full device";
+    EXPECT_EQ(saveFailure(full), u"Cannot save the workbook \"%1\": the disk is full"_s.arg(full));
+    ASSERT_EQ(::stat(QFile::encodeName(full).constData(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node was replaced";
+}
+
 TEST_F(ExportTest, AnIndependentReaderAgrees)
 {
     if (!QFile::exists(u"/usr/bin/python3"_s))
@@ -225,6 +394,24 @@ TEST_F(ExportTest, AnIndependentReaderAgrees)
                                            .toJson());
     QProcess p;
     p.start(u"/usr/bin/python3"_s, {QStringLiteral(LX_EXPORT_TEST_DIR "/check_export.py"), path, expected});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+    if (p.exitCode() == 77)
+        GTEST_SKIP() << out.constData();
+    EXPECT_EQ(p.exitCode(), 0) << out.constData();
+}
+
+TEST_F(ExportTest, TheSampleWorkbookReadsAsItAlwaysHas)
+{
+    if (!QFile::exists(u"/usr/bin/python3"_s))
+        GTEST_SKIP() << "no /usr/bin/python3";
+    // Every cell's kind, value and format, the widths, panes and page settings, against a
+    // description kept on file; how the cells are laid out in records does not count.
+    fill(25, true);
+    exportAndRead();
+    QProcess p;
+    p.start(u"/usr/bin/python3"_s, {QStringLiteral(LX_EXPORT_TEST_DIR "/compare_workbooks.py"), u"check"_s, path,
+                                    QStringLiteral(LX_EXPORT_TEST_DIR "/data/realistic-25.expected.txt")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
     if (p.exitCode() == 77)

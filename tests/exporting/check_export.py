@@ -55,6 +55,10 @@ def check_value(book, sheet, r, c, label, text):
     elif stripped.upper() in ("TRUE", "FALSE"):
         if cell.ctype != xlrd.XL_CELL_BOOLEAN:
             fail("%s: a logical cell expected, got type %d" % (where, cell.ctype))
+    elif text == "":
+        # An empty value leaves the cell blank, with its format.
+        if cell.ctype != xlrd.XL_CELL_BLANK:
+            fail("%s: a blank cell expected, got type %d %r" % (where, cell.ctype, cell.value))
     else:
         if cell.ctype != xlrd.XL_CELL_TEXT or cell.value != text:
             fail("%s: the text %r expected, got type %d %r" % (where, text, cell.ctype, cell.value))

@@ -97,7 +97,7 @@ QStringList Differences(const Workbook& made, const Workbook& read)
         const Sheet& b = read.sheets()[i];
         if (b.name() != a.name())
             out << QStringLiteral("sheet %1 is named \"%2\"").arg(i + 1).arg(b.name());
-        if (!b.cells().empty())
+        if (b.hasCells())
             out << QStringLiteral("sheet \"%1\" has cells").arg(a.name());
         if (b.defaults() != a.defaults())
             out << QStringLiteral("sheet \"%1\": default row height or column width differs").arg(a.name());

@@ -5,6 +5,8 @@
 #include "export/cfb/CfbFormat.h"
 #include "export/cfb/DirectoryEntry.h"
 
+#include <QBuffer>
+
 #include <algorithm>
 #include <vector>
 
@@ -46,7 +48,7 @@ quint32 LinkTree(std::vector<DirectoryEntry>& dir, const std::vector<quint32>& s
 
 }  // namespace
 
-void CompoundFileWriter::addStream(const QString& name, const QByteArray& data)
+void CompoundFileWriter::checkName(const QString& name) const
 {
     if (name.isEmpty() || name.size() > kMaxNameLength)
         throw CfbError("stream name \"" + name.toStdString() + "\" must have 1 to 31 characters");
@@ -56,10 +58,24 @@ void CompoundFileWriter::addStream(const QString& name, const QByteArray& data)
     for (const Stream& s : m_streams)
         if (CompareEntryNames(s.name, name) == 0)
             throw CfbError("stream \"" + name.toStdString() + "\" is added twice");
-    m_streams.append({name, data});
 }
 
-QByteArray CompoundFileWriter::toBytes() const
+void CompoundFileWriter::addStream(const QString& name, const QByteArray& data)
+{
+    checkName(name);
+    m_streams.append({name, data, data.size(), {}});
+}
+
+void CompoundFileWriter::addStream(const QString& name, qint64 size, std::function<bool(QIODevice&)> write)
+{
+    checkName(name);
+    if (size < qint64(kMiniStreamCutoff))
+        throw CfbError("stream \"" + name.toStdString() + "\" of " + std::to_string(size)
+                       + " bytes belongs in the mini stream and must be given as bytes");
+    m_streams.append({name, {}, size, std::move(write)});
+}
+
+CompoundFileWriter::Layout CompoundFileWriter::layout() const
 {
     const qsizetype n = m_streams.size();
 
@@ -70,20 +86,21 @@ QByteArray CompoundFileWriter::toBytes() const
     std::vector<qsizetype> largeSectors(n, 0);
     for (qsizetype i = 0; i < n; ++i) {
         const QByteArray& data = m_streams[i].data;
+        const qint64 size = m_streams[i].size;
         DirectoryEntry& e = dir[1 + i];
         e.name = m_streams[i].name;
         e.type = kTypeStream;
-        e.size = quint64(data.size());
-        if (data.isEmpty()) {
+        e.size = quint64(size);
+        if (size == 0) {
             e.startSector = kEndOfChain;
-        } else if (quint64(data.size()) < kMiniStreamCutoff) {
+        } else if (quint64(size) < kMiniStreamCutoff) {
             const qsizetype count = CeilDiv(data.size(), kMiniSectorSize);
             e.startSector = quint32(miniFat.size());
             AppendChain(miniFat, e.startSector, count);
             miniStream.append(data);
             miniStream.append(count * kMiniSectorSize - data.size(), '\0');
         } else {
-            largeSectors[i] = CeilDiv(data.size(), kSectorSize);
+            largeSectors[i] = CeilDiv(size, kSectorSize);
         }
     }
 
@@ -145,9 +162,11 @@ QByteArray CompoundFileWriter::toBytes() const
     const int redDepth = ((qsizetype(1) << fullLevels) - 1 == n) ? -1 : fullLevels;
     dir[0].child = LinkTree(dir, sorted, 0, n, 0, redDepth);
 
-    // Write it out.
-    QByteArray out;
-    out.reserve(kHeaderSize + totalSectors * kSectorSize);
+    // Lay it out: everything before the large streams, and the tables after them.
+    Layout layout;
+    layout.largeSectors = largeSectors;
+    QByteArray& out = layout.head;
+    out.reserve(kHeaderSize + (miniFatSectors + dirSectors + miniStreamSectors) * kSectorSize);
     out.append(kSignature, sizeof kSignature);
     out.append(16, '\0');
     PutU16(out, 0x003E);
@@ -189,23 +208,52 @@ QByteArray CompoundFileWriter::toBytes() const
         unused.appendTo(out);
     out.append(miniStream);
     padSector();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (largeSectors[i] == 0)
-            continue;
-        out.append(m_streams[i].data);
-        padSector();
-    }
+    QByteArray& tail = layout.tail;
+    tail.reserve((fatSectors + difatSectors) * kSectorSize);
     for (quint32 v : fat)
-        PutU32(out, v);
+        PutU32(tail, v);
     for (qsizetype d = 0; d < difatSectors; ++d) {
         for (qsizetype i = 0; i < kDifatEntriesPerSector; ++i) {
             const qsizetype fatIndex = kHeaderDifatEntries + d * kDifatEntriesPerSector + i;
-            PutU32(out, fatIndex < fatSectors ? quint32(firstFat + fatIndex) : kFreeSect);
+            PutU32(tail, fatIndex < fatSectors ? quint32(firstFat + fatIndex) : kFreeSect);
         }
-        PutU32(out, d + 1 < difatSectors ? quint32(firstDifat + d + 1) : kEndOfChain);
+        PutU32(tail, d + 1 < difatSectors ? quint32(firstDifat + d + 1) : kEndOfChain);
     }
-    Q_ASSERT(out.size() == kHeaderSize + totalSectors * kSectorSize);
+    layout.size = kHeaderSize + totalSectors * kSectorSize;
+    return layout;
+}
+
+// The head, each large stream padded to whole sectors, the tail.
+bool CompoundFileWriter::produce(const Layout& layout, QIODevice& device) const
+{
+    static const QByteArray kZeros(kSectorSize, '\0');
+    if (device.write(layout.head) != layout.head.size())
+        return false;
+    for (qsizetype i = 0; i < m_streams.size(); ++i) {
+        if (layout.largeSectors[i] == 0)
+            continue;
+        const Stream& s = m_streams[i];
+        if (s.write ? !s.write(device) : device.write(s.data) != s.data.size())
+            return false;
+        const qsizetype rest = s.size % kSectorSize;
+        if (rest && device.write(kZeros.constData(), kSectorSize - rest) != kSectorSize - rest)
+            return false;
+    }
+    return device.write(layout.tail) == layout.tail.size();
+}
+
+QByteArray CompoundFileWriter::toBytes() const
+{
+    const Layout l = layout();
+    QByteArray out;
+    out.reserve(l.size);
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!produce(l, buffer) || out.size() != l.size)
+        throw CfbError("a stream did not give the bytes it was added with");
     return out;
 }
+
+bool CompoundFileWriter::writeTo(QIODevice& device) const { return produce(layout(), device); }
 
 }  // namespace lx::cfb

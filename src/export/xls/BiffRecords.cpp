@@ -424,18 +424,27 @@ QByteArray DimensionsRecord(quint32 firstRow, quint32 lastRowPlus1, quint16 firs
 
 namespace {
 
-// Appends a record of a fixed-size body: header and body in one go.
-void AppendFixed(QByteArray& out, quint16 id, const char* body, int size)
+// The record header: id and body size.
+char* Header(char* p, quint16 id, quint16 size) { return WriteU16(WriteU16(p, id), size); }
+
+// The row, column and XF that start every cell record:
+// offset size  field
+//  0      2    row
+//  2      2    column
+//  4      2    XF index
+char* CellStart(char* p, quint16 row, quint16 col, quint16 xf) { return WriteU16(WriteU16(WriteU16(p, row), col), xf); }
+
+// Appends a record written by `write` into a buffer of `size` bytes.
+template <int size, class Write>
+void AppendWritten(QByteArray& out, Write write)
 {
-    char header[4];
-    WriteU16(WriteU16(header, id), quint16(size));
-    out.append(header, 4);
-    out.append(body, size);
+    char b[size];
+    out.append(b, write(b) - b);
 }
 
 }  // namespace
 
-void AppendRowRecord(QByteArray& out, quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
+char* WriteRowRecord(char* p, quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
 {
     // offset size  field
     //  0      2    row index
@@ -446,11 +455,14 @@ void AppendRowRecord(QByteArray& out, quint16 row, quint16 firstCol, quint16 las
     // 10      2    reserved (0)
     // 12      4    flags: outline level 0-2, collapsed 4, hidden 5, custom height 6, has XF 7,
     //              always 8, XF index 16-27, thick top 28, thick bottom 29
-    char b[16];
-    char* p = WriteU16(WriteU16(WriteU16(WriteU16(b, row), firstCol), lastColPlus1), info.height);
+    p = WriteU16(WriteU16(WriteU16(WriteU16(Header(p, rid::kRow, 16), row), firstCol), lastColPlus1), info.height);
     p = WriteU16(WriteU16(p, 0), 0);
-    WriteU32(p, info.flags);
-    AppendFixed(out, rid::kRow, b, 16);
+    return WriteU32(p, info.flags);
+}
+
+void AppendRowRecord(QByteArray& out, quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
+{
+    AppendWritten<20>(out, [&](char* p) { return WriteRowRecord(p, row, firstCol, lastColPlus1, info); });
 }
 
 QByteArray RowRecord(quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
@@ -460,25 +472,17 @@ QByteArray RowRecord(quint16 row, quint16 firstCol, quint16 lastColPlus1, const 
     return out;
 }
 
-namespace {
-
-// The row, column and XF that start every cell record:
-// offset size  field
-//  0      2    row
-//  2      2    column
-//  4      2    XF index
-char* CellStart(char* p, quint16 row, quint16 col, quint16 xf) { return WriteU16(WriteU16(WriteU16(p, row), col), xf); }
-
-}  // namespace
-
-void AppendLabelSstRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
+char* WriteLabelSstRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
 {
     // offset size  field
     //  0      6    row, column, XF
     //  6      4    index into the SST
-    char b[10];
-    WriteU32(CellStart(b, row, col, xf), sstIndex);
-    AppendFixed(out, rid::kLabelSst, b, 10);
+    return WriteU32(CellStart(Header(p, rid::kLabelSst, 10), row, col, xf), sstIndex);
+}
+
+void AppendLabelSstRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
+{
+    AppendWritten<14>(out, [&](char* p) { return WriteLabelSstRecord(p, row, col, xf, sstIndex); });
 }
 
 QByteArray LabelSstRecord(quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
@@ -488,14 +492,17 @@ QByteArray LabelSstRecord(quint16 row, quint16 col, quint16 xf, quint32 sstIndex
     return out;
 }
 
-void AppendNumberRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, double value)
+char* WriteNumberRecord(char* p, quint16 row, quint16 col, quint16 xf, double value)
 {
     // offset size  field
     //  0      6    row, column, XF
     //  6      8    value (IEEE double)
-    char b[14];
-    WriteF64(CellStart(b, row, col, xf), value);
-    AppendFixed(out, rid::kNumber, b, 14);
+    return WriteF64(CellStart(Header(p, rid::kNumber, 14), row, col, xf), value);
+}
+
+void AppendNumberRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, double value)
+{
+    AppendWritten<18>(out, [&](char* p) { return WriteNumberRecord(p, row, col, xf, value); });
 }
 
 QByteArray NumberRecord(quint16 row, quint16 col, quint16 xf, double value)
@@ -505,17 +512,21 @@ QByteArray NumberRecord(quint16 row, quint16 col, quint16 xf, double value)
     return out;
 }
 
-void AppendBoolErrRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
+char* WriteBoolErrRecord(char* p, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
 {
     // offset size  field
     //  0      6    row, column, XF
     //  6      1    boolean value (0/1) or error code
     //  7      1    1 for an error, 0 for a boolean
-    char b[8];
-    char* p = CellStart(b, row, col, xf);
+    p = CellStart(Header(p, rid::kBoolErr, 8), row, col, xf);
     p[0] = char(value);
     p[1] = char(isError ? 1 : 0);
-    AppendFixed(out, rid::kBoolErr, b, 8);
+    return p + 2;
+}
+
+void AppendBoolErrRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
+{
+    AppendWritten<12>(out, [&](char* p) { return WriteBoolErrRecord(p, row, col, xf, value, isError); });
 }
 
 QByteArray BoolErrRecord(quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
@@ -525,13 +536,16 @@ QByteArray BoolErrRecord(quint16 row, quint16 col, quint16 xf, quint8 value, boo
     return out;
 }
 
-void AppendBlankRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf)
+char* WriteBlankRecord(char* p, quint16 row, quint16 col, quint16 xf)
 {
     // offset size  field
     //  0      6    row, column, XF
-    char b[6];
-    CellStart(b, row, col, xf);
-    AppendFixed(out, rid::kBlank, b, 6);
+    return CellStart(Header(p, rid::kBlank, 6), row, col, xf);
+}
+
+void AppendBlankRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf)
+{
+    AppendWritten<10>(out, [&](char* p) { return WriteBlankRecord(p, row, col, xf); });
 }
 
 QByteArray BlankRecord(quint16 row, quint16 col, quint16 xf)
@@ -539,6 +553,99 @@ QByteArray BlankRecord(quint16 row, quint16 col, quint16 xf)
     QByteArray out;
     AppendBlankRecord(out, row, col, xf);
     return out;
+}
+
+char* WriteRkRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32 rk)
+{
+    // offset size  field
+    //  0      6    row, column, XF
+    //  6      4    RK value
+    return WriteU32(CellStart(Header(p, rid::kRk, 10), row, col, xf), rk);
+}
+
+char* WriteMulRkRecord(char* p, quint16 row, quint16 firstCol, const quint16* xfs, const quint32* rks, int count)
+{
+    // offset size  field
+    //  0      2    row
+    //  2      2    first column
+    //  4      6n   per cell: XF index (2), RK value (4)
+    //  4+6n   2    last column
+    p = WriteU16(WriteU16(Header(p, rid::kMulRk, quint16(6 + 6 * count)), row), firstCol);
+    for (int i = 0; i < count; ++i)
+        p = WriteU32(WriteU16(p, xfs[i]), rks[i]);
+    return WriteU16(p, quint16(firstCol + count - 1));
+}
+
+char* WriteMulBlankRecord(char* p, quint16 row, quint16 firstCol, const quint16* xfs, int count)
+{
+    // offset size  field
+    //  0      2    row
+    //  2      2    first column
+    //  4      2n   per cell: XF index
+    //  4+2n   2    last column
+    p = WriteU16(WriteU16(Header(p, rid::kMulBlank, quint16(6 + 2 * count)), row), firstCol);
+    for (int i = 0; i < count; ++i)
+        p = WriteU16(p, xfs[i]);
+    return WriteU16(p, quint16(firstCol + count - 1));
+}
+
+double DecodeRk(quint32 rk)
+{
+    // Bit 0: divide by 100; bit 1: a signed 30-bit integer in bits 2-31, else bits 2-31 are
+    // the top 30 bits of a double whose other bits are 0.
+    double value;
+    if (rk & 0x02) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 0x01) ? value / 100.0 : value;
+}
+
+namespace {
+
+quint64 BitsOf(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// The RK value of `v` as a 30-bit integer, and by the top bits of its double, when it has
+// these forms (without the hundredths flag).
+std::optional<quint32> IntegerForm(double v)
+{
+    constexpr double kLimit = 1 << 29;  // 30-bit signed integers: -2^29 .. 2^29 - 1
+    if (v >= -kLimit && v < kLimit && v == double(qint32(v)))
+        return (quint32(qint32(v)) << 2) | 0x02;
+    return std::nullopt;
+}
+
+std::optional<quint32> TopBitsForm(double v)
+{
+    const quint64 bits = BitsOf(v);
+    if ((bits & 0x3FFFFFFFFull) == 0)
+        return quint32(bits >> 32);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<quint32> EncodeRk(double value)
+{
+    const quint64 wanted = BitsOf(value);
+    const double hundredfold = value * 100.0;
+    const std::optional<quint32> forms[] = {IntegerForm(value), TopBitsForm(value), IntegerForm(hundredfold),
+                                            TopBitsForm(hundredfold)};
+    for (int i = 0; i < 4; ++i) {
+        if (!forms[i])
+            continue;
+        const quint32 rk = *forms[i] | (i >= 2 ? 0x01 : 0x00);
+        if (BitsOf(DecodeRk(rk)) == wanted)
+            return rk;
+    }
+    return std::nullopt;
 }
 
 QByteArray Window2Record(const SheetView& v)

@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace lx::xls::biff {
 
@@ -75,6 +76,25 @@ QByteArray BoolErrRecord(quint16 row, quint16 col, quint16 xf, quint8 value, boo
 void AppendBoolErrRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError);  // the same record, appended
 QByteArray BlankRecord(quint16 row, quint16 col, quint16 xf);
 void AppendBlankRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf);  // the same record, appended
+
+// RK values: a number in 32 bits, either a 30-bit integer or the top 30 bits of a double,
+// optionally to be divided by 100. EncodeRk gives one only when DecodeRk gives back exactly
+// the same double (bit for bit, so -0 stays -0).
+double DecodeRk(quint32 rk);
+std::optional<quint32> EncodeRk(double value);
+
+// Cell records written straight into a buffer that has room for them; each returns the
+// position after the record. MULRK and MULBLANK hold 2 to 256 cells of one row in adjacent
+// columns from `firstCol`; `xfs` (and `rks`) give one entry per cell.
+inline constexpr int kMaxRecordSizeOfRow = 4 + 6 + 256 * 6;  // the largest: a MULRK of a whole row
+char* WriteRkRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32 rk);
+char* WriteMulRkRecord(char* p, quint16 row, quint16 firstCol, const quint16* xfs, const quint32* rks, int count);
+char* WriteMulBlankRecord(char* p, quint16 row, quint16 firstCol, const quint16* xfs, int count);
+char* WriteBlankRecord(char* p, quint16 row, quint16 col, quint16 xf);
+char* WriteNumberRecord(char* p, quint16 row, quint16 col, quint16 xf, double value);
+char* WriteLabelSstRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32 sstIndex);
+char* WriteBoolErrRecord(char* p, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError);
+char* WriteRowRecord(char* p, quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info);
 QByteArray Window2Record(const SheetView& view);
 QByteArray PaneRecord(const Pane& pane);
 QByteArray SelectionRecord(quint8 pane, quint16 row, quint16 col);

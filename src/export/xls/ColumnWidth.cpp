@@ -1,8 +1,9 @@
 #include "export/xls/ColumnWidth.h"
 
-#include <QStringList>
+#include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace lx::xls {
@@ -23,38 +24,114 @@ constexpr double kDigitPixels = 7.0;
 constexpr double kPaddingPixels = 5.0;
 constexpr double kBoldFactor = 1.07;
 
-double LinePixels(QStringView line)
+// The width for a line of `units` 1/2048 em, with the cell's padding.
+quint16 WidthOf(qint64 units, bool bold)
 {
-    double units = 0;
-    for (QChar c : line) {
-        const char16_t u = c.unicode();
-        if (u >= 32 && u <= 126)
-            units += kCalibriAdvance[u - 32];
-        else if (u >= 0x2E80 && u <= 0xFFEF)
-            units += 2048;
-        else
-            units += 1038;
-    }
-    return units * kEmPixels / 2048.0;
-}
-
-}  // namespace
-
-quint16 EstimateTextWidth(const QString& text, bool bold)
-{
-    double pixels = 0;
-    for (QStringView line : QStringView(text).split(u'\n'))
-        pixels = std::max(pixels, LinePixels(line));
+    double pixels = double(units) * kEmPixels / 2048.0;
     if (bold)
         pixels *= kBoldFactor;
     const double width = std::ceil((pixels + kPaddingPixels) / kDigitPixels * 256.0);
     return quint16(std::min(width, double(kMaxColumnWidth)));
 }
 
+}  // namespace
+
+quint16 EstimateTextWidth(QStringView text, bool bold)
+{
+    // The widest line, in 1/2048 em.
+    qint64 widest = 0, units = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 32 && u <= 126) {
+            units += kCalibriAdvance[u - 32];
+        } else if (u == u'\n') {
+            widest = std::max(widest, units);
+            units = 0;
+        } else if (u >= 0x2E80 && u <= 0xFFEF) {
+            units += 2048;
+        } else {
+            units += 1038;
+        }
+    }
+    return WidthOf(std::max(widest, units), bold);
+}
+
 quint16 EstimateNumberWidth(double value, int decimals, bool bold)
 {
-    const QString shown = decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 10);
-    return EstimateTextWidth(shown, bold);
+    // As shown: with fixed decimals, or like printf's %.10g (which is what Qt's 'g' gives);
+    // Qt writes -0 without its sign.
+    value += 0.0;
+    // A whole number below 10^10 shows all its digits, and every digit is as wide as "0".
+    if (decimals < 0 && std::abs(value) < 1e10 && value == double(qint64(value))) {
+        qint64 n = qint64(std::abs(value));
+        qint64 units = value < 0 ? kCalibriAdvance[u'-' - 32] : 0;
+        do {
+            units += kCalibriAdvance[u'0' - 32];
+            n /= 10;
+        } while (n);
+        return WidthOf(units, bold);
+    }
+    if (decimals < 0 && std::isnormal(value)) {
+        // A few decimals, the usual measurement: n / 10^d reads back as the value, so it shows
+        // as n's digits with d of them after the point ("0." in front below 1).
+        static constexpr double kPowers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+        const double magnitude = std::abs(value);
+        for (int d = 1; d <= 4 && magnitude * kPowers[d] < 1e10; ++d) {
+            const double scaled = std::nearbyint(magnitude * kPowers[d]);
+            if (scaled / kPowers[d] != magnitude)
+                continue;
+            qint64 n = qint64(scaled);
+            if (n % 10 == 0)
+                break;  // not the fewest decimals: leave it to the general way
+            int count = 0;
+            for (; n; n /= 10)
+                ++count;
+            const qint64 digit = kCalibriAdvance[u'0' - 32], point = kCalibriAdvance[u'.' - 32];
+            const qint64 units = (value < 0 ? kCalibriAdvance[u'-' - 32] : 0)
+                                 + (magnitude >= 1 ? digit * count : digit * (d + 1)) + point;
+            return WidthOf(units, bold);
+        }
+        // %.10g shows the shortest digits that read back as the value when there are at most
+        // 10 of them (a normal double is that close to them): fixed for exponents -4 to 9,
+        // else d.ddde+XX with at least two exponent digits.
+        char digits[32];
+        const std::to_chars_result r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
+        const char* e = std::find(static_cast<const char*>(digits), static_cast<const char*>(r.ptr), 'e');
+        const int count = int(e - digits) - (digits[0] == '-' ? 1 : 0) - (std::find(static_cast<const char*>(digits), e, '.') != e ? 1 : 0);
+        if (r.ec == std::errc() && e != r.ptr && count <= 10) {
+            int exponent = 0;
+            for (const char* p = e + 2; p != r.ptr; ++p)
+                exponent = exponent * 10 + (*p - '0');
+            if (e[1] == '-')
+                exponent = -exponent;
+            const qint64 digit = kCalibriAdvance[u'0' - 32], point = kCalibriAdvance[u'.' - 32];
+            qint64 units = value < 0 ? kCalibriAdvance[u'-' - 32] : 0;
+            if (exponent >= -4 && exponent < 10) {
+                if (exponent < 0)
+                    units += digit * (count - exponent) + point;  // 0.000ddd
+                else if (exponent >= count - 1)
+                    units += digit * (exponent + 1);  // ddd000
+                else
+                    units += digit * count + point;  // dd.dd
+            } else {
+                const int exponentDigits = std::abs(exponent) >= 100 ? 3 : 2;
+                units += digit * count + (count > 1 ? point : 0) + kCalibriAdvance[u'e' - 32]
+                         + kCalibriAdvance[(exponent < 0 ? u'-' : u'+') - 32] + digit * exponentDigits;
+            }
+            return WidthOf(units, bold);
+        }
+    }
+    char shown[400];
+    const std::to_chars_result r = decimals >= 0
+                                       ? std::to_chars(shown, shown + sizeof shown, value, std::chars_format::fixed, decimals)
+                                       : std::to_chars(shown, shown + sizeof shown, value, std::chars_format::general, 10);
+    if (r.ec != std::errc())
+        return EstimateTextWidth(decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 10), bold);
+    char16_t wide[sizeof shown];
+    const qsizetype length = r.ptr - shown;
+    for (qsizetype i = 0; i < length; ++i)
+        wide[i] = char16_t(shown[i]);
+    return EstimateTextWidth(QStringView(wide, length), bold);
 }
 
 }  // namespace lx::xls

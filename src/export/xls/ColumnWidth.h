@@ -4,7 +4,7 @@
 // of cell padding. Character widths are approximate Calibri advance widths; characters
 // outside printable ASCII count as a digit, East Asian wide characters as two.
 
-#include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 namespace lx::xls {
@@ -12,7 +12,7 @@ namespace lx::xls {
 inline constexpr quint16 kMaxColumnWidth = 255 * 256;
 
 // Width for a text; a text of several lines needs the width of its longest line.
-quint16 EstimateTextWidth(const QString& text, bool bold = false);
+quint16 EstimateTextWidth(QStringView text, bool bold = false);
 // Width for a number shown with up to 10 significant digits ("General" format), or with
 // `decimals` fixed decimals when decimals >= 0.
 quint16 EstimateNumberWidth(double value, int decimals = -1, bool bold = false);

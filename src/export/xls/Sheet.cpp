@@ -1,8 +1,10 @@
 #include "export/xls/Sheet.h"
 
+#include "export/xls/BiffRecords.h"
 #include "export/xls/Limits.h"
 #include "export/xls/XlsError.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -18,29 +20,132 @@ void Sheet::setRawSubstream(quint8 type, const QByteArray& substream)
 
 void Sheet::setCell(int row, int col, const Cell& cell)
 {
-    CheckCellAddress(row, col);
-    if (cell.type == CellType::Text && cell.text.size() > kMaxCellTextLength)
-        throw XlsError("text of " + std::to_string(cell.text.size()) + " characters at row " + std::to_string(row)
-                       + ", column " + std::to_string(col) + " is longer than the 32767 an .xls cell holds");
-    m_cells[cellKey(row, col)] = cell;
+    switch (cell.type) {
+    case CellType::Blank: setBlank(row, col, cell.xf); break;
+    case CellType::Number: setNumber(row, col, cell.number, cell.xf); break;
+    case CellType::Text: setText(row, col, cell.text, cell.xf); break;
+    case CellType::Boolean: setBoolean(row, col, cell.boolean, cell.xf); break;
+    case CellType::Error: place(row, col, StoredCell{cell.errorCode, cell.xf, 0, StoredKind::Error}); break;
+    }
 }
 
-void Sheet::setText(int row, int col, const QString& text, quint16 xf) { setCell(row, col, Cell::ofText(text, xf)); }
-void Sheet::setNumber(int row, int col, double value, quint16 xf) { setCell(row, col, Cell::ofNumber(value, xf)); }
-void Sheet::setBoolean(int row, int col, bool value, quint16 xf) { setCell(row, col, Cell::ofBoolean(value, xf)); }
-void Sheet::setBlank(int row, int col, quint16 xf) { setCell(row, col, Cell::blank(xf)); }
-
-const Cell* Sheet::cell(int row, int col) const
+void Sheet::setText(int row, int col, const QString& text, quint16 xf)
 {
     if (!IsValidCell(row, col))
+        CheckCellAddress(row, col);
+    if (text.size() > kMaxCellTextLength)
+        throw XlsError("text of " + std::to_string(text.size()) + " characters at row " + std::to_string(row)
+                       + ", column " + std::to_string(col) + " is longer than the 32767 an .xls cell holds");
+    place(row, col, StoredCell{intern(text), xf, 0, StoredKind::Text});
+}
+
+void Sheet::setNumber(int row, int col, double value, quint16 xf)
+{
+    if (!IsValidCell(row, col))
+        CheckCellAddress(row, col);
+    if (const std::optional<quint32> rk = biff::EncodeRk(value)) {
+        place(row, col, StoredCell{*rk, xf, 0, StoredKind::Rk});
+        return;
+    }
+    place(row, col, StoredCell{quint32(m_numbers.size()), xf, 0, StoredKind::Double});
+    m_numbers.push_back(value);
+}
+
+void Sheet::setBoolean(int row, int col, bool value, quint16 xf)
+{
+    place(row, col, StoredCell{value ? 1u : 0u, xf, 0, StoredKind::Boolean});
+}
+
+void Sheet::setBlank(int row, int col, quint16 xf)
+{
+    place(row, col, StoredCell{0, xf, 0, StoredKind::Blank});
+}
+
+// Cells mostly arrive left to right, so a new cell usually goes at the end of its row.
+void Sheet::place(int row, int col, StoredCell cell)
+{
+    if (!IsValidCell(row, col))
+        CheckCellAddress(row, col);
+    cell.col = quint8(col);
+    if (row >= rowSpan())
+        m_grid.resize(std::size_t(row) + 1);
+    std::vector<StoredCell>& cells = m_grid[row];
+    // The rows of a table are alike: a new row makes room for as many cells as the one above.
+    if (cells.capacity() == 0 && row > 0)
+        cells.reserve(m_grid[row - 1].size());
+    if (cells.empty() || cells.back().col < cell.col) {
+        cells.push_back(cell);
+        ++m_cellCount;
+        return;
+    }
+    const auto at = std::lower_bound(cells.begin(), cells.end(), cell.col,
+                                     [](const StoredCell& c, quint8 wanted) { return c.col < wanted; });
+    if (at != cells.end() && at->col == cell.col) {
+        *at = cell;
+        return;
+    }
+    cells.insert(at, cell);
+    ++m_cellCount;
+}
+
+quint32 Sheet::intern(const QString& text)
+{
+    const auto it = m_textIndex.constFind(text);
+    if (it != m_textIndex.cend())
+        return it.value();
+    const quint32 index = quint32(m_texts.size());
+    m_texts.append(text);
+    m_textIndex.insert(text, index);
+    return index;
+}
+
+Cell Sheet::toCell(const StoredCell& c) const
+{
+    switch (c.kind) {
+    case StoredKind::Rk: return Cell::ofNumber(biff::DecodeRk(c.value), c.xf);
+    case StoredKind::Double: return Cell::ofNumber(m_numbers[c.value], c.xf);
+    case StoredKind::Text: return Cell::ofText(m_texts[c.value], c.xf);
+    case StoredKind::Boolean: return Cell::ofBoolean(c.value != 0, c.xf);
+    case StoredKind::Error: return Cell::ofError(quint8(c.value), c.xf);
+    case StoredKind::Blank: break;
+    }
+    return Cell::blank(c.xf);
+}
+
+namespace {
+
+const StoredCell* Find(std::span<const StoredCell> cells, int col)
+{
+    // Cells mostly arrive left to right: one past the last is the common question.
+    if (col < 0 || col >= kMaxColumns || cells.empty() || cells.back().col < col)
         return nullptr;
-    auto it = m_cells.find(cellKey(row, col));
-    return it == m_cells.end() ? nullptr : &it->second;
+    const auto at = std::lower_bound(cells.begin(), cells.end(), quint8(col),
+                                     [](const StoredCell& c, quint8 wanted) { return c.col < wanted; });
+    return at != cells.end() && at->col == col ? &*at : nullptr;
+}
+
+}  // namespace
+
+std::optional<Cell> Sheet::cell(int row, int col) const
+{
+    if (const StoredCell* c = Find(rowCells(row), col))
+        return toCell(*c);
+    return std::nullopt;
 }
 
 bool Sheet::removeCell(int row, int col)
 {
-    return IsValidCell(row, col) && m_cells.erase(cellKey(row, col)) > 0;
+    if (!IsValidCell(row, col) || row >= rowSpan())
+        return false;
+    std::vector<StoredCell>& cells = m_grid[row];
+    const StoredCell* c = Find(cells, col);
+    if (!c)
+        return false;
+    cells.erase(cells.begin() + (c - cells.data()));
+    --m_cellCount;
+    while (!m_grid.empty() && m_grid.back().empty())
+        m_grid.pop_back();
+    return true;
 }
 
 RowInfo& Sheet::row(int row)
@@ -72,17 +177,26 @@ void Sheet::changeColumns(int first, int last, Change change)
     CheckCellAddress(0, last);
     if (first > last)
         throw XlsError("column range " + std::to_string(first) + ".." + std::to_string(last) + " is reversed");
+    changeColumns([first, last](int col) { return col >= first && col <= last; },
+                  [&change](int, ColumnInfo& c) { change(c); });
+}
+
+template <class Select, class Change>
+void Sheet::changeColumns(Select select, Change change)
+{
     std::array<std::optional<ColumnInfo>, kMaxColumns> perColumn;
     for (const ColumnInfo& c : m_columns)
         for (int col = c.first; col <= c.last && col < kMaxColumns; ++col)
             perColumn[col] = c;
-    for (int col = first; col <= last; ++col) {
+    for (int col = 0; col < kMaxColumns; ++col) {
+        if (!select(col))
+            continue;
         if (!perColumn[col]) {
             ColumnInfo fresh;
             fresh.width = m_defaults.standardWidth.value_or(quint16(m_defaults.columnWidth * 256));
             perColumn[col] = fresh;
         }
-        change(*perColumn[col]);
+        change(col, *perColumn[col]);
     }
     m_columns.clear();
     for (int col = 0; col < kMaxColumns; ++col) {
@@ -104,6 +218,12 @@ void Sheet::changeColumns(int first, int last, Change change)
 void Sheet::setColumnWidth(int first, int last, quint16 width)
 {
     changeColumns(first, last, [width](ColumnInfo& c) { c.width = width; });
+}
+
+void Sheet::setColumnWidths(const std::array<std::optional<quint16>, 256>& widths)
+{
+    changeColumns([&widths](int col) { return widths[col].has_value(); },
+                  [&widths](int col, ColumnInfo& c) { c.width = *widths[col]; });
 }
 
 void Sheet::setColumnXf(int first, int last, quint16 xf)
@@ -133,11 +253,13 @@ void Sheet::freezePanes(int rows, int cols)
 
 quint16 Sheet::effectiveXf(int row, int col) const
 {
-    if (const Cell* c = cell(row, col))
+    if (const StoredCell* c = Find(rowCells(row), col))
         return c->xf;
-    auto it = m_rows.find(quint16(row));
-    if (it != m_rows.end() && it->second.hasXf())
-        return it->second.xf();
+    if (!m_rows.empty()) {
+        auto it = m_rows.find(quint16(row));
+        if (it != m_rows.end() && it->second.hasXf())
+            return it->second.xf();
+    }
     if (const ColumnInfo* c = columnInfo(col))
         return c->xf;
     return Cell::kDefaultXf;
@@ -146,14 +268,37 @@ quint16 Sheet::effectiveXf(int row, int col) const
 int Sheet::lastUsedColumn() const
 {
     int last = -1;
-    for (const auto& [key, cell] : m_cells)
-        last = std::max(last, colOfKey(key));
+    for (const std::vector<StoredCell>& cells : m_grid)
+        if (!cells.empty())
+            last = std::max(last, int(cells.back().col));
     return last;
 }
 
 int Sheet::lastUsedRow() const
 {
-    return m_cells.empty() ? -1 : rowOfKey(m_cells.rbegin()->first);
+    for (int row = rowSpan() - 1; row >= 0; --row)
+        if (!m_grid[row].empty())
+            return row;
+    return -1;
+}
+
+bool Sheet::operator==(const Sheet& other) const
+{
+    if (m_name != other.m_name || m_visibility != other.m_visibility || m_type != other.m_type
+        || m_rawSubstream != other.m_rawSubstream || m_cellCount != other.m_cellCount || m_rows != other.m_rows
+        || m_columns != other.m_columns || m_defaults != other.m_defaults || m_pageSetup != other.m_pageSetup
+        || m_view != other.m_view || m_kept != other.m_kept)
+        return false;
+    const int rows = std::max(rowSpan(), other.rowSpan());
+    for (int row = 0; row < rows; ++row) {
+        const std::span<const StoredCell> a = rowCells(row), b = other.rowCells(row);
+        if (a.size() != b.size())
+            return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (a[i].col != b[i].col || toCell(a[i]) != other.toCell(b[i]))
+                return false;
+    }
+    return true;
 }
 
 }  // namespace lx::xls

@@ -11,11 +11,31 @@
 #include "export/xls/SheetView.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <map>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace lx::xls {
+
+// A cell as a sheet keeps it, in 8 bytes: a number as its RK value when RK holds it exactly
+// (most do: whole numbers, hundredths), else as an index into the sheet's numbers; a text as
+// an index into the sheet's texts, each distinct text kept once.
+enum class StoredKind : quint8 { Blank, Rk, Double, Text, Boolean, Error };
+
+struct StoredCell {
+    quint32 value;  // Rk: the RK value; Double: Sheet::number(value); Text: Sheet::text(value);
+                    // Boolean: 0 or 1; Error: the error code
+    quint16 xf;
+    quint8 col;
+    StoredKind kind;
+};
+static_assert(sizeof(StoredCell) == 8);
 
 class Sheet {
 public:
@@ -43,19 +63,31 @@ public:
     const QByteArray& rawSubstream() const { return m_rawSubstream; }
     void setRawSubstream(quint8 type, const QByteArray& substream);
 
-    // Cells, keyed by cellKey(row, col) so that iteration runs row by row. The setters throw
-    // XlsError for an address outside 65536 x 256 or a text longer than 32767 characters.
+    // Cells. The setters throw XlsError for an address outside 65536 x 256 or a text longer
+    // than 32767 characters; a cell set again is replaced.
     void setCell(int row, int col, const Cell& cell);
     void setText(int row, int col, const QString& text, quint16 xf = Cell::kDefaultXf);
     void setNumber(int row, int col, double value, quint16 xf = Cell::kDefaultXf);
     void setBoolean(int row, int col, bool value, quint16 xf = Cell::kDefaultXf);
     void setBlank(int row, int col, quint16 xf = Cell::kDefaultXf);
-    const Cell* cell(int row, int col) const;
+    std::optional<Cell> cell(int row, int col) const;
     bool removeCell(int row, int col);
-    const std::map<quint32, Cell>& cells() const { return m_cells; }
-    static quint32 cellKey(int row, int col) { return (quint32(row) << 8) | quint32(col); }
-    static int rowOfKey(quint32 key) { return int(key >> 8); }
-    static int colOfKey(quint32 key) { return int(key & 0xFF); }
+    qsizetype cellCount() const { return m_cellCount; }
+    bool hasCells() const { return m_cellCount > 0; }
+    // Every cell, row by row and left to right: f(row, col, const Cell&).
+    template <class F>
+    void forEachCell(F f) const;
+
+    // The stored cells of a row in column order, for writers; rows past rowSpan() are empty.
+    int rowSpan() const { return int(m_grid.size()); }
+    std::span<const StoredCell> rowCells(int row) const
+    {
+        return row >= 0 && row < rowSpan() ? std::span<const StoredCell>(m_grid[row]) : std::span<const StoredCell>();
+    }
+    const QString& text(quint32 index) const { return m_texts[index]; }
+    qsizetype textCount() const { return m_texts.size(); }
+    double number(quint32 index) const { return m_numbers[index]; }
+    Cell toCell(const StoredCell& c) const;
 
     // ROW records of rows that differ from the default row.
     std::map<quint16, RowInfo>& rows() { return m_rows; }
@@ -69,6 +101,8 @@ public:
     const ColumnInfo* columnInfo(int col) const;
     // Width (1/256 character) of columns first..last; their XF and flags stay.
     void setColumnWidth(int first, int last, quint16 width);
+    // The same for each column given a width.
+    void setColumnWidths(const std::array<std::optional<quint16>, 256>& widths);
     // Default XF of columns first..last; their width stays.
     void setColumnXf(int first, int last, quint16 xf);
 
@@ -91,17 +125,27 @@ public:
     int lastUsedColumn() const;
     int lastUsedRow() const;
 
-    bool operator==(const Sheet&) const = default;
+    // Equal names, settings and cells (however their texts are numbered).
+    bool operator==(const Sheet& other) const;
 
 private:
     template <class Change>
     void changeColumns(int first, int last, Change change);
+    // Applies change(col, info) to the columns for which select(col) holds.
+    template <class Select, class Change>
+    void changeColumns(Select select, Change change);
+    void place(int row, int col, StoredCell cell);
+    quint32 intern(const QString& text);
 
     QString m_name;
     quint8 m_visibility = kVisible;
     quint8 m_type = kWorksheet;
     QByteArray m_rawSubstream;
-    std::map<quint32, Cell> m_cells;
+    std::vector<std::vector<StoredCell>> m_grid;  // by row, each in column order
+    qsizetype m_cellCount = 0;
+    QStringList m_texts;
+    QHash<QString, quint32> m_textIndex;
+    std::vector<double> m_numbers;  // those RK cannot hold
     std::map<quint16, RowInfo> m_rows;
     QList<ColumnInfo> m_columns;
     SheetDefaults m_defaults;
@@ -109,5 +153,13 @@ private:
     SheetView m_view;
     QList<KeptRecord> m_kept;
 };
+
+template <class F>
+void Sheet::forEachCell(F f) const
+{
+    for (int row = 0; row < rowSpan(); ++row)
+        for (const StoredCell& c : m_grid[row])
+            f(row, int(c.col), toCell(c));
+}
 
 }  // namespace lx::xls

@@ -17,20 +17,19 @@ SstWriter::SstWriter(const QStringList& strings, quint32 totalReferences)
 
     QList<QByteArray> bodies;
     QByteArray body;
+    body.reserve(rid::kMaxRecordData);
     PutU32(body, totalReferences);
     PutU32(body, quint32(n));
     auto room = [&body] { return rid::kMaxRecordData - body.size(); };
+    qsizetype finished = 0;  // bytes of the records before the current one
     auto startContinue = [&] {
+        finished += 4 + body.size();
         bodies.append(body);
-        body.clear();
+        body = QByteArray();
+        body.reserve(rid::kMaxRecordData);
     };
     // Offset of the current record from the SST record's start, header included.
-    auto recordStart = [&bodies] {
-        qsizetype offset = 0;
-        for (const QByteArray& b : bodies)
-            offset += 4 + b.size();
-        return offset;
-    };
+    auto recordStart = [&finished] { return finished; };
 
     for (qsizetype i = 0; i < n; ++i) {
         const QString& s = strings[i];
@@ -51,11 +50,16 @@ SstWriter::SstWriter(const QStringList& strings, quint32 totalReferences)
                 PutU8(body, wide ? 0x01 : 0x00);
             }
             const qsizetype take = std::min(s.size() - pos, room() / charSize);
+            const qsizetype at = body.size();
+            body.resize(at + take * charSize);
+            char* p = body.data() + at;
             for (qsizetype k = pos; k < pos + take; ++k) {
-                if (wide)
-                    PutU16(body, s[k].unicode());
-                else
-                    PutU8(body, quint8(s[k].unicode()));
+                const char16_t c = s[k].unicode();
+                if (wide) {
+                    p = WriteU16(p, c);
+                } else {
+                    *p++ = char(quint8(c));
+                }
             }
             pos += take;
         }

@@ -6,8 +6,8 @@
 #include "export/xls/XlsReader.h"
 #include "export/xls/XlsWriter.h"
 
+#include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 namespace lx::xls {
 
@@ -33,16 +33,34 @@ Workbook XlsFile::fromBytes(const QByteArray& file)
     return book;
 }
 
-QByteArray XlsFile::toBytes(const Workbook& book)
+namespace {
+
+// The container around the workbook stream: a small stream padded as bytes, a larger one
+// written straight from the model when the file is written.
+cfb::CompoundFileWriter Container(const Workbook& book, const XlsWriter& stream)
 {
-    QByteArray stream = XlsWriter::write(book);
-    if (stream.size() < kMinWorkbookStream)
-        stream.append(kMinWorkbookStream - stream.size(), '\0');
     cfb::CompoundFileWriter writer;
-    writer.addStream(kWorkbookStream, stream);
+    if (stream.size() < kMinWorkbookStream) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        stream.writeTo(buffer);
+        bytes.append(kMinWorkbookStream - bytes.size(), '\0');
+        writer.addStream(kWorkbookStream, bytes);
+    } else {
+        writer.addStream(kWorkbookStream, stream.size(), [&stream](QIODevice& device) { return stream.writeTo(device); });
+    }
     for (const auto& [name, data] : book.propertyStreams())
         writer.addStream(name, data);
-    return writer.toBytes();
+    return writer;
+}
+
+}  // namespace
+
+QByteArray XlsFile::toBytes(const Workbook& book)
+{
+    const XlsWriter stream(book);
+    return Container(book, stream).toBytes();
 }
 
 Workbook XlsFile::load(const QString& path)
@@ -53,12 +71,11 @@ Workbook XlsFile::load(const QString& path)
     return fromBytes(file.readAll());
 }
 
-void XlsFile::save(const Workbook& book, const QString& path)
+void XlsFile::save(const Workbook& book, const QString& path, const FileSinkFactory& makeSink)
 {
-    const QByteArray bytes = toBytes(book);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw XlsError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    const XlsWriter stream(book);
+    const cfb::CompoundFileWriter container = Container(book, stream);
+    SaveFile(path, [&container](QIODevice& device) { return container.writeTo(device); }, makeSink);
 }
 
 }  // namespace lx::xls

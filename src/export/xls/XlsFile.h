@@ -1,6 +1,7 @@
 #pragma once
 // Whole .xls files: the compound file around the workbook stream.
 
+#include "export/OutputFile.h"
 #include "export/xls/Workbook.h"
 
 #include <QByteArray>
@@ -18,9 +19,11 @@ public:
     // which some readers cannot handle) plus the workbook's property set streams.
     static QByteArray toBytes(const Workbook& book);
 
-    // The same on disk; XlsError when the file cannot be read or written.
+    // The same on disk; XlsError when the file cannot be read or written (FileSaveError when
+    // it cannot be written). Saving replaces a file as SaveFile() does; `makeSink` lets tests
+    // write through a device of their own.
     static Workbook load(const QString& path);
-    static void save(const Workbook& book, const QString& path);
+    static void save(const Workbook& book, const QString& path, const FileSinkFactory& makeSink = {});
 };
 
 }  // namespace lx::xls

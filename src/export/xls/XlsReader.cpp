@@ -1,6 +1,7 @@
 #include "export/xls/XlsReader.h"
 
 #include "export/bytes/LittleEndian.h"
+#include "export/xls/BiffRecords.h"
 #include "export/xls/Limits.h"
 #include "export/xls/RecordIds.h"
 #include "export/xls/RecordReader.h"
@@ -321,18 +322,6 @@ QByteArray Reader::rawSubstream(Cursor& c, const RawRecord& bof) const
     return m_stream.mid(bof.offset, c.pos() - bof.offset);
 }
 
-double DecodeRk(quint32 rk)
-{
-    double value;
-    if (rk & 0x02) {
-        value = double(qint32(rk) >> 2);
-    } else {
-        const quint64 bits = quint64(rk & 0xFFFFFFFC) << 32;
-        std::memcpy(&value, &bits, sizeof value);
-    }
-    return (rk & 0x01) ? value / 100.0 : value;
-}
-
 void Reader::readWorksheet(Sheet& sheet, Cursor& c)
 {
     const std::string where = "sheet \"" + sheet.name().toStdString() + "\"";
@@ -493,7 +482,7 @@ void Reader::readWorksheet(Sheet& sheet, Cursor& c)
             if (rec.id == rid::kNumber) {
                 cell = Cell::ofNumber(r.f64(), xf);
             } else if (rec.id == rid::kRk) {
-                cell = Cell::ofNumber(DecodeRk(r.u32()), xf);
+                cell = Cell::ofNumber(biff::DecodeRk(r.u32()), xf);
             } else if (rec.id == rid::kBoolErr) {
                 const quint8 value = r.u8();
                 cell = r.u8() ? Cell::ofError(value, xf) : Cell::ofBoolean(value != 0, xf);
@@ -525,7 +514,7 @@ void Reader::readWorksheet(Sheet& sheet, Cursor& c)
                 if (col >= kMaxColumns)
                     throw XlsError(where + ": cell in column " + std::to_string(col) + ", past the last column 255");
                 const quint16 xf = checkedXf(r.u16(), where + " cell at row " + std::to_string(row + 1));
-                sheet.setCell(row, col, rec.id == rid::kMulRk ? Cell::ofNumber(DecodeRk(r.u32()), xf) : Cell::blank(xf));
+                sheet.setCell(row, col, rec.id == rid::kMulRk ? Cell::ofNumber(biff::DecodeRk(r.u32()), xf) : Cell::blank(xf));
             }
             if (r.u16() != firstCol + items - 1)
                 throw XlsError(where + ": " + Hex4(rec.id) + " record's last column does not match its cells");

@@ -1,15 +1,18 @@
 #include "export/xls/XlsWriter.h"
 
 #include "export/xls/BiffRecords.h"
+#include "export/xls/Limits.h"
 #include "export/xls/RecordIds.h"
 #include "export/xls/SstWriter.h"
 #include "export/xls/XlsError.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QStringList>
 
 #include <algorithm>
-#include <set>
+#include <span>
+#include <vector>
 
 namespace lx::xls {
 
@@ -27,47 +30,114 @@ std::string CellName(int row, int col)
     return letters + std::to_string(row + 1);
 }
 
-// Every distinct text of the worksheets, numbered in order of first use.
-struct SharedStrings {
+// Every distinct text of the worksheets, numbered in order of first use, sheet by sheet and
+// row by row.
+class SharedStrings {
+public:
     QStringList strings;
-    QHash<QString, quint32> index;
     quint32 references = 0;
 
-    explicit SharedStrings(const Workbook& book)
+    // The SST index of each text of `sheet`, for the texts its cells use (the others keep
+    // kUnused); counts one reference per text cell.
+    std::vector<quint32> number(const Sheet& sheet)
     {
-        for (const Sheet& sheet : book.sheets()) {
-            if (!sheet.isWorksheet())
-                continue;
-            for (const auto& [key, cell] : sheet.cells()) {
-                if (cell.type != CellType::Text)
+        std::vector<quint32> ofText(std::size_t(sheet.textCount()), kUnused);
+        for (int row = 0; row < sheet.rowSpan(); ++row) {
+            for (const StoredCell& c : sheet.rowCells(row)) {
+                if (c.kind != StoredKind::Text)
                     continue;
                 ++references;
-                if (!index.contains(cell.text)) {
-                    index.insert(cell.text, quint32(strings.size()));
-                    strings.append(cell.text);
+                quint32& at = ofText[c.value];
+                if (at != kUnused)
+                    continue;
+                const QString& text = sheet.text(c.value);
+                const auto it = m_index.constFind(text);
+                if (it != m_index.cend()) {
+                    at = it.value();
+                } else {
+                    at = quint32(strings.size());
+                    m_index.insert(text, at);
+                    strings.append(text);
                 }
             }
         }
+        return ofText;
     }
+
+    static constexpr quint32 kUnused = 0xFFFFFFFF;
+
+private:
+    QHash<QString, quint32> m_index;
 };
+
+// Calls f(first, count) for the cells of a row that share one record: a run of adjacent
+// blanks (MULBLANK, or BLANK for one), a run of adjacent numbers held as RK (MULRK, or RK
+// for one), or any other single cell.
+template <class F>
+void ForEachRecord(std::span<const StoredCell> cells, F f)
+{
+    const std::size_t n = cells.size();
+    for (std::size_t i = 0; i < n;) {
+        std::size_t next = i + 1;
+        const StoredKind kind = cells[i].kind;
+        if (kind == StoredKind::Blank || kind == StoredKind::Rk)
+            while (next < n && cells[next].kind == kind && cells[next].col == cells[next - 1].col + 1)
+                ++next;
+        f(i, next - i);
+        i = next;
+    }
+}
+
+qint64 RecordSize(StoredKind kind, std::size_t count)
+{
+    switch (kind) {
+    case StoredKind::Blank: return count == 1 ? 10 : 10 + 2 * qint64(count);
+    case StoredKind::Rk: return count == 1 ? 14 : 10 + 6 * qint64(count);
+    case StoredKind::Double: return 18;
+    case StoredKind::Text: return 14;
+    case StoredKind::Boolean:
+    case StoredKind::Error: return 12;
+    }
+    return 0;
+}
+
+// Bytes a cell record takes at most: a NUMBER record.
+constexpr qint64 kMaxBytesPerCell = 18;
+constexpr qint64 kRowRecordSize = 20;
+// The cell table is handed to the device in pieces of about this size.
+constexpr qint64 kPieceSize = 64 * 1024;
 
 class Writer {
 public:
-    explicit Writer(const Workbook& book) : m_book(book), m_sst(book) {}
-    QByteArray run();
+    explicit Writer(const Workbook& book);
+    qint64 size() const { return m_size; }
+    bool writeTo(QIODevice& device) const;
 
 private:
+    struct SheetPart {
+        QByteArray head, tail;        // a worksheet's records around its cell table
+        qint64 cellTableSize = 0;
+        std::vector<quint32> sstOfText;
+    };
+
     void validate() const;
-    QByteArray globals(const QList<quint32>& sheetOffsets) const;
-    QByteArray worksheet(const Sheet& sheet, int index) const;
-    void cellTable(QByteArray& out, const Sheet& sheet) const;
-    static void appendCellRecord(QByteArray& out, int row, int col, const Cell& cell, const SharedStrings& sst);
+    QByteArray globals(const QList<quint32>& sheetOffsets, const SstWriter& sst) const;
+    QByteArray worksheetHead(const Sheet& sheet) const;
+    QByteArray worksheetTail(const Sheet& sheet, int index) const;
+    qint64 cellTableSize(const Sheet& sheet) const;
+    bool writeCellTable(QIODevice& device, const Sheet& sheet, const SheetPart& part) const;
+    static char* writeRowCells(char* p, int row, const Sheet& sheet, std::span<const StoredCell> cells,
+                               const std::vector<quint32>& sstOfText);
     template <class Slot>
     static void keep(QByteArray& out, const QList<KeptRecord>& kept, Slot slot);
     int activeSheet() const;
+    // One past the last row with cells or settings.
+    static int rowEnd(const Sheet& sheet);
 
     const Workbook& m_book;
-    SharedStrings m_sst;
+    QByteArray m_globals;
+    std::vector<SheetPart> m_sheets;
+    qint64 m_size = 0;
 };
 
 template <class Slot>
@@ -84,6 +154,14 @@ int Writer::activeSheet() const
         if (m_book.sheets()[i].view().active)
             return int(i);
     return 0;
+}
+
+int Writer::rowEnd(const Sheet& sheet)
+{
+    int end = sheet.rowSpan();
+    if (!sheet.rows().empty())
+        end = std::max(end, int(sheet.rows().rbegin()->first) + 1);
+    return end;
 }
 
 void Writer::validate() const
@@ -104,11 +182,6 @@ void Writer::validate() const
             if (m_book.sheets()[j].name().compare(sheet.name(), Qt::CaseInsensitive) == 0)
                 throw XlsError("two sheets are named \"" + sheet.name().toStdString() + "\"");
         const std::string where = "sheet \"" + sheet.name().toStdString() + "\"";
-        for (const auto& [key, cell] : sheet.cells())
-            if (cell.xf >= xfCount)
-                throw XlsError(where + " cell " + CellName(Sheet::rowOfKey(key), Sheet::colOfKey(key))
-                               + " names XF " + std::to_string(cell.xf) + " but the workbook has "
-                               + std::to_string(xfCount));
         for (const auto& [row, info] : sheet.rows())
             if (info.hasXf() && info.xf() >= xfCount)
                 throw XlsError(where + " row " + std::to_string(row + 1) + " names a missing XF");
@@ -116,10 +189,15 @@ void Writer::validate() const
             if (c.xf >= xfCount)
                 throw XlsError(where + " columns " + std::to_string(c.first) + ".." + std::to_string(c.last)
                                + " name a missing XF");
+        for (int row = 0; row < sheet.rowSpan(); ++row)
+            for (const StoredCell& c : sheet.rowCells(row))
+                if (c.xf >= xfCount)
+                    throw XlsError(where + " cell " + CellName(row, c.col) + " names XF " + std::to_string(c.xf)
+                                   + " but the workbook has " + std::to_string(xfCount));
     }
 }
 
-QByteArray Writer::globals(const QList<quint32>& sheetOffsets) const
+QByteArray Writer::globals(const QList<quint32>& sheetOffsets, const SstWriter& sst) const
 {
     const QList<KeptRecord>& kept = m_book.keptRecords();
     const QList<Sheet>& sheets = m_book.sheets();
@@ -154,7 +232,6 @@ QByteArray Writer::globals(const QList<quint32>& sheetOffsets) const
     for (qsizetype i = 0; i < sheets.size(); ++i)
         out += BoundSheetRecord(sheetOffsets.value(i), sheets[i].visibility(), sheets[i].sheetType(), sheets[i].name());
     keep(out, kept, GlobalSlot::BoundSheets);
-    const SstWriter sst(m_sst.strings, m_sst.references);
     const quint32 sstOffset = quint32(out.size());
     out += sst.records();
     out += sst.extSstRecord(sstOffset);
@@ -163,55 +240,99 @@ QByteArray Writer::globals(const QList<quint32>& sheetOffsets) const
     return out;
 }
 
-void Writer::appendCellRecord(QByteArray& out, int row, int col, const Cell& cell, const SharedStrings& sst)
+// The size of the cell table: ROW records in blocks of 32 rows, each block followed by the
+// cell records of its rows.
+qint64 Writer::cellTableSize(const Sheet& sheet) const
 {
-    const quint16 r = quint16(row), c = quint16(col);
-    switch (cell.type) {
-    case CellType::Blank: AppendBlankRecord(out, r, c, cell.xf); break;
-    case CellType::Number: AppendNumberRecord(out, r, c, cell.xf, cell.number); break;
-    case CellType::Text: AppendLabelSstRecord(out, r, c, cell.xf, sst.index.value(cell.text)); break;
-    case CellType::Boolean: AppendBoolErrRecord(out, r, c, cell.xf, cell.boolean ? 1 : 0, false); break;
-    case CellType::Error: AppendBoolErrRecord(out, r, c, cell.xf, cell.errorCode, true); break;
+    qint64 size = 0;
+    const auto& infos = sheet.rows();
+    for (int row = 0, end = rowEnd(sheet); row < end; ++row) {
+        const std::span<const StoredCell> cells = sheet.rowCells(row);
+        if (cells.empty() && infos.find(quint16(row)) == infos.end())
+            continue;
+        size += kRowRecordSize;
+        ForEachRecord(cells, [&](std::size_t first, std::size_t count) { size += RecordSize(cells[first].kind, count); });
     }
+    return size;
 }
 
-// ROW records in blocks of 32 rows, each block followed by the cells of its rows.
-void Writer::cellTable(QByteArray& out, const Sheet& sheet) const
+char* Writer::writeRowCells(char* p, int row, const Sheet& sheet, std::span<const StoredCell> cells,
+                            const std::vector<quint32>& sstOfText)
 {
-    out.reserve(out.size() + qsizetype(sheet.cells().size()) * 18 + 4096);
-    std::set<int> rows;
-    for (const auto& [key, cell] : sheet.cells())
-        rows.insert(Sheet::rowOfKey(key));
-    for (const auto& [row, info] : sheet.rows())
-        rows.insert(row);
+    const quint16 r = quint16(row);
+    ForEachRecord(cells, [&](std::size_t first, std::size_t count) {
+        const StoredCell& c = cells[first];
+        quint16 xfs[kMaxColumns];
+        quint32 rks[kMaxColumns];
+        switch (c.kind) {
+        case StoredKind::Blank:
+            if (count == 1) {
+                p = WriteBlankRecord(p, r, c.col, c.xf);
+                break;
+            }
+            for (std::size_t i = 0; i < count; ++i)
+                xfs[i] = cells[first + i].xf;
+            p = WriteMulBlankRecord(p, r, c.col, xfs, int(count));
+            break;
+        case StoredKind::Rk:
+            if (count == 1) {
+                p = WriteRkRecord(p, r, c.col, c.xf, c.value);
+                break;
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                xfs[i] = cells[first + i].xf;
+                rks[i] = cells[first + i].value;
+            }
+            p = WriteMulRkRecord(p, r, c.col, xfs, rks, int(count));
+            break;
+        case StoredKind::Double: p = WriteNumberRecord(p, r, c.col, c.xf, sheet.number(c.value)); break;
+        case StoredKind::Text: p = WriteLabelSstRecord(p, r, c.col, c.xf, sstOfText[c.value]); break;
+        case StoredKind::Boolean: p = WriteBoolErrRecord(p, r, c.col, c.xf, quint8(c.value), false); break;
+        case StoredKind::Error: p = WriteBoolErrRecord(p, r, c.col, c.xf, quint8(c.value), true); break;
+        }
+    });
+    return p;
+}
+
+bool Writer::writeCellTable(QIODevice& device, const Sheet& sheet, const SheetPart& part) const
+{
     RowInfo defaultRow;
     defaultRow.height = sheet.defaults().rowHeight;
-
-    auto it = rows.begin();
-    while (it != rows.end()) {
-        const int block = *it / kRowsPerBlock;
-        auto end = it;
-        while (end != rows.end() && *end / kRowsPerBlock == block)
-            ++end;
-        for (auto r = it; r != end; ++r) {
-            const auto first = sheet.cells().lower_bound(Sheet::cellKey(*r, 0));
-            const auto last = sheet.cells().upper_bound(Sheet::cellKey(*r, 255));
-            quint16 firstCol = 0, lastColPlus1 = 0;
-            if (first != last) {
-                firstCol = quint16(Sheet::colOfKey(first->first));
-                lastColPlus1 = quint16(Sheet::colOfKey(std::prev(last)->first) + 1);
-            }
-            auto info = sheet.rows().find(quint16(*r));
-            AppendRowRecord(out, quint16(*r), firstCol, lastColPlus1, info != sheet.rows().end() ? info->second : defaultRow);
+    const auto& infos = sheet.rows();
+    QByteArray piece;
+    for (int block = 0, end = rowEnd(sheet); block < end; block += kRowsPerBlock) {
+        const int blockEnd = std::min(end, block + kRowsPerBlock);
+        // Room for every record of the block.
+        qint64 room = 0;
+        for (int row = block; row < blockEnd; ++row)
+            room += kRowRecordSize + kMaxBytesPerCell * qint64(sheet.rowCells(row).size());
+        const qsizetype start = piece.size();
+        piece.resize(start + room);
+        char* const begin = piece.data();
+        char* p = begin + start;
+        for (int row = block; row < blockEnd; ++row) {
+            const std::span<const StoredCell> cells = sheet.rowCells(row);
+            const auto info = infos.find(quint16(row));
+            if (cells.empty() && info == infos.end())
+                continue;
+            const quint16 firstCol = cells.empty() ? 0 : cells.front().col;
+            const quint16 lastColPlus1 = cells.empty() ? 0 : cells.back().col + 1;
+            p = WriteRowRecord(p, quint16(row), firstCol, lastColPlus1, info != infos.end() ? info->second : defaultRow);
         }
-        const auto cellsEnd = end == rows.end() ? sheet.cells().end() : sheet.cells().lower_bound(Sheet::cellKey(*end, 0));
-        for (auto c = sheet.cells().lower_bound(Sheet::cellKey(*it, 0)); c != cellsEnd; ++c)
-            appendCellRecord(out, Sheet::rowOfKey(c->first), Sheet::colOfKey(c->first), c->second, m_sst);
-        it = end;
+        for (int row = block; row < blockEnd; ++row)
+            p = writeRowCells(p, row, sheet, sheet.rowCells(row), part.sstOfText);
+        piece.truncate(p - begin);
+        if (piece.size() >= kPieceSize || blockEnd == end) {
+            if (device.write(piece) != piece.size())
+                return false;
+            piece.truncate(0);
+        }
     }
+    return true;
 }
 
-QByteArray Writer::worksheet(const Sheet& sheet, int index) const
+// The records of a worksheet before its cell table: from BOF to DIMENSIONS.
+QByteArray Writer::worksheetHead(const Sheet& sheet) const
 {
     const QList<KeptRecord>& kept = sheet.keptRecords();
     const PageSetup& page = sheet.pageSetup();
@@ -242,21 +363,31 @@ QByteArray Writer::worksheet(const Sheet& sheet, int index) const
         out += ColInfoRecord(c);
     keep(out, kept, SheetSlot::Columns);
 
-    const auto& cells = sheet.cells();
-    if (cells.empty()) {
-        out += DimensionsRecord(0, 0, 0, 0);
-    } else {
-        int firstCol = 255, lastCol = 0;
-        for (const auto& [key, cell] : cells) {
-            firstCol = std::min(firstCol, Sheet::colOfKey(key));
-            lastCol = std::max(lastCol, Sheet::colOfKey(key));
-        }
-        out += DimensionsRecord(quint32(Sheet::rowOfKey(cells.begin()->first)),
-                                quint32(Sheet::rowOfKey(cells.rbegin()->first) + 1), quint16(firstCol),
-                                quint16(lastCol + 1));
+    int firstRow = -1, lastRow = -1, firstCol = 255, lastCol = 0;
+    for (int row = 0; row < sheet.rowSpan(); ++row) {
+        const std::span<const StoredCell> cells = sheet.rowCells(row);
+        if (cells.empty())
+            continue;
+        if (firstRow < 0)
+            firstRow = row;
+        lastRow = row;
+        firstCol = std::min(firstCol, int(cells.front().col));
+        lastCol = std::max(lastCol, int(cells.back().col));
     }
+    if (firstRow < 0)
+        out += DimensionsRecord(0, 0, 0, 0);
+    else
+        out += DimensionsRecord(quint32(firstRow), quint32(lastRow + 1), quint16(firstCol), quint16(lastCol + 1));
     keep(out, kept, SheetSlot::Dimensions);
-    cellTable(out, sheet);
+    return out;
+}
+
+// The records of a worksheet after its cell table: to EOF.
+QByteArray Writer::worksheetTail(const Sheet& sheet, int index) const
+{
+    const QList<KeptRecord>& kept = sheet.keptRecords();
+    const SheetDefaults& defaults = sheet.defaults();
+    QByteArray out;
     keep(out, kept, SheetSlot::Cells);
 
     // A workbook shows one sheet: when none is marked active, the first one is.
@@ -286,38 +417,88 @@ QByteArray Writer::worksheet(const Sheet& sheet, int index) const
     return out;
 }
 
-// Sheet substreams come first so that their sizes give the BOUNDSHEET offsets; the globals
-// are then laid out once with placeholder offsets to learn their size (which the offsets do
-// not change) and once more with the real offsets.
-QByteArray Writer::run()
+
+// Sheet substreams are measured first so that their sizes give the BOUNDSHEET offsets; the
+// globals are then laid out once with placeholder offsets to learn their size (which the
+// offsets do not change) and once more with the real offsets.
+Writer::Writer(const Workbook& book) : m_book(book)
 {
     validate();
-    QList<QByteArray> sheetStreams;
+    SharedStrings sst;
+    QList<qint64> sheetSizes;
     for (qsizetype i = 0; i < m_book.sheets().size(); ++i) {
         const Sheet& sheet = m_book.sheets()[i];
-        sheetStreams.append(sheet.isWorksheet() ? worksheet(sheet, int(i)) : sheet.rawSubstream());
+        SheetPart part;
+        if (sheet.isWorksheet()) {
+            part.head = worksheetHead(sheet);
+            part.sstOfText = sst.number(sheet);
+            part.cellTableSize = cellTableSize(sheet);
+            part.tail = worksheetTail(sheet, int(i));
+            sheetSizes.append(part.head.size() + part.cellTableSize + part.tail.size());
+        } else {
+            sheetSizes.append(sheet.rawSubstream().size());
+        }
+        m_sheets.push_back(std::move(part));
     }
-    const qsizetype globalsSize = globals(QList<quint32>(sheetStreams.size(), 0)).size();
+    const SstWriter sstRecords(sst.strings, sst.references);
+    const qsizetype globalsSize = globals(QList<quint32>(sheetSizes.size(), 0), sstRecords).size();
     QList<quint32> offsets;
     quint64 offset = quint64(globalsSize);
-    for (const QByteArray& s : sheetStreams) {
+    for (qint64 size : sheetSizes) {
         offsets.append(quint32(offset));
-        offset += quint64(s.size());
+        offset += quint64(size);
     }
     if (offset > 0xFFFFFFFFull)
         throw XlsError("workbook stream exceeds 4 GB");
-    QByteArray out = globals(offsets);
-    Q_ASSERT(out.size() == globalsSize);
-    for (const QByteArray& s : sheetStreams)
-        out += s;
-    return out;
+    m_globals = globals(offsets, sstRecords);
+    Q_ASSERT(m_globals.size() == globalsSize);
+    m_size = qint64(offset);
+}
+
+bool Writer::writeTo(QIODevice& device) const
+{
+    if (device.write(m_globals) != m_globals.size())
+        return false;
+    for (qsizetype i = 0; i < m_book.sheets().size(); ++i) {
+        const Sheet& sheet = m_book.sheets()[i];
+        const SheetPart& part = m_sheets[std::size_t(i)];
+        if (!sheet.isWorksheet()) {
+            if (device.write(sheet.rawSubstream()) != sheet.rawSubstream().size())
+                return false;
+            continue;
+        }
+        if (device.write(part.head) != part.head.size() || !writeCellTable(device, sheet, part)
+            || device.write(part.tail) != part.tail.size())
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
 
+struct XlsWriter::Layout {
+    explicit Layout(const Workbook& book) : writer(book) {}
+    Writer writer;
+};
+
+XlsWriter::XlsWriter(const Workbook& book) : m_layout(std::make_unique<Layout>(book)) {}
+
+XlsWriter::~XlsWriter() = default;
+
+qint64 XlsWriter::size() const { return m_layout->writer.size(); }
+
+bool XlsWriter::writeTo(QIODevice& device) const { return m_layout->writer.writeTo(device); }
+
 QByteArray XlsWriter::write(const Workbook& book)
 {
-    return Writer(book).run();
+    const XlsWriter writer(book);
+    QByteArray stream;
+    stream.reserve(writer.size());
+    QBuffer buffer(&stream);
+    buffer.open(QIODevice::WriteOnly);
+    writer.writeTo(buffer);
+    Q_ASSERT(stream.size() == writer.size());
+    return stream;
 }
 
 }  // namespace lx::xls
