@@ -10,7 +10,8 @@
 //   a character device or a pipe     written straight into it (/dev/stdout, a named pipe)
 //   a folder, anything else          refused
 //
-// Failures throw FileSaveError, which names the file as given; a full disk says so.
+// Failures throw FileSaveError, which names the file as given; a full disk says so. This is the
+// POSIX implementation; OutputFileWindows.cpp saves every name through QSaveFile.
 
 #include "export/xls/XlsError.h"
 
