@@ -2,6 +2,7 @@
 
 #include "app/About.h"
 #include "app/Application.h"
+#include "app/ElidedLabel.h"
 #include "app/OpenCommands.h"
 #include "app/Platform.h"
 #include "app/Settings.h"
@@ -36,7 +37,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QSerialPortInfo>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
@@ -63,44 +63,36 @@ bool IsDeviceCommand(Command c)
            || c == Command::GetTDRData;
 }
 
+// The system's serial ports as the options give them, else as the platform lists them.
+QList<platform::SerialPort> ListSystemPorts(const std::function<QList<platform::SerialPort>()>& serialPorts,
+                                            const std::function<QStringList()>& systemPorts)
+{
+    if (serialPorts)
+        return serialPorts();
+    if (!systemPorts)
+        return platform::SerialPorts();
+    QList<platform::SerialPort> ports;
+    for (const QString& name : systemPorts())
+        ports.append({name, QString()});
+    return ports;
+}
+
+// The shortcut of a menu command: the platform's standard keys for it where it has them,
+// else key.
+void SetShortcut(QAction* action, QKeySequence::StandardKey standard, const QKeySequence& key)
+{
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+    if (keys.isEmpty())
+        action->setShortcut(key);
+    else
+        action->setShortcuts(keys);
+}
+
+// The questions before a command that would leave downloaded results kept nowhere.
+const QString kUnsaved = QStringLiteral("The results downloaded from the test set have been neither exported nor "
+                                        "written to a results log, so they are kept nowhere else.");
+
 }  // namespace
-
-// ---------------------------------------------------------------------------------------
-// The "Port" menu
-
-QList<QAction*> BuildPortMenu(QMenu& portMenu, QActionGroup& group, QStringList systemPorts,
-                              const QStringList& extraPorts)
-{
-    std::stable_sort(systemPorts.begin(), systemPorts.end(),
-                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    QList<QAction*> items;
-    for (const QString& name : systemPorts + extraPorts) {
-        QAction* item = portMenu.addAction(name);
-        item->setCheckable(true);
-        group.addAction(item);
-        // A name of the form COMn is opened by its number: characters 4 to 6, so COM1234
-        // gives 123. Any other name is opened as it is (a device path, "ttyUSB0"): -1.
-        int number = -1;
-        if (name.startsWith(u"COM", Qt::CaseInsensitive)) {
-            try {
-                number = StrToInt(TrimView(CopyView(name, 4, 3)));
-            } catch (const ConvertError&) {
-                number = -1;
-            }
-        }
-        item->setData(number);
-        items.append(item);
-    }
-    return items;
-}
-
-QString PortDevice(const QAction& item)
-{
-    const int number = item.data().toInt();
-    if (number > 0)
-        return QStringLiteral("COM%1").arg(number);
-    return number < 0 ? item.text() : QString();
-}
 
 // ---------------------------------------------------------------------------------------
 // Creation
@@ -116,17 +108,11 @@ MainWindow::MainWindow(MainOptions options, QWidget* parent)
     const QRect centred = CentredPlacement(*this);
     PlaceWindow(*this, centred.topLeft(), centred.size());
 
-    // Listing the machine's serial ports takes a while; it runs beside the window's first
-    // showing, and the deferred start-up takes the list.
-    m_systemPorts = std::async(std::launch::async, [systemPorts = m_options.systemPorts] {
-        if (systemPorts)
-            return systemPorts();
-        if (std::optional<QStringList> listed = platform::SerialPortNames())
-            return *listed;
-        QStringList names;
-        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-            names << info.portName();
-        return names;
+    // The first listing of the machine's serial ports runs beside the window's first showing,
+    // and the deferred start-up takes the list; the menu reads it again whenever it opens.
+    m_systemPorts = std::async(std::launch::async, [serialPorts = m_options.serialPorts,
+                                                    systemPorts = m_options.systemPorts] {
+        return ListSystemPorts(serialPorts, systemPorts);
     });
 
     // The one-shot start-up timer (the session starts sorted by pair, ascending).
@@ -173,21 +159,26 @@ void MainWindow::buildMenus()
         return a;
     };
 
+    // The menus open with Alt and their underlined letter: F, S, P, L, H. The only item with
+    // a letter of its own is "&Close" of the Port menu.
     QMenuBar* bar = menuBar();
-    m_fileMenu = bar->addMenu(QStringLiteral("File"));
+    m_fileMenu = bar->addMenu(QStringLiteral("&File"));
     m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
     m_openLogAction = command(m_fileMenu, QStringLiteral("Open Log"), "openLogAction", &MainWindow::openLogTriggered);
+    SetShortcut(m_openLogAction, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
     m_fileMenu->addSeparator();
     m_exportDataAction =
         command(m_fileMenu, QStringLiteral("Export Data"), "exportDataAction", &MainWindow::exportDataTriggered);
+    m_exportDataAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     m_exportDataAction->setEnabled(false);
     m_resultsFolderAction = command(m_fileMenu, QStringLiteral("Results Folder"), "resultsFolderAction",
                                     &MainWindow::resultsFolderTriggered);
     m_fileMenu->addSeparator();
     m_exitAction = m_fileMenu->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     m_exitAction->setObjectName(QStringLiteral("exitAction"));
+    SetShortcut(m_exitAction, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-    m_settingsMenu = bar->addMenu(QStringLiteral("Settings"));
+    m_settingsMenu = bar->addMenu(QStringLiteral("&Settings"));
     m_settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
     // The check flips first (Qt does it on trigger), then the handler follows it.
     m_logDataAction = command(m_settingsMenu, QStringLiteral("Log Data"), "logDataAction", &MainWindow::logDataTriggered);
@@ -222,18 +213,21 @@ void MainWindow::buildMenus()
         connect(a, &QAction::triggered, this, [this, name] { Guarded([this, name] { styleTriggered(name); }); });
     }
 
-    m_portMenu = bar->addMenu(QStringLiteral("Port"));
+    m_portMenu = bar->addMenu(QStringLiteral("&Port"));
     m_portMenu->setObjectName(QStringLiteral("portMenu"));
     m_portMenu->addSeparator();
     m_closePortAction = command(m_portMenu, QStringLiteral("&Close"), "closePortAction", &MainWindow::closePortTriggered);
     m_closePortAction->setEnabled(false);
     m_portGroup = new QActionGroup(this);
     m_portGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    // The ports are read again each time the menu opens: an adapter plugged in since shows.
+    connect(m_portMenu, &QMenu::aboutToShow, this, [this] { Guarded([this] { refreshPortMenu(); }); });
 
-    m_lintrexMenu = bar->addMenu(QStringLiteral("Lintrex"));
+    m_lintrexMenu = bar->addMenu(QStringLiteral("&Lintrex"));
     m_lintrexMenu->setObjectName(QStringLiteral("lintrexMenu"));
     m_getResultsAction =
         command(m_lintrexMenu, QStringLiteral("Get Results"), "getResultsAction", &MainWindow::getResultsTriggered);
+    m_getResultsAction->setShortcut(QKeySequence(Qt::Key_F5));
     m_eraseResultsAction =
         command(m_lintrexMenu, QStringLiteral("Erase Results"), "eraseResultsAction", &MainWindow::eraseResultsTriggered);
     m_lintrexMenu->addSeparator();
@@ -245,9 +239,10 @@ void MainWindow::buildMenus()
         setCommandEnabled(c, false);
     m_getTdrDataAction->setVisible(false);
 
-    m_helpMenu = bar->addMenu(QStringLiteral("Help"));
+    m_helpMenu = bar->addMenu(QStringLiteral("&Help"));
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
     m_contentsAction = command(m_helpMenu, QStringLiteral("Contents"), "contentsAction", &MainWindow::contentsTriggered);
+    SetShortcut(m_contentsAction, QKeySequence::HelpContents, QKeySequence(Qt::Key_F1));
     m_helpMenu->addSeparator();
     m_aboutAction = command(m_helpMenu, QStringLiteral("About"), "aboutAction", &MainWindow::aboutTriggered);
 }
@@ -338,22 +333,60 @@ void MainWindow::buildPages()
 
 void MainWindow::buildStatusBar()
 {
+    // Two lines. Below, always: the four panels (hardware, firmware, serial number, clock).
+    // Above them, only while there is something to say: the message (the progress of a reply,
+    // the outcome of a command) with, beside it, Cancel while a reply is awaited and "Open
+    // Folder" after an export. The panels leave no room for a message beside them at the
+    // window's designed width, so it gets a line of its own.
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("statusArea"));
+    auto* lines = new QVBoxLayout(area);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    m_messageLine = new QWidget;
+    m_messageLine->setObjectName(QStringLiteral("messageLine"));
+    auto* message = new QHBoxLayout(m_messageLine);
+    message->setContentsMargins(0, 0, 0, 0);
+    m_messageLabel = new ElidedLabel;
+    m_messageLabel->setObjectName(QStringLiteral("statusMessage"));
+    message->addWidget(m_messageLabel, 1);
+    auto* panels = new QHBoxLayout;
+    panels->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 4; ++i) {
         m_statusPanels[i] = new QLabel;
         m_statusPanels[i]->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         m_statusPanels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_statusPanels[i]->setMinimumWidth(kDesignedPanelWidths[i]);
-        statusBar()->addPermanentWidget(m_statusPanels[i], i == 2 ? 1 : 0);
+        panels->addWidget(m_statusPanels[i], i == 2 ? 1 : 0);
     }
+    lines->addWidget(m_messageLine);
+    lines->addLayout(panels);
+    statusBar()->addPermanentWidget(area, 1);
+
     // While a reply is awaited: its progress as the status bar's message, and a way out.
     m_cancelButton = new QPushButton(QStringLiteral("Cancel"));
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setVisible(false);
-    statusBar()->insertPermanentWidget(0, m_cancelButton);
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { Guarded([this] { cancelTriggered(); }); });
     m_cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_cancelShortcut->setEnabled(false);
     connect(m_cancelShortcut, &QShortcut::activated, this, [this] { Guarded([this] { cancelTriggered(); }); });
+    // After an export: a way to the workbook's folder, for as long as its message stands.
+    m_openFolderButton = new QPushButton(QStringLiteral("Open Folder"));
+    m_openFolderButton->setObjectName(QStringLiteral("openFolderButton"));
+    m_openFolderButton->setVisible(false);
+    connect(m_openFolderButton, &QPushButton::clicked, this, [this] { Guarded([this] { openFolderTriggered(); }); });
+    message->addWidget(m_openFolderButton);
+    message->addWidget(m_cancelButton);
+    // The status bar's own message (showMessage, its time-out, clearMessage) is shown on the
+    // message line; the next message takes "Open Folder" away.
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
+        m_messageLabel->setFullText(text);
+        if (text != m_outcomeText)
+            m_openFolderButton->setVisible(false);
+        updateMessageLine();
+    });
+    updateMessageLine();
 
     setStatusPanel(0, QStringLiteral("Hardware: disconnected"));
     m_clockTimer = new QTimer(this);
@@ -393,9 +426,7 @@ void MainWindow::deferredStartUp()
     m_startupTimer->stop();
     Session& s = m_controller->session();
     s.slResults.clear();
-    for (QAction* item : BuildPortMenu(*m_portMenu, *m_portGroup,
-                                       m_systemPorts.valid() ? m_systemPorts.get() : QStringList(), m_options.extraPorts))
-        connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { portItemTriggered(item); }); });
+    fillPortMenu(m_systemPorts.valid() ? m_systemPorts.get() : QList<platform::SerialPort>());
     // The working folder, or a private temporary one for this run when it cannot be made.
     m_workFolder = std::make_unique<WorkFolder>(QDir::cleanPath(workingFolder()));
     const QString folder = m_workFolder->path();
@@ -431,6 +462,10 @@ void MainWindow::deferredStartUp()
 
 void MainWindow::closeEvent(QCloseEvent* e)
 {
+    if (!confirmUnsavedResults(kUnsaved + QStringLiteral("\r\nExit anyway?"))) {
+        e->ignore();
+        return;
+    }
     if (m_settingsFile) {
         ReporterSettings st;
         const QRect outer = frameGeometry();
@@ -528,7 +563,13 @@ void MainWindow::openLogTriggered()
 
 void MainWindow::resultsFolderTriggered()
 {
-    OpenResultsFolder(m_controller->session().strSavePath, *this, platform::ShowFolder);
+    OpenResultsFolder(m_controller->session().strSavePath, *this,
+                      m_options.showFolder ? m_options.showFolder : platform::ShowFolder);
+}
+
+void MainWindow::openFolderTriggered()
+{
+    OpenResultsFolder(m_outcomeFolder, *this, m_options.showFolder ? m_options.showFolder : platform::ShowFolder);
 }
 
 void MainWindow::contentsTriggered()
@@ -548,6 +589,18 @@ void MainWindow::aboutTriggered()
 
 QList<QAction*> MainWindow::portItems() const { return m_portGroup->actions(); }
 
+void MainWindow::refreshPortMenu()
+{
+    if (m_startupDone)
+        fillPortMenu(ListSystemPorts(m_options.serialPorts, m_options.systemPorts));
+}
+
+void MainWindow::fillPortMenu(const QList<platform::SerialPort>& systemPorts)
+{
+    for (QAction* item : BuildPortMenu(*m_portMenu, *m_portGroup, systemPorts, m_options.extraPorts))
+        connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { portItemTriggered(item); }); });
+}
+
 void MainWindow::portItemTriggered(QAction* item)
 {
     item->setChecked(true);
@@ -564,7 +617,11 @@ void MainWindow::portItemTriggered(QAction* item)
         a->setEnabled(false);
 }
 
-void MainWindow::closePortTriggered() { m_controller->closePort(); }
+void MainWindow::closePortTriggered()
+{
+    if (confirmUnsavedResults(kUnsaved + QStringLiteral("\r\nClosing the port takes them out of the list. Close anyway?")))
+        m_controller->closePort();
+}
 
 void MainWindow::portClosed()
 {
@@ -578,7 +635,19 @@ void MainWindow::portClosed()
 
 void MainWindow::getResultsTriggered() { m_controller->getResults(); }
 
-void MainWindow::eraseResultsTriggered() { m_controller->eraseResults(); }
+void MainWindow::eraseResultsTriggered()
+{
+    if (confirmUnsavedResults(kUnsaved + QStringLiteral("\r\nOnce the test set is erased, this program holds "
+                                                        "the only copy. Erase anyway?")))
+        m_controller->eraseResults();
+}
+
+bool MainWindow::confirmUnsavedResults(const QString& question)
+{
+    if (!m_controller || !m_controller->unsavedResults())
+        return true;
+    return showMessage(MsgKind::Confirmation, question, MsgButtons::OkCancelDefaultCancel) == MsgAnswer::Ok;
+}
 
 void MainWindow::getThresholdsTriggered() { m_controller->getThresholds(); }
 
@@ -595,6 +664,7 @@ void MainWindow::awaitingChanged(Awaiting awaiting)
         applyCommandState(c);
     m_cancelButton->setVisible(waiting);
     m_cancelShortcut->setEnabled(waiting);
+    updateMessageLine();
     if (!waiting)
         statusBar()->clearMessage();
 }
@@ -604,10 +674,29 @@ void MainWindow::progressReported(Awaiting awaiting, qint64 bytes, int tests, qi
     statusBar()->showMessage(control::ProgressText(awaiting, bytes, tests, elapsedMs));
 }
 
-void MainWindow::operationFinished(control::Operation, control::Outcome outcome, const QString& summary)
+void MainWindow::operationFinished(control::Operation operation, control::Outcome outcome, const QString& summary)
 {
-    // A set that did not answer stays said until something else is.
-    statusBar()->showMessage(summary, outcome == control::Outcome::NoAnswer ? 0 : kSummaryShownMs);
+    // A set that did not answer, and the workbook an export wrote, stay said until something
+    // else is; the export's message offers the workbook's folder.
+    if (operation == control::Operation::Export && outcome != control::Outcome::Cancelled)
+        showOutcome(summary, 0, QFileInfo(m_controller->exportedFile()).absolutePath());
+    else
+        showOutcome(summary, outcome == control::Outcome::NoAnswer ? 0 : kSummaryShownMs);
+}
+
+void MainWindow::showOutcome(const QString& text, int timeoutMs, const QString& folder)
+{
+    m_outcomeText = folder.isEmpty() ? QString() : text;
+    m_outcomeFolder = folder;
+    statusBar()->showMessage(text, timeoutMs);
+    m_openFolderButton->setVisible(!folder.isEmpty() && !text.isEmpty());
+    updateMessageLine();
+}
+
+void MainWindow::updateMessageLine()
+{
+    m_messageLine->setVisible(!m_messageLabel->fullText().isEmpty() || !m_cancelButton->isHidden()
+                              || !m_openFolderButton->isHidden());
 }
 
 void MainWindow::operationFailed(control::Operation, const QString& message)

@@ -9,6 +9,7 @@
 // error report and the window goes on.
 
 #include "app/IniFile.h"
+#include "app/PortMenu.h"
 #include "core/Clock.h"
 #include "core/Session.h"
 #include "core/UserInterface.h"
@@ -47,6 +48,7 @@ class ThresholdModel;
 
 namespace lx::app {
 
+class ElidedLabel;
 class TfrmAbout;
 class WorkFolder;
 
@@ -65,8 +67,14 @@ struct MainOptions {
     // Device paths added to the "Port" menu after the system's serial ports (adapters the
     // system does not list, the simulated test set).
     QStringList extraPorts;
-    // The system's serial ports; empty: QSerialPortInfo.
+    // The system's serial ports by name, without descriptions; empty: serialPorts.
     std::function<QStringList()> systemPorts;
+    // The system's serial ports with their descriptions; empty (and no systemPorts): the
+    // platform's list. Read at start-up and again each time the "Port" menu opens.
+    std::function<QList<platform::SerialPort>()> serialPorts;
+    // Shows a folder in the system's file browser ("Results Folder", "Open Folder" after an
+    // export); false when it could not. Empty: platform::ShowFolder.
+    std::function<bool(const QString& folder)> showFolder;
 };
 
 class MainWindow : public QMainWindow, public IUserInterface {
@@ -115,6 +123,13 @@ private:
     void buildPages();
     void buildStatusBar();
     QString workingFolder() const;
+    void refreshPortMenu();
+    void fillPortMenu(const QList<platform::SerialPort>& systemPorts);
+    // Before a command that would leave downloaded results kept nowhere: asks question, with
+    // Cancel the default answer. True when nothing is at risk or the user answered OK.
+    bool confirmUnsavedResults(const QString& question);
+    void showOutcome(const QString& text, int timeoutMs, const QString& folder = QString());
+    void updateMessageLine();
     QAction* commandAction(Command cmd) const;
     void applyCommandState(Command cmd);
 
@@ -134,6 +149,7 @@ private:
     void contentsTriggered();
     void aboutTriggered();
     void cancelTriggered();
+    void openFolderTriggered();
 
     // The results list.
     void resultsCellClicked(int row, int column);  // row 0 is the header row
@@ -156,7 +172,7 @@ private:
     TfrmAbout* m_about = nullptr;
     std::unique_ptr<WorkFolder> m_workFolder;  // before the settings file: it lives in the folder
     std::unique_ptr<IniFile> m_settingsFile;
-    std::future<QStringList> m_systemPorts;  // listed while the window is being shown
+    std::future<QList<platform::SerialPort>> m_systemPorts;  // listed while the window is being shown
 
     QAction *m_openLogAction, *m_exportDataAction, *m_resultsFolderAction, *m_exitAction;
     QAction *m_logDataAction, *m_closeOnExportAction, *m_ddmmAction, *m_mmddAction;
@@ -175,7 +191,12 @@ private:
     QTableView* m_thresholdsView;
     views::ThresholdModel* m_thresholdModel = nullptr;
     QLabel* m_statusPanels[4];
+    QWidget* m_messageLine;      // above the panels, while there is a message or a button
+    ElidedLabel* m_messageLabel;
     QPushButton* m_cancelButton;
+    QPushButton* m_openFolderButton;  // beside the outcome of an export
+    QString m_outcomeText;            // the outcome the button belongs to
+    QString m_outcomeFolder;          // and the folder it shows
     QShortcut* m_cancelShortcut;
     QTimer* m_startupTimer;
     QTimer* m_clockTimer;
@@ -186,17 +207,5 @@ private:
     bool m_waitingForReply = false;        // device commands held back, Cancel offered
     bool m_startupDone = false;
 };
-
-// Fills the "Port" menu after its fixed items: one checkable item per port name, the
-// system's names sorted in text order regardless of letter case (COM10 before COM2), then the
-// extra device paths; all in one radio group. An item named COMn opens the port by its number
-// n, characters 4 to 6 of the name (COM1234 gives 123); an item of another name opens its
-// device by name. Returns the new items.
-QList<QAction*> BuildPortMenu(QMenu& portMenu, QActionGroup& group, QStringList systemPorts,
-                              const QStringList& extraPorts);
-
-// The device a port item opens: "COMn" for a COMn item, the name itself for any other name,
-// and nothing (empty) for a COM0 item.
-QString PortDevice(const QAction& item);
 
 }  // namespace lx::app

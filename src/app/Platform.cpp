@@ -13,6 +13,10 @@
 #include <shlobj.h>
 #include <windows.h>
 #endif
+#ifndef Q_OS_LINUX
+#include <QHash>
+#include <QSerialPortInfo>
+#endif
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -106,6 +110,49 @@ QStringList TtyPortNames(const QString& sysClassTty, const QString& devFolder)
     return names;
 }
 
+namespace {
+
+// The first line of a small sysfs attribute, trimmed; empty when there is none.
+QString Attribute(const QDir& dir, const char* name)
+{
+    QFile f(dir.filePath(QLatin1String(name)));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.read(256)).section(u'\n', 0, 0).trimmed();
+}
+
+}  // namespace
+
+QString TtyPortDescription(const QString& sysClassTty, const QString& name)
+{
+    // The tty's device and the devices above it, as far as the USB device it stands on:
+    //   ttyUSB0 -> 1-1:1.0/ttyUSB0 (the adapter's port) -> 1-1:1.0 (interface) -> 1-1 (device)
+    //   ttyACM0 -> 1-1:1.0 (interface) -> 1-1 (device)
+    // The USB device (the folder with "idVendor") holds "product" and "manufacturer"; an
+    // interface may have a string of its own in "interface". Nothing above the USB device is
+    // looked at: the hub it is plugged into would describe itself, not the port.
+    const QString device = QFileInfo(QDir(sysClassTty).filePath(name) + QStringLiteral("/device")).canonicalFilePath();
+    if (device.isEmpty())
+        return {};
+    QDir dir(device);
+    QString interfaceName;  // not "interface": a macro of the Windows headers
+    for (int level = 0; level < 4; ++level) {
+        if (interfaceName.isEmpty())
+            interfaceName = Attribute(dir, "interface");
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("idVendor")))) {
+            QString description = Attribute(dir, "product");
+            if (description.isEmpty())
+                description = interfaceName;
+            if (description.isEmpty())
+                description = Attribute(dir, "manufacturer");
+            return description;
+        }
+        if (!dir.cdUp())
+            break;
+    }
+    return {};
+}
+
 std::optional<QStringList> SerialPortNames()
 {
 #if defined(Q_OS_WIN)
@@ -134,6 +181,29 @@ std::optional<QStringList> SerialPortNames()
 #else
     return std::nullopt;
 #endif
+}
+
+QList<SerialPort> SerialPorts()
+{
+    QList<SerialPort> ports;
+#if defined(Q_OS_LINUX)
+    const QString sysClassTty = QStringLiteral("/sys/class/tty");
+    for (const QString& name : TtyPortNames(sysClassTty, QStringLiteral("/dev")))
+        ports.append({name, TtyPortDescription(sysClassTty, name)});
+#else
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    if (const std::optional<QStringList> names = SerialPortNames()) {
+        QHash<QString, QString> descriptions;
+        for (const QSerialPortInfo& info : infos)
+            descriptions.insert(info.portName(), info.description());
+        for (const QString& name : *names)
+            ports.append({name, descriptions.value(name)});
+    } else {
+        for (const QSerialPortInfo& info : infos)
+            ports.append({info.portName(), info.description()});
+    }
+#endif
+    return ports;
 }
 
 QString OperatingSystemName() { return QSysInfo::prettyProductName(); }

@@ -35,6 +35,28 @@ std::optional<QStringList> SerialPortNames();
 // ports count. Consoles and pseudo-terminals are left out.
 QStringList TtyPortNames(const QString& sysClassTty, const QString& devFolder);
 
+// A serial port as the Port menu shows it: its system name ("COM3", "ttyUSB0"), which opens
+// it, and the system's description of the device behind it ("USB Serial Port"), for display
+// only; empty when the system gives none.
+struct SerialPort {
+    QString name;
+    QString description;
+    bool operator==(const SerialPort&) const = default;
+};
+
+// The description of the tty sysClassTty/name (Linux: "/sys/class/tty") from the strings the
+// device reports of itself: the product string of the USB device it stands on, else the
+// string of its USB interface, else its maker's name; empty when it has none of these (a
+// motherboard UART, a PCI card).
+QString TtyPortDescription(const QString& sysClassTty, const QString& name);
+
+// The machine's serial ports with their descriptions, in no particular order. The names are
+// those of SerialPortNames() where it has a list; the descriptions come from sysfs on Linux
+// (a few small files a port) and from Qt's serial port module elsewhere (Windows: the device
+// description of Device Manager, "USB Serial Port"). Where SerialPortNames() has no list,
+// names and descriptions both come from Qt's serial port module.
+QList<SerialPort> SerialPorts();
+
 QString OperatingSystemName();
 QString ComputerName();
 

@@ -158,6 +158,7 @@ void SessionController::closePort()
     m_draining = false;
     m_link->close();
     m_portName.clear();
+    m_unsavedResults = false;  // the list and "Export Data" go: the tests are out of reach
     m_ui.setStatusPanel(0, QStringLiteral("Hardware: disconnected"));
     m_ui.setStatusPanel(1, QString());
     m_ui.setStatusPanel(2, QString());
@@ -218,6 +219,7 @@ void SessionController::getResults()
     m_ui.clearResultDetails();
     store::TdmMain::Refill(m_dm->tblResults);
     store::TdmMain::Refill(m_dm->tblLines);
+    m_unsavedResults = false;
     command(Awaiting::Results, Operation::GetResults, "RESULTS TAB");
 }
 
@@ -427,6 +429,10 @@ void SessionController::handleReply(const QByteArray& reply, Awaiting answers, O
             ReplyProgress counted;
             counted.update(reply);
             summary = QStringLiteral("Results received: %1 tests.").arg(Number(counted.tests()));
+            // With Log Data on, the intake has written the results log (or warned that it
+            // could not).
+            const bool logged = m_s.Logging && QFileInfo::exists(m_s.LXRLog);
+            m_unsavedResults = !logged && m_dm->HasResults();
             break;
         }
         case Awaiting::Thresholds: summary = QStringLiteral("Thresholds received."); break;
@@ -504,7 +510,8 @@ void SessionController::openLog(const QString& path)
 {
     {
         BusyCursor busy(m_ui);
-        m_intake->OpenLogFile(path);
+        if (m_intake->OpenLogFile(path))
+            m_unsavedResults = false;  // the log's tests took their place
     }
     emit finished(Operation::OpenLog, Outcome::Done,
                   QStringLiteral("Opened \"%1\".").arg(QDir::toNativeSeparators(path)));
@@ -536,11 +543,18 @@ void SessionController::finishExport(const QString& path)
     const bool partial = counts->leftOut > 0;
     if (partial)
         m_ui.showMessage(MsgKind::Warning, exporting::LeftOutMessage(*counts));
+    m_unsavedResults = false;
+    m_exportedFile = QFileInfo(path).absoluteFilePath();
     if (m_closeOnExport)
         closePort();
     m_s.strSavePath = QFileInfo(path).absolutePath() + u'/';
-    emit finished(Operation::Export, partial ? Outcome::Partial : Outcome::Done,
-                  QStringLiteral("Exported to \"%1\".").arg(QDir::toNativeSeparators(path)));
+    const int written = counts->records;
+    QString summary = QStringLiteral("%1 %2 exported to %3")
+                          .arg(Number(written), written == 1 ? QStringLiteral("test") : QStringLiteral("tests"),
+                               QDir::toNativeSeparators(m_exportedFile));
+    if (partial)
+        summary += QStringLiteral(" (%1 left out)").arg(Number(counts->leftOut));
+    emit finished(Operation::Export, partial ? Outcome::Partial : Outcome::Done, summary);
 }
 
 void SessionController::exportTo(const QString& path)

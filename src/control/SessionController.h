@@ -154,6 +154,17 @@ public:
     void finishExport(const QString& path);
     // Both halves.
     void exportTo(const QString& path);
+    // The workbook the last successful export saved; empty before the first.
+    const QString& exportedFile() const { return m_exportedFile; }
+
+    // --- Results kept nowhere else --------------------------------------------------------
+    // True while the store holds tests of a completed download ("Get Results") that no file
+    // holds: the results log was not written (Log Data was off when they came) and no export
+    // has saved them since. A download that stores tests with no results log sets it; a
+    // successful export clears it, and so does whatever takes the tests out of reach: the
+    // next download's start, a log opened in their place, and closing the port (after which
+    // they cannot be exported). Clients ask before a command that would lose them.
+    bool unsavedResults() const { return m_unsavedResults; }
 
     // Looks at the quiet-line wait, the reply time limits and the progress now. The
     // controller's own timer calls it; tests call it after moving a manual clock.
@@ -222,6 +233,8 @@ private:
     QString m_portError;
     qint64 m_replyLimitMs;
     bool m_closeOnExport = false;
+    bool m_unsavedResults = false;
+    QString m_exportedFile;
 };
 
 }  // namespace lx::control

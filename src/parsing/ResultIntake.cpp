@@ -276,7 +276,7 @@ void ResultIntake::StoreAndGroup(const std::function<bool(QStringView&)>& next, 
     GroupTestBlocks(rows);
 }
 
-void ResultIntake::OpenLogFile(const QString& path)
+bool ResultIntake::OpenLogFile(const QString& path)
 {
     // A first look, before anything changes: is there a result line to load? It stops at the
     // first one, so a results log is barely read; a file of anything else is read through.
@@ -285,7 +285,7 @@ void ResultIntake::OpenLogFile(const QString& path)
         QStringView line;
         if (!look.next(line)) {
             m_ui.showMessage(MsgKind::Information, msg::NoTestResults.toString());
-            return;
+            return false;
         }
         bool found = false;
         while (!found && look.next(line)) {
@@ -296,7 +296,7 @@ void ResultIntake::OpenLogFile(const QString& path)
             m_ui.showMessage(MsgKind::Information,
                              QStringLiteral("No test results were found in \"%1\".")
                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
-            return;
+            return false;
         }
     }
     LogLineReader reader(path);
@@ -316,6 +316,7 @@ void ResultIntake::OpenLogFile(const QString& path)
         m_ui.showMessage(MsgKind::Error, msg::UnableToParseLog.toString());
     }
     UpdateExportCommand();
+    return true;
 }
 
 void ResultIntake::UpdateExportCommand()

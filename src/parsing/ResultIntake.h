@@ -31,8 +31,9 @@ public:
     // empty file, or one without a single result line, says so and leaves the tables, the list
     // and "Export Data" as they were. A failure of the grouping shows "Unable to parse log
     // file..."; the rows stored before it stay. A file that cannot be read (missing, not a
-    // regular file, far too large) is thrown, naming it, before anything changes.
-    void OpenLogFile(const QString& path);
+    // regular file, far too large) is thrown, naming it, before anything changes. Returns
+    // true when the tables were emptied for the file's tests, false when they were left.
+    bool OpenLogFile(const QString& path);
 
     // Stores every six-field line of the line buffer (from its second line on) as a DataLines
     // row numbered by test block, then gives each block to its parser. Leaves the last test's

@@ -178,7 +178,7 @@ TEST_F(MainWindowTest, MenusAreLaidOutAsDesigned)
     QStringList bar;
     for (const QAction* a : win->menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, (QStringList{u"File"_s, u"Settings"_s, u"Port"_s, u"Lintrex"_s, u"Help"_s}));
+    EXPECT_EQ(bar, (QStringList{u"&File"_s, u"&Settings"_s, u"&Port"_s, u"&Lintrex"_s, u"&Help"_s}));
     EXPECT_EQ(Describe(menu("fileMenu")),
               (QStringList{u"Open Log"_s, u"-"_s, u"Export Data[d]"_s, u"Results Folder"_s, u"-"_s, u"Exit"_s}));
     // A first run writes the defaults, which check both settings items.

@@ -68,6 +68,76 @@ TEST_F(TtyPortNamesTest, NoListGivesNoPorts)
     EXPECT_TRUE(names().isEmpty());
 }
 
+namespace {
+
+// A sysfs tree of USB and other serial devices: each file of files is written with its text,
+// each tty of ttys is linked to its device folder.
+class TtyPortDescriptionTest : public ::testing::Test {
+protected:
+    void file(const QString& path, const QByteArray& text)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(root.filePath(path)).path()));
+        QFile f(root.filePath(path));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    void tty(const QString& name, const QString& device)
+    {
+        ASSERT_TRUE(QDir().mkpath(root.filePath(u"class/tty/"_s + name)));
+        if (device.isEmpty())
+            return;
+        ASSERT_TRUE(QDir().mkpath(root.filePath(device)));
+        ASSERT_TRUE(QFile::link(root.filePath(device), root.filePath(u"class/tty/%1/device"_s.arg(name))));
+    }
+    QString description(const QString& name) const
+    {
+        return platform::TtyPortDescription(root.filePath(u"class/tty"_s), name);
+    }
+
+    QTemporaryDir root;
+};
+
+}  // namespace
+
+TEST_F(TtyPortDescriptionTest, TheDeviceDescribesItselfUpToItsUsbDevice)
+{
+    // The root hub is a USB device too, describing itself: never a port's description.
+    file(u"devices/usb1/idVendor"_s, "1d6b\n");
+    file(u"devices/usb1/product"_s, "xHCI Host Controller\n");
+    // An FTDI adapter: the tty below the interface, the product string on the device.
+    file(u"devices/usb1/1-1/idVendor"_s, "0403\n");
+    file(u"devices/usb1/1-1/product"_s, "  FT232R USB UART \n");
+    file(u"devices/usb1/1-1/manufacturer"_s, "FTDI\n");
+    tty(u"ttyUSB0"_s, u"devices/usb1/1-1/1-1:1.0/ttyUSB0"_s);
+    // A modem-class device without a product string: its interface names itself.
+    file(u"devices/usb1/1-2/idVendor"_s, "2341\n");
+    file(u"devices/usb1/1-2/1-2:1.0/interface"_s, "CDC Abstract Control Model\n");
+    tty(u"ttyACM0"_s, u"devices/usb1/1-2/1-2:1.0"_s);
+    // Only the maker's name.
+    file(u"devices/usb1/1-3/idVendor"_s, "067b\n");
+    file(u"devices/usb1/1-3/manufacturer"_s, "Prolific Technology Inc.\n");
+    tty(u"ttyUSB1"_s, u"devices/usb1/1-3/1-3:1.0/ttyUSB1"_s);
+    // No strings at all.
+    file(u"devices/usb1/1-4/idVendor"_s, "1a86\n");
+    tty(u"ttyUSB2"_s, u"devices/usb1/1-4/1-4:1.0/ttyUSB2"_s);
+    // A motherboard UART and a port with no device.
+    file(u"devices/pnp0/00:05/id"_s, "PNP0501\n");
+    tty(u"ttyS0"_s, u"devices/pnp0/00:05"_s);
+    tty(u"rfcomm0"_s, QString());
+
+    const QPair<QString, QString> cases[] = {
+        {u"ttyUSB0"_s, u"FT232R USB UART"_s},
+        {u"ttyACM0"_s, u"CDC Abstract Control Model"_s},
+        {u"ttyUSB1"_s, u"Prolific Technology Inc."_s},
+        {u"ttyUSB2"_s, QString()},
+        {u"ttyS0"_s, QString()},
+        {u"rfcomm0"_s, QString()},
+        {u"ttyUSB9"_s, QString()},  // not there at all
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(description(name), expected) << name.toStdString();
+}
+
 #ifdef Q_OS_LINUX
 // On the machine the tests run on, the quick list names the ports Qt's serial port module
 // finds through udev.
@@ -82,6 +152,12 @@ TEST(SerialPortNames, NameThePortsQtFinds)
     mine.sort();
     qts.sort();
     EXPECT_EQ(mine, qts);
+    // The ports with their descriptions are the same ports.
+    QStringList described;
+    for (const platform::SerialPort& p : platform::SerialPorts())
+        described << p.name;
+    described.sort();
+    EXPECT_EQ(described, mine);
 }
 #endif
 

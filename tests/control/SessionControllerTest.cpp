@@ -369,6 +369,72 @@ TEST_F(ControllerTest, ProgressCountsTheBytesAndTestsOfTheDump)
     EXPECT_EQ(endings.last().text, u"Results received: 25 tests.");
 }
 
+// A download whose tests no file holds is marked until an export saves it or something takes
+// it out of reach; the window asks before a command that would lose it.
+TEST_F(ControllerTest, ADownloadNoFileHoldsIsMarkedUntilSavedOrOutOfReach)
+{
+    const QByteArray dump = lx::sample::DumpBuilder::Realistic(3, 1).dump();
+    const auto download = [&] {
+        ctl.getResults();
+        EXPECT_FALSE(ctl.unsavedResults());  // the earlier tests are gone from the store
+        advance(SessionController::QuietLineMs);
+        ASSERT_EQ(command(), "RESULTS TAB\r");
+        send(dump);
+        ASSERT_EQ(endings.last().text, u"Results received: 3 tests.");
+    };
+    struct Case {
+        bool logging;
+        bool logWritable;  // the working folder is there for the results log
+        bool unsaved;
+    };
+    const Case cases[] = {
+        {false, true, true},
+        {true, true, false},
+        {true, false, true},  // the intake warned that the log could not be written
+    };
+    for (const Case& c : cases) {
+        ctl.setLogging(c.logging);
+        ctl.setWorkingFolder(c.logWritable ? dir.path() : dir.filePath(u"missing"_s));
+        endings.clear();
+        connectSet();
+        download();
+        EXPECT_EQ(ctl.unsavedResults(), c.unsaved) << c.logging << c.logWritable;
+        ctl.closePort();
+        EXPECT_FALSE(ctl.unsavedResults());  // no longer in the list, no longer exportable
+    }
+
+    ctl.setLogging(false);
+    ctl.setWorkingFolder(dir.path());
+    endings.clear();
+    connectSet();
+    download();
+    ASSERT_TRUE(ctl.unsavedResults());
+    // A file without a test leaves the store, and the mark, as they were.
+    const QString empty = dir.filePath(u"empty.csv"_s);
+    QFile(empty).open(QIODevice::WriteOnly);
+    ctl.openLog(empty);
+    EXPECT_TRUE(ctl.unsavedResults());
+
+    const QString saved = dir.filePath(u"saved.xls"_s);
+    ctl.exportTo(saved);
+    EXPECT_FALSE(ctl.unsavedResults());
+    EXPECT_EQ(ctl.exportedFile(), saved);
+    EXPECT_EQ(endings.last().operation, Operation::Export);
+    EXPECT_EQ(endings.last().text, u"3 tests exported to "_s + QDir::toNativeSeparators(saved));
+    EXPECT_TRUE(ctl.portOpen());  // "Close Port on Export" is off
+
+    download();  // a later download is at risk again
+    EXPECT_TRUE(ctl.unsavedResults());
+    const QString log = dir.filePath(u"tests.csv"_s);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lx::sample::DumpBuilder::Realistic(1, 2).log());
+    f.close();
+    ctl.openLog(log);  // the log's tests take their place
+    EXPECT_FALSE(ctl.unsavedResults());
+    EXPECT_EQ(ctl.store().tblResults.recordCount(), 1);
+}
+
 TEST(ReplyProgressText, SaysWhatArrivesHowMuchAndHowLong)
 {
     EXPECT_EQ(ProgressText(Awaiting::Results, 123456, 87, 32500), u"Receiving results: 123,456 bytes, 87 tests, 0:32");
