@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-xlrd python3-xlwt
   xvfb xauth fonts-dejavu-core fontconfig
-  poppler-utils
+  poppler-utils time
   clang libclang-rt-14-dev llvm-14
 )
 
