@@ -69,6 +69,14 @@ std::optional<QString> DecodeExactly(QByteArrayView bytes, IniFile::Encoding e)
     return text;
 }
 
+bool IsAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
 bool IsSectionLine(QStringView line, QString* name = nullptr)
 {
     const QStringView t = TrimView(line);
@@ -239,6 +247,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         SplitKey(lines[at].text, &k, &v, &valueAt);
         if (v != value)  // the name as it was written, then the new value
             lines[at].text = lines[at].text.first(valueAt) + value;
+        lines[at].program = true;
         return;
     }
 
@@ -259,7 +268,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         if (inSection && SplitKey(lines[i].text, &k, &v))
             insertAt = qsizetype(i) + 1;
     }
-    const Line entry{key + u'=' + value, d.newLineEnd};
+    const Line entry{key + u'=' + value, d.newLineEnd, true};
     if (insertAt >= 0 && insertAt < qsizetype(lines.size())) {
         lines.insert(lines.begin() + insertAt, entry);
         return;
@@ -294,7 +303,19 @@ QByteArray IniFile::bytes() const
         text += l.text;
         text += l.end;
     }
-    return d.bom + Encode(text, d.encoding) + d.tail;
+    QByteArray body = Encode(text, d.encoding);
+    if (d.encoding == Encoding::Windows1252 && !IsAscii(body) && DecodeExactly(body, Encoding::Utf8)) {
+        // Read next time, these bytes would be UTF-8 and the program's values would change (a
+        // value read as "\u00ef\u00bb\u00bf" would come back as one U+FEFF). UTF-8 cannot span a
+        // line end, so every line is valid UTF-8 on its own: the program's lines go in UTF-8,
+        // the rest keep their bytes, and the whole stays valid UTF-8.
+        body.clear();
+        for (const Line& l : d.lines) {
+            body += Encode(l.text, l.program ? Encoding::Utf8 : d.encoding);
+            body += Encode(l.end, d.encoding);
+        }
+    }
+    return d.bom + body + d.tail;
 }
 
 bool IniFile::modified() const

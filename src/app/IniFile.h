@@ -54,7 +54,11 @@ public:
 
     // Sets a key in memory: an existing key keeps its place and the spelling of its name; a new
     // key follows the last key of its section; a new section goes at the end of the file. In a
-    // Windows-1252 file a character that code page lacks is written as "?".
+    // Windows-1252 file a character that code page lacks is written as "?". When the bytes of
+    // a Windows-1252 file would read as UTF-8 once written (the only byte that was not UTF-8
+    // sat in a value the program replaced), the program's own key lines are written in UTF-8,
+    // so that the next start reads the values that were written; every other line keeps its
+    // bytes.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
@@ -74,6 +78,7 @@ private:
     struct Line {
         QString text;
         QString end;  // "\r\n", "\n", "\r", or empty on a last line without one
+        bool program = false;  // a key line the program wrote (changed or not)
     };
     // The file as text, read once.
     struct Document {

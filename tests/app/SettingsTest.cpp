@@ -110,6 +110,10 @@ TEST_F(SettingsTest, TextBeyondAsciiSurvivesEveryClose)
     } cases[] = {
         {"Windows-1252 file", "; Param\xe8tres \xfe\r\n[Reporter]\r\nStyle=Caf\xe9 \x95 Noir\r\n", u"Caf\u00e9 \u2022 Noir"_s},
         {"UTF-8 file with a mark", "\xef\xbb\xbf[Reporter]\r\nStyle=\xe6\x97\xa5\xe6\x9c\xac \xc3\xa9\r\n", u"\u65e5\u672c \u00e9"_s},
+        // The one byte that was not UTF-8 sits in a value the program replaces: once written,
+        // the rest of the file is valid UTF-8, and the next start read "Caf\u00c3\u00a9" as "Caf\u00e9".
+        {"Windows-1252 file that becomes UTF-8", "; caf\xc3\xa9\r\n[Reporter]\r\nStyle=Caf\xc3\xa9\r\nLogging=\xff\r\n",
+         u"Caf\u00c3\u00a9"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,6 +127,7 @@ TEST_F(SettingsTest, TextBeyondAsciiSurvivesEveryClose)
         IniFile reread(path());
         const ReporterSettings again = ReadSettings(reread, 0, 0);
         EXPECT_EQ(again.style, c.style);
+        EXPECT_EQ(written.left(7), c.file.left(7));  // the hand-written first line as it was
         WriteSettings(reread, again);
         reread.save();
         EXPECT_EQ(readText(), written);
