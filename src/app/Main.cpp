@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/OpenCommands.h"
 #include "app/Platform.h"
+#include "app/ResultsPage.h"
 #include "app/Settings.h"
 #include "app/Styles.h"
 #include "app/WindowPlacement.h"
@@ -14,9 +15,6 @@
 #include "core/Errors.h"
 #include "core/Text.h"
 #include "store/DM1.h"
-#include "views/ResultDetails.h"
-#include "views/ResultList.h"
-#include "views/ResultListModel.h"
 #include "views/ThresholdModel.h"
 
 #include <QAction>
@@ -28,12 +26,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSerialPortInfo>
@@ -51,7 +47,6 @@ namespace lx::app {
 namespace {
 
 const int kDesignedPanelWidths[4] = {160, 160, 160, 50};
-const int kDesignedColumnWidths[views::kResultColumns] = {100, 80, 60, 110, 41, 75, 239};
 constexpr int kSummaryShownMs = 10000;
 
 QString Caption() { return QStringLiteral("Lintrex Reporter"); }
@@ -143,6 +138,7 @@ void MainWindow::setController(control::SessionController* controller)
 {
     using control::SessionController;
     m_controller = controller;
+    m_resultsPage->setController(controller);
     store::TdmMain& dm = m_controller->store();
     m_thresholdModel = new views::ThresholdModel(dm.tblThresholds, this);
     m_thresholdsView->setModel(m_thresholdModel);
@@ -259,62 +255,9 @@ void MainWindow::buildPages()
     setCentralWidget(m_pages);
 
     // "Test Results": the list, its caption, the details caption and pane.
-    auto* resultsPage = new QWidget;
-    auto* v = new QVBoxLayout(resultsPage);
-    m_resultListCaption = new QLabel(QStringLiteral("Saved Test Results"));
-    m_resultListCaption->setObjectName(QStringLiteral("resultListCaption"));
-    m_resultsModel = new views::ResultListModel(this);
-    m_resultsView = new QTableView;
-    m_resultsView->setObjectName(QStringLiteral("resultsView"));
-    m_resultsView->setModel(m_resultsModel);
-    m_resultsView->verticalHeader()->hide();
-    m_resultsView->verticalHeader()->setDefaultSectionSize(22);
-    QHeaderView* header = m_resultsView->horizontalHeader();
-    header->setFixedHeight(34);
-    header->setSectionsClickable(true);
-    header->setStretchLastSection(true);
-    QFont headerFont = header->font();
-    headerFont.setBold(true);
-    header->setFont(headerFont);
-    m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_resultsView->setWordWrap(false);
-    for (int c = 0; c < views::kResultColumns; ++c)
-        m_resultsView->setColumnWidth(c, kDesignedColumnWidths[c]);
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int column) { Guarded([this, column] { resultsCellClicked(0, column); }); });
-    connect(m_resultsView, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        Guarded([this, index] { resultsCellClicked(index.row() + 1, index.column()); });
-    });
-    connect(m_resultsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                if (current.isValid() && current.row() != previous.row())
-                    Guarded([this, row = current.row() + 1] { resultsRowChanged(row); });
-            });
-    m_detailsCaption = new QLabel(QStringLiteral("Test Results"));
-    m_detailsCaption->setObjectName(QStringLiteral("detailsCaption"));
-    m_detailsPane = new QPlainTextEdit;
-    m_detailsPane->setObjectName(QStringLiteral("detailsPane"));
-    m_detailsPane->setReadOnly(true);
-    m_detailsPane->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont fixed(QStringLiteral("Lucida Console"));
-    fixed.setStyleHint(QFont::Monospace);
-    fixed.setFixedPitch(true);
-    if (!QFontInfo(fixed).fixedPitch())
-        fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(13);
-    m_detailsPane->setFont(fixed);
-    for (QLabel* l : {m_resultListCaption, m_detailsCaption}) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    v->addWidget(m_resultListCaption);
-    v->addWidget(m_resultsView, 3);
-    v->addWidget(m_detailsCaption);
-    v->addWidget(m_detailsPane, 2);
-    m_pages->addTab(resultsPage, QStringLiteral("Test Results"));
+    m_resultsPage = new ResultsPage;
+    m_resultsPage->setObjectName(QStringLiteral("resultsPage"));
+    m_pages->addTab(m_resultsPage, QStringLiteral("Test Results"));
 
     // "Thresholds": the Threshold table as the table presents it.
     auto* thresholdsPage = new QWidget;
@@ -553,7 +496,7 @@ void MainWindow::portItemTriggered(QAction* item)
     item->setChecked(true);
     if (!m_controller->openPort(PortDevice(*item)))
         return;  // told, and closed: the items are enabled and unchecked again
-    m_detailsCaption->setText(QStringLiteral("Test Results"));
+    m_resultsPage->restoreDetailsCaption();
     const bool open = m_controller->portOpen();
     setCommandEnabled(Command::GetResults, open);
     setCommandEnabled(Command::GetThresholds, m_pages->isTabVisible(1));
@@ -573,7 +516,7 @@ void MainWindow::portClosed()
         a->setChecked(false);
         a->setEnabled(true);
     }
-    m_resultListCaption->setText(QStringLiteral("Saved Test Results"));
+    m_resultsPage->restoreListCaption();
 }
 
 void MainWindow::getResultsTriggered() { m_controller->getResults(); }
@@ -693,67 +636,14 @@ void MainWindow::applyCommandState(Command cmd)
 // ---------------------------------------------------------------------------------------
 // The results list and the details pane
 
-void MainWindow::clearResultList() { m_resultsModel->clearCells(); }
+void MainWindow::clearResultList() { m_resultsPage->clearResultList(); }
 
-void MainWindow::resetResultList() { m_resultsModel->reset(); }
+void MainWindow::resetResultList() { m_resultsPage->resetResultList(); }
 
-void MainWindow::clearResultDetails() { m_detailsPane->clear(); }
+void MainWindow::clearResultDetails() { m_resultsPage->clearResultDetails(); }
 
-void MainWindow::setResultDetails(const QStringList& lines) { m_detailsPane->setPlainText(lines.join(u'\n')); }
+void MainWindow::setResultDetails(const QStringList& lines) { m_resultsPage->setResultDetails(lines); }
 
-void MainWindow::loadResultList(int column)
-{
-    Session& s = m_controller->session();
-    const int count = views::LoadResultList(*m_resultsModel, m_controller->store(), column, s.sortDir);
-    QHeaderView* header = m_resultsView->horizontalHeader();
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(column >= 0 && column < views::kResultColumns ? column : 0,
-                             s.sortDir == u"DESC" ? Qt::DescendingOrder : Qt::AscendingOrder);
-    m_resultListCaption->setText(views::ResultListCaption(count));
-    fitResultColumns();
-    showResultRow(1);
-}
-
-void MainWindow::fitResultColumns()
-{
-    // Each column as wide as its widest text, header included, measured on the few longest
-    // texts of the column rather than on every cell.
-    const QFontMetrics cells(m_resultsView->font());
-    const int cellMargin = 2 * (m_resultsView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_resultsView) + 1) + 1;
-    QHeaderView* header = m_resultsView->horizontalHeader();
-    for (int c = 0; c < views::kResultColumns; ++c) {
-        int width = header->sectionSizeHint(c);
-        for (const QString& text : m_resultsModel->longestTexts(c))
-            width = std::max(width, cells.horizontalAdvance(text) + cellMargin);
-        m_resultsView->setColumnWidth(c, width);
-    }
-}
-
-void MainWindow::resultsCellClicked(int row, int column)
-{
-    if (m_resultsModel->isEmptyList())
-        return;
-    views::UpdateSortState(m_controller->session(), column);
-    if (row == 0)
-        loadResultList(column);
-    else
-        showResultRow(row);
-}
-
-void MainWindow::resultsRowChanged(int row)
-{
-    // Moving through the list shows the details only while the port is open; otherwise they
-    // change only through clicks.
-    if (m_controller->portOpen())
-        showResultRow(row);
-}
-
-void MainWindow::showResultRow(int row)
-{
-    const views::ResultRowView shown =
-        views::ShowResultRow(m_controller->store(), *m_resultsModel, row, m_detailsCaption->text());
-    m_detailsCaption->setText(shown.caption);
-    setResultDetails(shown.lines);
-}
+void MainWindow::loadResultList(int column) { m_resultsPage->loadResultList(column); }
 
 }  // namespace lx::app

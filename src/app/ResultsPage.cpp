@@ -1,0 +1,153 @@
+#include "app/ResultsPage.h"
+
+#include "app/Application.h"
+#include "control/SessionController.h"
+#include "core/Session.h"
+#include "views/ResultDetails.h"
+#include "views/ResultList.h"
+#include "views/ResultListModel.h"
+
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace lx::app {
+
+namespace {
+
+const int kDesignedColumnWidths[views::kResultColumns] = {100, 80, 60, 110, 41, 75, 239};
+
+}  // namespace
+
+ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
+{
+    auto* v = new QVBoxLayout(this);
+    m_resultListCaption = new QLabel(QStringLiteral("Saved Test Results"));
+    m_resultListCaption->setObjectName(QStringLiteral("resultListCaption"));
+    m_resultsModel = new views::ResultListModel(this);
+    m_resultsView = new QTableView;
+    m_resultsView->setObjectName(QStringLiteral("resultsView"));
+    m_resultsView->setModel(m_resultsModel);
+    m_resultsView->verticalHeader()->hide();
+    m_resultsView->verticalHeader()->setDefaultSectionSize(22);
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    header->setFixedHeight(34);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(true);
+    QFont headerFont = header->font();
+    headerFont.setBold(true);
+    header->setFont(headerFont);
+    m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_resultsView->setWordWrap(false);
+    for (int c = 0; c < views::kResultColumns; ++c)
+        m_resultsView->setColumnWidth(c, kDesignedColumnWidths[c]);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { Guarded([this, column] { resultsCellClicked(0, column); }); });
+    connect(m_resultsView, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        Guarded([this, index] { resultsCellClicked(index.row() + 1, index.column()); });
+    });
+    connect(m_resultsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (current.isValid() && current.row() != previous.row())
+                    Guarded([this, row = current.row() + 1] { resultsRowChanged(row); });
+            });
+    m_detailsCaption = new QLabel(QStringLiteral("Test Results"));
+    m_detailsCaption->setObjectName(QStringLiteral("detailsCaption"));
+    m_detailsPane = new QPlainTextEdit;
+    m_detailsPane->setObjectName(QStringLiteral("detailsPane"));
+    m_detailsPane->setReadOnly(true);
+    m_detailsPane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fixed(QStringLiteral("Lucida Console"));
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setFixedPitch(true);
+    if (!QFontInfo(fixed).fixedPitch())
+        fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(13);
+    m_detailsPane->setFont(fixed);
+    for (QLabel* l : {m_resultListCaption, m_detailsCaption}) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    v->addWidget(m_resultListCaption);
+    v->addWidget(m_resultsView, 3);
+    v->addWidget(m_detailsCaption);
+    v->addWidget(m_detailsPane, 2);
+}
+
+ResultsPage::~ResultsPage() = default;
+
+void ResultsPage::restoreDetailsCaption() { m_detailsCaption->setText(QStringLiteral("Test Results")); }
+
+void ResultsPage::restoreListCaption() { m_resultListCaption->setText(QStringLiteral("Saved Test Results")); }
+
+void ResultsPage::clearResultList() { m_resultsModel->clearCells(); }
+
+void ResultsPage::resetResultList() { m_resultsModel->reset(); }
+
+void ResultsPage::clearResultDetails() { m_detailsPane->clear(); }
+
+void ResultsPage::setResultDetails(const QStringList& lines) { m_detailsPane->setPlainText(lines.join(u'\n')); }
+
+void ResultsPage::loadResultList(int column)
+{
+    Session& s = m_controller->session();
+    const int count = views::LoadResultList(*m_resultsModel, m_controller->store(), column, s.sortDir);
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column >= 0 && column < views::kResultColumns ? column : 0,
+                             s.sortDir == u"DESC" ? Qt::DescendingOrder : Qt::AscendingOrder);
+    m_resultListCaption->setText(views::ResultListCaption(count));
+    fitResultColumns();
+    showResultRow(1);
+}
+
+void ResultsPage::fitResultColumns()
+{
+    // Each column as wide as its widest text, header included, measured on the few longest
+    // texts of the column rather than on every cell.
+    const QFontMetrics cells(m_resultsView->font());
+    const int cellMargin = 2 * (m_resultsView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_resultsView) + 1) + 1;
+    QHeaderView* header = m_resultsView->horizontalHeader();
+    for (int c = 0; c < views::kResultColumns; ++c) {
+        int width = header->sectionSizeHint(c);
+        for (const QString& text : m_resultsModel->longestTexts(c))
+            width = std::max(width, cells.horizontalAdvance(text) + cellMargin);
+        m_resultsView->setColumnWidth(c, width);
+    }
+}
+
+void ResultsPage::resultsCellClicked(int row, int column)
+{
+    if (m_resultsModel->isEmptyList())
+        return;
+    views::UpdateSortState(m_controller->session(), column);
+    if (row == 0)
+        loadResultList(column);
+    else
+        showResultRow(row);
+}
+
+void ResultsPage::resultsRowChanged(int row)
+{
+    // Moving through the list shows the details only while the port is open; otherwise they
+    // change only through clicks.
+    if (m_controller->portOpen())
+        showResultRow(row);
+}
+
+void ResultsPage::showResultRow(int row)
+{
+    const views::ResultRowView shown =
+        views::ShowResultRow(m_controller->store(), *m_resultsModel, row, m_detailsCaption->text());
+    m_detailsCaption->setText(shown.caption);
+    setResultDetails(shown.lines);
+}
+
+}  // namespace lx::app

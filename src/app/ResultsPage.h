@@ -1,0 +1,67 @@
+#pragma once
+// The "Test Results" page of the main window: the caption with the number of tests, the
+// results list, and below it the details caption and the details pane of the chosen test.
+// Header clicks sort the list through the list query; a chosen row shows its test in the
+// details pane. The page reads the store through the session controller and holds no data of
+// its own beyond what it shows.
+//
+// Every slot runs its work under Guarded(): a failing click is reported by the general error
+// report and the page goes on.
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QTableView;
+
+namespace lx {
+namespace control {
+class SessionController;
+}
+namespace views {
+class ResultListModel;
+}
+}  // namespace lx
+
+namespace lx::app {
+
+class ResultsPage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ResultsPage(QWidget* parent = nullptr);
+    ~ResultsPage() override;
+
+    // The controller whose store the page reads; it outlives the page's use of it.
+    void setController(control::SessionController* controller) { m_controller = controller; }
+
+    // The list and the details pane, as the window interface of the logic asks for them.
+    // Clearing the list empties its cells and keeps its rows; resetting it leaves one empty row.
+    void clearResultList();
+    void resetResultList();
+    void clearResultDetails();
+    // Reruns the list query for the column in the session's sort direction, fills the list,
+    // sets the caption from the count, fits the columns and shows the first row's test.
+    void loadResultList(int column);
+    void setResultDetails(const QStringList& lines);
+
+    // The captions as a port is chosen ("Test Results" above the details) and as it closes
+    // ("Saved Test Results" above the list).
+    void restoreDetailsCaption();
+    void restoreListCaption();
+
+private:
+    void resultsCellClicked(int row, int column);  // row 0 is the header row
+    void resultsRowChanged(int row);               // data rows count from 1
+    void showResultRow(int row);
+    void fitResultColumns();
+
+    control::SessionController* m_controller = nullptr;
+    QLabel* m_resultListCaption;
+    QTableView* m_resultsView;
+    views::ResultListModel* m_resultsModel;
+    QLabel* m_detailsCaption;
+    QPlainTextEdit* m_detailsPane;
+};
+
+}  // namespace lx::app
