@@ -54,7 +54,7 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     });
     connect(m_resultsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
-                if (current.isValid() && current.row() != previous.row())
+                if (current.isValid() && current.row() != previous.row() && !m_highlighting)
                     Guarded([this, row = current.row() + 1] { resultsRowChanged(row); });
             });
     m_detailsCaption = new QLabel(QStringLiteral("Test Results"));
@@ -87,9 +87,10 @@ void ResultsPage::restoreDetailsCaption() { m_detailsCaption->setText(QStringLit
 
 void ResultsPage::restoreListCaption() { m_resultListCaption->setText(QStringLiteral("Saved Test Results")); }
 
-void ResultsPage::clearResultList() { m_resultsModel->clearCells(); }
+// Clearing and resetting both leave the list without rows: nothing blank can be chosen.
+void ResultsPage::clearResultList() { m_resultsModel->clear(); }
 
-void ResultsPage::resetResultList() { m_resultsModel->reset(); }
+void ResultsPage::resetResultList() { m_resultsModel->clear(); }
 
 void ResultsPage::clearResultDetails() { m_detailsPane->clear(); }
 
@@ -105,7 +106,22 @@ void ResultsPage::loadResultList(int column)
                              s.sortDir == u"DESC" ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_resultListCaption->setText(views::ResultListCaption(count));
     fitResultColumns();
-    showResultRow(1);
+    showFirstRow();
+}
+
+void ResultsPage::showFirstRow()
+{
+    // The first row is highlighted and its test shown, so the highlight and the details pane
+    // always speak of the same test.
+    const QModelIndex first = m_resultsView->model()->index(0, 0);
+    if (!first.isValid())
+        return;
+    m_highlighting = true;  // the row is shown below, once
+    m_resultsView->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect
+                                                                 | QItemSelectionModel::Rows);
+    m_highlighting = false;
+    m_resultsView->scrollToTop();
+    showResultRow(first.row() + 1);
 }
 
 void ResultsPage::fitResultColumns()
@@ -136,10 +152,8 @@ void ResultsPage::resultsCellClicked(int row, int column)
 
 void ResultsPage::resultsRowChanged(int row)
 {
-    // Moving through the list shows the details only while the port is open; otherwise they
-    // change only through clicks.
-    if (m_controller->portOpen())
-        showResultRow(row);
+    // The details follow the highlighted row, whether it moved by mouse or by keyboard.
+    showResultRow(row);
 }
 
 void ResultsPage::showResultRow(int row)

@@ -36,12 +36,13 @@ public:
     void setController(control::SessionController* controller) { m_controller = controller; }
 
     // The list and the details pane, as the window interface of the logic asks for them.
-    // Clearing the list empties its cells and keeps its rows; resetting it leaves one empty row.
+    // Clearing and resetting the list both leave it without rows.
     void clearResultList();
     void resetResultList();
     void clearResultDetails();
     // Reruns the list query for the column in the session's sort direction, fills the list,
-    // sets the caption from the count, fits the columns and shows the first row's test.
+    // sets the caption from the count, fits the columns and highlights the first row and shows
+    // its test.
     void loadResultList(int column);
     void setResultDetails(const QStringList& lines);
 
@@ -54,6 +55,7 @@ private:
     void resultsCellClicked(int row, int column);  // row 0 is the header row
     void resultsRowChanged(int row);               // data rows count from 1
     void showResultRow(int row);
+    void showFirstRow();
     void fitResultColumns();
 
     control::SessionController* m_controller = nullptr;
@@ -62,6 +64,7 @@ private:
     views::ResultListModel* m_resultsModel;
     QLabel* m_detailsCaption;
     QPlainTextEdit* m_detailsPane;
+    bool m_highlighting = false;  // the page itself moves the highlight
 };
 
 }  // namespace lx::app

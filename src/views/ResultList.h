@@ -31,8 +31,8 @@ QString ResultListSql(int column, const QString& sortDir);
 // column as its text. Equal texts share one string. expected: room to make beforehand.
 QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QString& sortDir, qsizetype expected = 0);
 
-// Reruns the list query for the column and fills the list with its rows; an empty result
-// leaves the list's rows as they were. Returns the number of tests found.
+// Reruns the list query for the column and fills the list with its rows (none for an empty
+// result). Returns the number of tests found.
 int LoadResultList(ResultListModel& list, store::TdmMain& dm, int column, const QString& sortDir);
 
 // "No Test Results Found", "1 Saved Test Result", "n Saved Test Results".

@@ -12,7 +12,7 @@ constexpr qsizetype kMostCandidates = 12;
 
 }  // namespace
 
-ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent), m_rows(1) {}
+ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int ResultListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
@@ -38,33 +38,10 @@ const ResultListRow& ResultListModel::row(int index) const
     return index >= 0 && index < m_rows.size() ? m_rows[index] : kEmpty;
 }
 
-bool ResultListModel::isEmptyList() const
-{
-    return m_rows.size() == 1 && m_rows[0].cells[0].isEmpty() && m_rows[0].cells[1].isEmpty();
-}
-
-void ResultListModel::clearCells()
-{
-    for (ResultListRow& r : m_rows)
-        r = ResultListRow();
-    for (QStringList& l : m_longest)
-        l.clear();
-    emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, kResultColumns - 1));
-}
-
-void ResultListModel::reset()
-{
-    beginResetModel();
-    m_rows = QList<ResultListRow>(1);
-    for (QStringList& l : m_longest)
-        l.clear();
-    endResetModel();
-}
+void ResultListModel::clear() { setRows({}); }
 
 void ResultListModel::setRows(QList<ResultListRow> rows)
 {
-    if (rows.isEmpty())
-        return;
     beginResetModel();
     m_rows = std::move(rows);
     findLongestTexts();

@@ -1,7 +1,7 @@
 #pragma once
 // The results list's model: the rows of the list query as texts, in the query's order, in
-// the seven columns of the list. Like the grid it replaces, it never holds fewer than one
-// row: an empty list is one row of empty cells below the header.
+// the seven columns of the list. An empty list has no rows at all: nothing below the header
+// can be chosen.
 
 #include "views/ResultList.h"
 
@@ -26,14 +26,12 @@ public:
     const ResultListRow& row(int index) const;
     QString cell(int index, int column) const { return row(index).cells[size_t(column)]; }
 
-    // True for the empty list: one row whose first two cells are empty.
-    bool isEmptyList() const;
+    // True when the list shows no test.
+    bool isEmptyList() const { return m_rows.isEmpty(); }
 
-    // Empties every cell and keeps the rows.
-    void clearCells();
-    // The header and one empty row.
-    void reset();
-    // The rows of a load, in their order. No rows: the rows stay as they are.
+    // Empties the list: the header alone.
+    void clear();
+    // The rows of a load, in their order.
     void setRows(QList<ResultListRow> rows);
 
     // The texts of a column with the most characters (a few distinct ones, the longest

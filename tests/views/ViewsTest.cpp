@@ -109,14 +109,14 @@ TEST_F(ViewsStoreTest, DetailsListEveryStoredFieldOfTheChosenTest)
     EXPECT_TRUE(views::ShowResultDetails(*dm, key).isEmpty());
 }
 
-TEST_F(ViewsStoreTest, TheListKeepsItsRowsAsTheGridDid)
+TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
 {
     openLog("h\r\n"
             "WC:B Ca:10 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n"
             "WC:A Ca:9 Pr:10, 1/14/2015, 12:00 AM, Tone, , a\r\n"
             "WC:CENTRAL Ca:9 Pr:2, 1/15/2015, 8:30:15 PM, Tone, , a\r\n");
     views::ResultListModel list;
-    EXPECT_EQ(list.rowCount(), 1);  // the header and one empty row
+    EXPECT_EQ(list.rowCount(), 0);  // the header alone
     EXPECT_TRUE(list.isEmptyList());
     EXPECT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 3);
     ASSERT_EQ(list.rowCount(), 3);
@@ -128,13 +128,12 @@ TEST_F(ViewsStoreTest, TheListKeepsItsRowsAsTheGridDid)
     EXPECT_EQ(list.longestTexts(0), QStringList{u"CENTRAL"_s});
     EXPECT_EQ(list.longestTexts(6), (QStringList{u"1/14/2015 8:00:00 AM"_s, u"1/15/2015 8:30:15 PM"_s}));
 
-    list.clearCells();  // the cells empty, the rows stay
-    EXPECT_EQ(list.rowCount(), 3);
-    EXPECT_EQ(list.cell(2, 0), QString());
-    Refill();
-    EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 0);  // nothing found: the rows stay
-    EXPECT_EQ(list.rowCount(), 3);
-    list.reset();
-    EXPECT_EQ(list.rowCount(), 1);
+    list.clear();
+    EXPECT_EQ(list.rowCount(), 0);
     EXPECT_TRUE(list.isEmptyList());
+    EXPECT_TRUE(list.longestTexts(0).isEmpty());
+    EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 3);
+    Refill();
+    EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 0);  // nothing found: no rows either
+    EXPECT_EQ(list.rowCount(), 0);
 }

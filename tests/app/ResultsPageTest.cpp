@@ -1,0 +1,244 @@
+// The "Test Results" page under the offscreen platform: which row is highlighted and which
+// test the details show, the keyboard in the list, the empty list, and headers wide enough
+// for their texts.
+
+#include "app/Main.h"
+#include "app/Styles.h"
+#include "control/SessionController.h"
+#include "core/Clock.h"
+#include "store/DM1.h"
+#include "DumpBuilder.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lx;
+using namespace lx::app;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QByteArray kLogHeader = "Info, Date, Time, Test, Fail, Measurement\r\n";
+
+// Three tests of pairs 1, 2 and 3, each of its own kind.
+const QByteArray kThreeTests = kLogHeader
+                               + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , Tone: 577 Hz\r\n"
+                                 "WC:N Ca:1 Pr:2, 1/14/2015, 8:01 AM, POTS Auto, , Nm: 11 dBrnC\r\n"
+                                 "WC:N Ca:1 Pr:3, 1/14/2015, 8:02 AM, Volt Meter, , T-G  1.00 VDC\r\n";
+
+class ResultsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
+
+    void start()
+    {
+        MainOptions o;
+        o.workFolder = dir.path();
+        o.debugging = false;
+        o.helpFolder = dir.path();
+        o.systemPorts = [] { return QStringList(); };
+        o.messageHandler = [this](MsgKind, const QString& text, MsgButtons) {
+            messages << text;
+            return MsgAnswer::Ok;
+        };
+        o.openLogHandler = [this](const QString&) { return nextLog; };
+        o.saveExportHandler = [this](const QString&, const QString&) { return nextExport; };
+        win = std::make_unique<MainWindow>(o);
+        ctl = std::make_unique<control::SessionController>(*win, win->clock());
+        win->setController(ctl.get());
+        win->show();
+        win->deferredStartUp();
+        QCoreApplication::processEvents();
+    }
+    void stop()
+    {
+        if (win && win->isVisible())
+            win->close();
+        ctl.reset();
+        win.reset();
+    }
+    void openLog(const QByteArray& bytes)
+    {
+        nextLog = dir.filePath(u"test%1.csv"_s.arg(++logs));
+        QFile f(nextLog);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        trigger("openLogAction");
+        QCoreApplication::processEvents();
+    }
+    void trigger(const char* action) const { child<QAction>(action)->trigger(); }
+    void writeIni(const QByteArray& text)
+    {
+        QFile f(dir.filePath(u"LXR.ini"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
+    template <typename T>
+    T* child(const char* name) const
+    {
+        T* c = win->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QTableView* list() const { return child<QTableView>("resultsView"); }
+    QAbstractItemModel* model() const { return list()->model(); }
+    QString details() const { return child<QPlainTextEdit>("detailsPane")->toPlainText(); }
+    QString detailsCaption() const { return child<QLabel>("detailsCaption")->text(); }
+    QString listCaption() const { return child<QLabel>("resultListCaption")->text(); }
+    QString cell(int row, int column) const { return model()->index(row, column).data().toString(); }
+    // The highlighted rows of the list, from 0.
+    QList<int> highlighted() const
+    {
+        QList<int> rows;
+        for (const QModelIndex& i : list()->selectionModel()->selectedRows())
+            rows << i.row();
+        return rows;
+    }
+    int currentRow() const { return list()->currentIndex().row(); }
+    // The pair whose test the details show.
+    QString shownPair() const
+    {
+        for (const QString& line : details().split(u'\n'))
+            if (line.startsWith(u"Pair:"))
+                return line.mid(5).trimmed();
+        return {};
+    }
+
+    // A click with the mouse on a data row (from 0), and on a header section.
+    void clickRow(int row, int column = 1) const
+    {
+        const QPoint at = list()->visualRect(model()->index(row, column)).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, list()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(list()->viewport(), &e);
+        }
+    }
+    void clickHeader(int column) const
+    {
+        QHeaderView* header = list()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(header->viewport(), &e);
+        }
+    }
+    void press(QWidget* w, int key) const
+    {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(w, &r);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> win;
+    std::unique_ptr<control::SessionController> ctl;
+    QStringList messages;
+    QString nextLog;
+    QString nextExport;
+    int logs = 0;
+};
+
+}  // namespace
+
+TEST_F(ResultsPageTest, TheHighlightIsOnTheRowWhoseTestIsShown)
+{
+    openLog(kThreeTests);
+    EXPECT_EQ(highlighted(), QList<int>{0});  // a log's first test, shown and highlighted
+    EXPECT_EQ(shownPair(), u"1");
+    clickRow(2);
+    EXPECT_EQ(highlighted(), QList<int>{2});
+    EXPECT_EQ(shownPair(), u"3");
+
+    // A header click loads the list again and shows its first row: the highlight goes there.
+    clickHeader(2);  // the click on the cable cell made that the sort column: pairs ascending
+    ASSERT_EQ(cell(0, 2), u"1");
+    EXPECT_EQ(shownPair(), u"1");
+    EXPECT_EQ(highlighted(), QList<int>{0});
+    EXPECT_EQ(currentRow(), 0);
+    clickRow(1);
+    clickHeader(0);
+    EXPECT_EQ(shownPair(), cell(0, 2));
+    EXPECT_EQ(highlighted(), QList<int>{0});
+
+    // So does Open Log.
+    clickRow(2);
+    openLog(kThreeTests);
+    EXPECT_EQ(shownPair(), u"1");
+    EXPECT_EQ(highlighted(), QList<int>{0});
+    EXPECT_EQ(currentRow(), 0);
+}
+
+TEST_F(ResultsPageTest, UpAndDownShowTheirTestWithThePortClosed)
+{
+    openLog(kThreeTests);
+    ASSERT_FALSE(ctl->portOpen());
+    list()->setFocus();
+    press(list(), Qt::Key_Down);
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(shownPair(), u"2");
+    EXPECT_EQ(detailsCaption(), u"POTS Test Results");
+    press(list(), Qt::Key_Down);
+    EXPECT_EQ(shownPair(), u"3");
+    press(list(), Qt::Key_Up);
+    EXPECT_EQ(shownPair(), u"2");
+    EXPECT_EQ(highlighted(), QList<int>{1});
+    EXPECT_EQ(ctl->session().sortDir, u"ASC");  // moving is not a click: the sort state stays
+    EXPECT_EQ(ctl->session().sortCol, 2);
+}
+
+TEST_F(ResultsPageTest, NoBlankRowsRemain)
+{
+    // What empties the list: nothing loaded yet, a file the intake cannot parse, a port
+    // closed, a download that begins (the list cleared while the dump is awaited).
+    struct Case {
+        const char* name;
+        std::function<void()> empty;
+        const char16_t* caption;
+    };
+    const Case cases[] = {
+        {"start", [] {}, u"Saved Test Results"},
+        {"unparsable log",
+         [this] { openLog(kLogHeader + "WC:N Ca:1 Pr:2, 13/14/2015, 8:00 AM, Tone, , a\r\n"); },
+         u"3 Saved Test Results"},
+        {"port closed", [this] { ctl->closePort(); }, u"Saved Test Results"},
+        {"list cleared", [this] { win->clearResultList(); }, u"3 Saved Test Results"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop();
+        start();
+        if (std::string_view(c.name) != "start")
+            openLog(kThreeTests);
+        c.empty();
+        EXPECT_EQ(model()->rowCount(), 0);
+        EXPECT_EQ(listCaption(), QString::fromUtf16(c.caption));
+        // A click on the empty list changes nothing, not even the sort state.
+        clickHeader(4);
+        EXPECT_EQ(ctl->session().sortCol, 2);
+        EXPECT_EQ(ctl->session().sortDir, u"ASC");
+        EXPECT_EQ(listCaption(), QString::fromUtf16(c.caption));
+    }
+    // A reply without a single test leaves the list empty too.
+    store::TdmMain::Refill(ctl->store().tblResults);
+    win->loadResultList(2);
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(listCaption(), u"No Test Results Found");
+}
