@@ -2,6 +2,7 @@
 
 #include "app/About.h"
 #include "app/Application.h"
+#include "app/HeaderFit.h"
 #include "app/OpenCommands.h"
 #include "app/Platform.h"
 #include "app/ResultsPage.h"
@@ -107,7 +108,10 @@ MainWindow::MainWindow(MainOptions options, QWidget* parent)
     buildMenus();
     buildPages();
     buildStatusBar();
-    resize(717, 595);  // client area, centred on the screen for the first showing
+    // The client area of a first run, centred on the screen: wide enough for every column of
+    // the results list.
+    ensurePolished();  // measured in the style it will be shown in
+    resize(std::max(717, m_pages->sizeHint().width()), 595);
     const QRect centred = CentredPlacement(*this);
     PlaceWindow(*this, centred.topLeft(), centred.size());
 
@@ -142,9 +146,10 @@ void MainWindow::setController(control::SessionController* controller)
     store::TdmMain& dm = m_controller->store();
     m_thresholdModel = new views::ThresholdModel(dm.tblThresholds, this);
     m_thresholdsView->setModel(m_thresholdModel);
-    const int widths[5] = {255, 65, 65, 64, 64};
+    const QList<int> widths = {255, 65, 65, 64, 64};
     for (int c = 0; c < 5; ++c)
         m_thresholdsView->setColumnWidth(c, widths[c]);
+    new HeaderMinimums(*m_thresholdsView, widths);  // the designed widths are minimums
     dm.tblThresholds.setChangeListener([this] { m_thresholdModel->refresh(); });
 
     connect(m_controller, &SessionController::portClosed, this, &MainWindow::portClosed);

@@ -1,6 +1,7 @@
 #include "app/ResultsPage.h"
 
 #include "app/Application.h"
+#include "app/HeaderFit.h"
 #include "control/SessionController.h"
 #include "core/Session.h"
 #include "views/ResultDetails.h"
@@ -11,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -19,7 +21,13 @@ namespace lx::app {
 
 namespace {
 
+// The designed widths are minimums. The last column, "Test Date", fills what the others leave,
+// but never less than its dates need.
 const int kDesignedColumnWidths[views::kResultColumns] = {100, 80, 60, 110, 41, 75, 239};
+constexpr int kLastColumn = views::kResultColumns - 1;
+
+// A test date at its widest, for the room the list asks for before it holds any.
+const QString kWidestDate = QStringLiteral("12/28/2015 12:58:58 PM");
 
 }  // namespace
 
@@ -37,7 +45,11 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     QHeaderView* header = m_resultsView->horizontalHeader();
     header->setFixedHeight(34);
     header->setSectionsClickable(true);
-    header->setStretchLastSection(true);
+    header->setStretchLastSection(false);  // stretched here, never below what the dates need
+    // The list is in pair order from the start (sort column 2, ascending); the indicator says
+    // so, and the columns are sized with room for it from the start.
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(2, Qt::AscendingOrder);
     QFont headerFont = header->font();
     headerFont.setBold(true);
     header->setFont(headerFont);
@@ -45,8 +57,12 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_resultsView->setWordWrap(false);
-    for (int c = 0; c < views::kResultColumns; ++c)
-        m_resultsView->setColumnWidth(c, kDesignedColumnWidths[c]);
+    fitResultColumns();
+    m_resultsView->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
+        if (!m_adjusting && column != kLastColumn)
+            stretchLastColumn();
+    });
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int column) { Guarded([this, column] { resultsCellClicked(0, column); }); });
     connect(m_resultsView, &QTableView::clicked, this, [this](const QModelIndex& index) {
@@ -101,7 +117,6 @@ void ResultsPage::loadResultList(int column)
     Session& s = m_controller->session();
     const int count = views::LoadResultList(*m_resultsModel, m_controller->store(), column, s.sortDir);
     QHeaderView* header = m_resultsView->horizontalHeader();
-    header->setSortIndicatorShown(true);
     header->setSortIndicator(column >= 0 && column < views::kResultColumns ? column : 0,
                              s.sortDir == u"DESC" ? Qt::DescendingOrder : Qt::AscendingOrder);
     m_resultListCaption->setText(views::ResultListCaption(count));
@@ -124,19 +139,78 @@ void ResultsPage::showFirstRow()
     showResultRow(first.row() + 1);
 }
 
+int ResultsPage::cellTextWidth(const QString& text) const
+{
+    const int margin = 2 * (m_resultsView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_resultsView) + 1) + 1;
+    return m_resultsView->fontMetrics().horizontalAdvance(text) + margin;
+}
+
+int ResultsPage::columnMinimum(int column) const
+{
+    const QHeaderView& header = *m_resultsView->horizontalHeader();
+    const int designed = column == kLastColumn ? 0 : kDesignedColumnWidths[column];
+    return std::max({designed, header.sectionSizeHint(column), HeaderSectionNeed(header, column)});
+}
+
 void ResultsPage::fitResultColumns()
 {
-    // Each column as wide as its widest text, header included, measured on the few longest
-    // texts of the column rather than on every cell.
-    const QFontMetrics cells(m_resultsView->font());
-    const int cellMargin = 2 * (m_resultsView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_resultsView) + 1) + 1;
-    QHeaderView* header = m_resultsView->horizontalHeader();
+    // Each column as wide as its widest text, header included, and never below its designed
+    // width; the texts are measured on the few longest of the column rather than on every cell.
+    m_adjusting = true;
     for (int c = 0; c < views::kResultColumns; ++c) {
-        int width = header->sectionSizeHint(c);
+        int width = columnMinimum(c);
         for (const QString& text : m_resultsModel->longestTexts(c))
-            width = std::max(width, cells.horizontalAdvance(text) + cellMargin);
-        m_resultsView->setColumnWidth(c, width);
+            width = std::max(width, cellTextWidth(text));
+        if (c == kLastColumn)
+            m_lastColumnNeed = width;
+        else
+            m_resultsView->setColumnWidth(c, width);
     }
+    m_adjusting = false;
+    stretchLastColumn();
+}
+
+void ResultsPage::stretchLastColumn()
+{
+    // The last column reaches the right edge of the list; where the others leave it less than
+    // its texts need, it keeps what they need and the list scrolls.
+    int others = 0;
+    for (int c = 0; c < kLastColumn; ++c)
+        others += m_resultsView->columnWidth(c);
+    const int width = std::max(m_lastColumnNeed, m_resultsView->viewport()->width() - others);
+    if (m_resultsView->columnWidth(kLastColumn) != width) {
+        m_adjusting = true;
+        m_resultsView->setColumnWidth(kLastColumn, width);
+        m_adjusting = false;
+    }
+}
+
+QSize ResultsPage::sizeHint() const
+{
+    // Room for every column at its minimum, a date at its widest in the last, the frame and
+    // the vertical scroll bar.
+    int width = std::max(columnMinimum(kLastColumn), cellTextWidth(kWidestDate));
+    for (int c = 0; c < kLastColumn; ++c)
+        width += columnMinimum(c);
+    width += 2 * m_resultsView->frameWidth() + m_resultsView->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    width += margins.left() + margins.right();
+    return {width, QWidget::sizeHint().height()};
+}
+
+bool ResultsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_resultsView->viewport() && event->type() == QEvent::Resize)
+        stretchLastColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ResultsPage::changeEvent(QEvent* event)
+{
+    // Another style or font measures the headers and texts anew.
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        fitResultColumns();
+    QWidget::changeEvent(event);
 }
 
 void ResultsPage::resultsCellClicked(int row, int column)

@@ -51,12 +51,22 @@ public:
     void restoreDetailsCaption();
     void restoreListCaption();
 
+    // Wide enough for every column of the list, the dates in full.
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void resultsCellClicked(int row, int column);  // row 0 is the header row
     void resultsRowChanged(int row);               // data rows count from 1
     void showResultRow(int row);
     void showFirstRow();
     void fitResultColumns();
+    void stretchLastColumn();
+    int columnMinimum(int column) const;
+    int cellTextWidth(const QString& text) const;
 
     control::SessionController* m_controller = nullptr;
     QLabel* m_resultListCaption;
@@ -65,6 +75,8 @@ private:
     QLabel* m_detailsCaption;
     QPlainTextEdit* m_detailsPane;
     bool m_highlighting = false;  // the page itself moves the highlight
+    bool m_adjusting = false;     // the page itself sizes the columns
+    int m_lastColumnNeed = 0;     // the last column's header and texts
 };
 
 }  // namespace lx::app

@@ -45,6 +45,7 @@ protected:
 
     void start()
     {
+        ApplyStyle(*qApp, DefaultStyleName());  // as the program does before its window is made
         MainOptions o;
         o.workFolder = dir.path();
         o.debugging = false;
@@ -241,4 +242,79 @@ TEST_F(ResultsPageTest, NoBlankRowsRemain)
     win->loadResultList(2);
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(listCaption(), u"No Test Results Found");
+}
+namespace {
+
+// The room a header section of that width leaves for its text, as the style lays it out with
+// a sort indicator beside it.
+int LabelRoom(const QHeaderView& header, int section, int width)
+{
+    QStyleOptionHeader opt;
+    opt.initFrom(&header);
+    opt.state |= QStyle::State_Horizontal | QStyle::State_Enabled;
+    opt.orientation = Qt::Horizontal;
+    opt.section = section;
+    opt.text = header.model()->headerData(section, Qt::Horizontal).toString();
+    opt.sortIndicator = QStyleOptionHeader::SortDown;
+    opt.rect = QRect(0, 0, width, header.height());
+    return header.style()->subElementRect(QStyle::SE_HeaderLabel, &opt, &header).width();
+}
+
+// Every header text of a grid fits its section in the header's bold font.
+void ExpectHeadersInFull(const QTableView& view)
+{
+    const QHeaderView& header = *view.horizontalHeader();
+    QFont bold = header.font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    for (int c = 0; c < header.count(); ++c) {
+        const QString text = header.model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(LabelRoom(header, c, header.sectionSize(c)), fm.horizontalAdvance(text))
+            << view.objectName().toStdString() << " \"" << text.toStdString() << "\" " << header.sectionSize(c);
+    }
+}
+
+}  // namespace
+
+TEST_F(ResultsPageTest, HeadersShowInFullInEveryStyle)
+{
+    auto* thresholds = child<QTableView>("thresholdsView");
+    for (const QString& style : StyleNames()) {
+        SCOPED_TRACE(style.toStdString());
+        ApplyStyle(*qApp, style);
+        QCoreApplication::processEvents();
+        ExpectHeadersInFull(*list());
+        ExpectHeadersInFull(*thresholds);
+    }
+    ApplyStyle(*qApp, DefaultStyleName());
+    openLog(lx::sample::DumpBuilder::Realistic(25, 5).log());
+    ExpectHeadersInFull(*list());
+}
+
+TEST_F(ResultsPageTest, EveryDateShowsInFullAtTheFirstRunsSize)
+{
+    // The first run's window with the sample of 25 tests: every column in view, none cut.
+    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    openLog(sample.readAll());
+    ASSERT_EQ(model()->rowCount(), 25);
+    const QFontMetrics fm(list()->font());
+    const int margin = 2 * (list()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list()) + 1);
+    for (int c = 0; c < model()->columnCount(); ++c)
+        for (int r = 0; r < model()->rowCount(); ++r)
+            EXPECT_GE(list()->columnWidth(c), fm.horizontalAdvance(cell(r, c)) + margin) << c << " " << r;
+    EXPECT_FALSE(list()->horizontalScrollBar()->isVisible());
+    int total = 0;
+    for (int c = 0; c < model()->columnCount(); ++c)
+        total += list()->columnWidth(c);
+    EXPECT_LE(total, list()->viewport()->width());
+
+}
+
+TEST_F(ResultsPageTest, ASavedSizeTooSmallForTheListIsKept)
+{
+    stop();
+    writeIni("[Reporter]\r\nWidth=500\r\nHeight=400\r\n");
+    start();
+    EXPECT_EQ(win->frameGeometry().size(), QSize(500, 400));
 }
