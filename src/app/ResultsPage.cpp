@@ -4,6 +4,8 @@
 #include "app/HeaderFit.h"
 #include "control/SessionController.h"
 #include "core/Session.h"
+#include "parsing/ResultIntake.h"
+#include "store/DM1.h"
 #include "views/ResultDetails.h"
 #include "views/ResultList.h"
 #include "views/ResultListModel.h"
@@ -232,8 +234,13 @@ void ResultsPage::resultsRowChanged(int row)
 
 void ResultsPage::showResultRow(int row)
 {
+    // The lines the set sent for the test, from the block of the last intake that made it.
+    const views::MeasurementSource sent = [this](qint64 rowId) {
+        const int block = m_controller->intake().TestNumOfResult(rowId);
+        return block < 0 ? QStringList() : m_controller->store().BlockLines(block);
+    };
     const views::ResultRowView shown =
-        views::ShowResultRow(m_controller->store(), *m_resultsModel, row, m_detailsCaption->text());
+        views::ShowResultRow(m_controller->store(), *m_resultsModel, row, m_detailsCaption->text(), sent);
     m_detailsCaption->setText(shown.caption);
     setResultDetails(shown.lines);
 }

@@ -318,3 +318,37 @@ TEST_F(ResultsPageTest, ASavedSizeTooSmallForTheListIsKept)
     start();
     EXPECT_EQ(win->frameGeometry().size(), QSize(500, 400));
 }
+
+TEST_F(ResultsPageTest, TheDetailsShowTheReadingsOfVoltMeterAndNoiseTests)
+{
+    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    openLog(sample.readAll());
+    const auto rowOfPair = [this](const QString& pair) {
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (cell(r, 2) == pair)
+                return r;
+        return -1;
+    };
+    clickRow(rowOfPair(u"101"_s));
+    EXPECT_EQ(detailsCaption(), u"Volt Meter Test Results");
+    EXPECT_EQ(details(), u"Test Date:                   11/18/2015 10:27:33 AM\n"
+                         "Test Type:                   Volt Meter\n"
+                         "Wire Center:                 CO12\n"
+                         "Cable:                       0010\n"
+                         "Pair:                        101\n"
+                         "Test Set:                    LX2E\n"
+                         "Serial Number:               0012345\n"
+                         "T-G                          1.96 VDC");
+    clickRow(rowOfPair(u"103"_s));
+    EXPECT_EQ(detailsCaption(), u"Noise Test Results");
+    EXPECT_TRUE(details().endsWith(u"\nPair:                        103\n"
+                                   "Test Set:                    LX2E\n"
+                                   "Serial Number:               0012345\n"
+                                   "*Nm:                         40 dBrnC"))
+        << details().toStdString();
+    // A POTS test keeps its own caption and fields.
+    clickRow(rowOfPair(u"100"_s));
+    EXPECT_EQ(detailsCaption(), u"POTS Test Results");
+    EXPECT_FALSE(details().contains(u"Test Set:"));
+}

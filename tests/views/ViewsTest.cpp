@@ -28,7 +28,38 @@ TEST(Views, CaptionsFollowTheCountAndTheTestType)
     EXPECT_EQ(views::DetailsCaption(u"POTS"_s, u"x"_s), u"POTS Test Results");
     EXPECT_EQ(views::DetailsCaption(u"DSL"_s, u"x"_s), u"DSL Test Results");
     EXPECT_EQ(views::DetailsCaption(u"VF-AT"_s, u"x"_s), u"VF-Auto Test Results");
-    EXPECT_EQ(views::DetailsCaption(u"pots"_s, u"DSL Test Results"_s), u"DSL Test Results");
+    // Any other kind names itself (the comparison is exact: "pots" is not "POTS"); a test
+    // without a name keeps the caption.
+    EXPECT_EQ(views::DetailsCaption(u"Volt Meter"_s, u"DSL Test Results"_s), u"Volt Meter Test Results");
+    EXPECT_EQ(views::DetailsCaption(u"pots"_s, u"DSL Test Results"_s), u"pots Test Results");
+    EXPECT_EQ(views::DetailsCaption(QString(), u"DSL Test Results"_s), u"DSL Test Results");
+}
+
+TEST(Views, MeasurementLinesTakeTheTwoColumns)
+{
+    struct Case {
+        const char16_t* sent;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"Tone: 712 Hz", u"Tone:                        712 Hz"},
+        {u"T-G  1.00 VDC", u"T-G                          1.00 VDC"},
+        {u"T-G -0.94 VDC", u"T-G                          -0.94 VDC"},
+        {u"*Nm: 28 dBrnC", u"*Nm:                         28 dBrnC"},  // the failure mark stays
+        {u"*R-G  331 KOHM", u"*R-G                         331 KOHM"},
+        {u"Tip-Ring: >999 MOHM", u"Tip-Ring:                    >999 MOHM"},
+        {u"Loop Ext. / REG: OK", u"Loop Ext. / REG:             OK"},  // blanks before the ": "
+        {u"Test Set: LX2E", u"Test Set:                    LX2E"},
+        {u"[0.58 VAC]", u"                             [0.58 VAC]"},
+        {u"*[0.58 VAC]", u"                             *[0.58 VAC]"},
+        {u"Job#4728", u"Job#4728"},                    // nothing to split at: whole
+        {u"Loss Table", u"Loss                         Table"},
+        {u"  Peak: 196 KHz ", u"Peak:                        196 KHz"},
+        {u"Tone:", u"Tone:"},                          // a colon without a blank after it
+        {u"A label of thirty-one letters: 5", u"A label of thirty-one letters: 5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(views::MeasurementLine(QStringView(c.sent)), QString::fromUtf16(c.shown)) << QString::fromUtf16(c.sent).toStdString();
 }
 
 TEST(Views, SortStateFollowsClicks)
@@ -107,6 +138,42 @@ TEST_F(ViewsStoreTest, DetailsListEveryStoredFieldOfTheChosenTest)
     EXPECT_EQ(first.value(1), u"Test Engine Serial #:        0012345");  // trimmed on show
     key.pair = u"x"_s;
     EXPECT_TRUE(views::ShowResultDetails(*dm, key).isEmpty());
+}
+
+TEST_F(ViewsStoreTest, OtherTestsShowTheLinesTheSetSent)
+{
+    openLog("h\r\n"
+            "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Volt Meter, , Test Set: LX2E\r\n"
+            "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, , , Serial Number: 0012345\r\n"
+            "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, , , T-G  -0.94 VDC\r\n"
+            "WC:N Ca:1 Pr:2, 1/14/2015, 8:01 AM, POTS Auto, , Nm: 11 dBrnC\r\n"
+            "WC:N Ca:1 Pr:3, 1/14/2015, 8:02 AM, Noise, , Test Set: LX2E\r\n"
+            "WC:N Ca:1 Pr:3, 1/14/2015, 8:02 AM, , *, Nm: 38 dBrnC\r\n");
+    views::ResultListModel list;
+    ASSERT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 3);
+    const views::MeasurementSource sent = [this](qint64 rowId) {
+        const int block = intake->TestNumOfResult(rowId);
+        return block < 0 ? QStringList() : dm->BlockLines(block);
+    };
+    const views::ResultRowView volts = views::ShowResultRow(*dm, list, 1, u"Test Results"_s, sent);
+    EXPECT_EQ(volts.caption, u"Volt Meter Test Results");
+    EXPECT_EQ(volts.lines, (QStringList{u"Test Date:                   1/14/2015 8:00:00 AM"_s,
+                                        u"Test Type:                   Volt Meter"_s,
+                                        u"Wire Center:                 N"_s, u"Cable:                       1"_s,
+                                        u"Pair:                        1"_s, u"Test Set:                    LX2E"_s,
+                                        u"Serial Number:               0012345"_s,
+                                        u"T-G                          -0.94 VDC"_s}));
+    // A POTS test stores its readings in fields of their own: nothing more is added.
+    const views::ResultRowView pots = views::ShowResultRow(*dm, list, 2, volts.caption, sent);
+    EXPECT_EQ(pots.caption, u"POTS Test Results");
+    EXPECT_FALSE(pots.lines.join(u'\n').contains(u"Nm:"));
+    const views::ResultRowView noise = views::ShowResultRow(*dm, list, 3, pots.caption, sent);
+    EXPECT_EQ(noise.caption, u"Noise Test Results");
+    EXPECT_EQ(noise.lines.mid(5), (QStringList{u"Test Set:                    LX2E"_s,
+                                               u"*Nm:                         38 dBrnC"_s}));
+    // Without a source, or for a row the grouping did not make, the fields alone.
+    EXPECT_EQ(views::ShowResultRow(*dm, list, 3, pots.caption).lines.size(), 5);
+    EXPECT_EQ(views::ShowResultRow(*dm, list, 3, pots.caption, [](qint64) { return QStringList(); }).lines.size(), 5);
 }
 
 TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
