@@ -2,22 +2,27 @@
 
 #include "app/Application.h"
 #include "app/HeaderFit.h"
+#include "app/Styles.h"
 #include "control/SessionController.h"
 #include "core/Session.h"
 #include "parsing/ResultIntake.h"
 #include "store/DM1.h"
 #include "views/ResultDetails.h"
+#include "views/ResultFilterModel.h"
 #include "views/ResultList.h"
 #include "views/ResultListModel.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QHBoxLayout>
 
 namespace lx::app {
 
@@ -38,10 +43,23 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     auto* v = new QVBoxLayout(this);
     m_resultListCaption = new QLabel(QStringLiteral("Saved Test Results"));
     m_resultListCaption->setObjectName(QStringLiteral("resultListCaption"));
+    // The filter: free text and "Failed only", applied as they change.
+    m_filterEdit = new QLineEdit;
+    m_filterEdit->setObjectName(QStringLiteral("resultFilter"));
+    m_filterEdit->setPlaceholderText(QStringLiteral("Filter by wire center, cable, pair or test type"));
+    m_filterEdit->setClearButtonEnabled(true);
+    // As wide as its placeholder where there is room; narrower where the window is narrow.
+    m_filterEdit->setMaximumWidth(m_filterEdit->fontMetrics().horizontalAdvance(m_filterEdit->placeholderText()) + 48);
+    m_failedOnlyBox = new QCheckBox(QStringLiteral("Failed only"));
+    m_failedOnlyBox->setObjectName(QStringLiteral("failedOnlyBox"));
+    connect(m_filterEdit, &QLineEdit::textChanged, this, [this] { Guarded([this] { filterChanged(); }); });
+    connect(m_failedOnlyBox, &QCheckBox::toggled, this, [this] { Guarded([this] { filterChanged(); }); });
+
     m_resultsModel = new views::ResultListModel(this);
+    m_filterModel = new views::ResultFilterModel(*m_resultsModel, this);
     m_resultsView = new QTableView;
     m_resultsView->setObjectName(QStringLiteral("resultsView"));
-    m_resultsView->setModel(m_resultsModel);
+    m_resultsView->setModel(m_filterModel);
     m_resultsView->verticalHeader()->hide();
     m_resultsView->verticalHeader()->setDefaultSectionSize(22);
     QHeaderView* header = m_resultsView->horizontalHeader();
@@ -61,6 +79,8 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     m_resultsView->setWordWrap(false);
     fitResultColumns();
     m_resultsView->viewport()->installEventFilter(this);
+    m_resultsView->installEventFilter(this);
+    updateFailureColour();
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
         if (!m_adjusting && column != kLastColumn)
             stretchLastColumn();
@@ -68,12 +88,12 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int column) { Guarded([this, column] { resultsCellClicked(0, column); }); });
     connect(m_resultsView, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        Guarded([this, index] { resultsCellClicked(index.row() + 1, index.column()); });
+        Guarded([this, index] { resultsCellClicked(listRow(index), index.column()); });
     });
     connect(m_resultsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (current.isValid() && current.row() != previous.row() && !m_highlighting)
-                    Guarded([this, row = current.row() + 1] { resultsRowChanged(row); });
+                    Guarded([this, row = listRow(current)] { resultsRowChanged(row); });
             });
     m_detailsCaption = new QLabel(QStringLiteral("Test Results"));
     m_detailsCaption->setObjectName(QStringLiteral("detailsCaption"));
@@ -93,7 +113,12 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
         f.setBold(true);
         l->setFont(f);
     }
-    v->addWidget(m_resultListCaption);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_resultListCaption);
+    top->addStretch(1);
+    top->addWidget(m_filterEdit, 4);
+    top->addWidget(m_failedOnlyBox);
+    v->addLayout(top);
     v->addWidget(m_resultsView, 3);
     v->addWidget(m_detailsCaption);
     v->addWidget(m_detailsPane, 2);
@@ -105,10 +130,15 @@ void ResultsPage::restoreDetailsCaption() { m_detailsCaption->setText(QStringLit
 
 void ResultsPage::restoreListCaption() { m_resultListCaption->setText(QStringLiteral("Saved Test Results")); }
 
-// Clearing and resetting both leave the list without rows: nothing blank can be chosen.
-void ResultsPage::clearResultList() { m_resultsModel->clear(); }
+// Clearing and resetting both leave the list without rows: nothing blank can be chosen. The
+// caption says what it said until the next load or the port's close.
+void ResultsPage::clearResultList()
+{
+    m_resultsModel->clear();
+    m_loadedCount = -1;
+}
 
-void ResultsPage::resetResultList() { m_resultsModel->clear(); }
+void ResultsPage::resetResultList() { clearResultList(); }
 
 void ResultsPage::clearResultDetails() { m_detailsPane->clear(); }
 
@@ -121,9 +151,47 @@ void ResultsPage::loadResultList(int column)
     QHeaderView* header = m_resultsView->horizontalHeader();
     header->setSortIndicator(column >= 0 && column < views::kResultColumns ? column : 0,
                              s.sortDir == u"DESC" ? Qt::DescendingOrder : Qt::AscendingOrder);
-    m_resultListCaption->setText(views::ResultListCaption(count));
+    m_loadedCount = count;
+    updateListCaption();
     fitResultColumns();
     showFirstRow();
+}
+
+int ResultsPage::listRow(const QModelIndex& shown) const { return m_filterModel->mapToSource(shown).row() + 1; }
+
+void ResultsPage::updateListCaption()
+{
+    // "n Saved Test Results", or "k of n ..." while a filter narrows the list.
+    if (m_loadedCount < 0)
+        return;
+    m_resultListCaption->setText(m_filterModel->isFiltering()
+                                     ? views::ResultListCaption(m_filterModel->rowCount(), m_loadedCount)
+                                     : views::ResultListCaption(m_loadedCount));
+}
+
+void ResultsPage::filterChanged()
+{
+    const int before = m_resultsView->currentIndex().isValid() ? listRow(m_resultsView->currentIndex()) : 0;
+    m_filterModel->setFilterText(m_filterEdit->text());
+    m_filterModel->setFailedOnly(m_failedOnlyBox->isChecked());
+    updateListCaption();
+    // The highlighted test stays highlighted while the filter shows it; otherwise the first
+    // test shown is highlighted and shown. With nothing shown the details stay as they were.
+    const QModelIndex kept = before > 0 ? m_filterModel->mapFromSource(m_resultsModel->index(before - 1, 0)) : QModelIndex();
+    if (kept.isValid()) {
+        m_highlighting = true;
+        m_resultsView->selectionModel()->setCurrentIndex(kept, QItemSelectionModel::ClearAndSelect
+                                                                    | QItemSelectionModel::Rows);
+        m_highlighting = false;
+        m_resultsView->scrollTo(kept);
+    } else {
+        showFirstRow();
+    }
+}
+
+void ResultsPage::updateFailureColour()
+{
+    m_resultsModel->setFailedForeground(FailureTextColour(m_resultsView->palette()));
 }
 
 void ResultsPage::showFirstRow()
@@ -138,7 +206,7 @@ void ResultsPage::showFirstRow()
                                                                  | QItemSelectionModel::Rows);
     m_highlighting = false;
     m_resultsView->scrollToTop();
-    showResultRow(first.row() + 1);
+    showResultRow(listRow(first));
 }
 
 int ResultsPage::cellTextWidth(const QString& text) const
@@ -204,6 +272,9 @@ bool ResultsPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_resultsView->viewport() && event->type() == QEvent::Resize)
         stretchLastColumn();
+    // Each style has its own rows' colours, and its own failure colour on them.
+    if (watched == m_resultsView && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        updateFailureColour();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,16 +1,19 @@
 #pragma once
-// The "Test Results" page of the main window: the caption with the number of tests, the
-// results list, and below it the details caption and the details pane of the chosen test.
-// Header clicks sort the list through the list query; a chosen row shows its test in the
-// details pane. The page reads the store through the session controller and holds no data of
-// its own beyond what it shows.
+// The "Test Results" page of the main window: the caption with the number of tests, a filter,
+// the results list, and below it the details caption and the details pane of the highlighted
+// test. Header clicks sort the whole list through the list query, whatever the filter shows;
+// the highlighted row's test is the one the details show. The page reads the store through
+// the session controller and holds no data of its own beyond what it shows.
 //
 // Every slot runs its work under Guarded(): a failing click is reported by the general error
 // report and the page goes on.
 
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
+class QLineEdit;
+class QModelIndex;
 class QPlainTextEdit;
 class QTableView;
 
@@ -19,6 +22,7 @@ namespace control {
 class SessionController;
 }
 namespace views {
+class ResultFilterModel;
 class ResultListModel;
 }
 }  // namespace lx
@@ -63,6 +67,11 @@ private:
     void resultsRowChanged(int row);               // data rows count from 1
     void showResultRow(int row);
     void showFirstRow();
+    void filterChanged();
+    void updateListCaption();
+    void updateFailureColour();
+    // The list row (from 1) of a row the view shows.
+    int listRow(const QModelIndex& shown) const;
     void fitResultColumns();
     void stretchLastColumn();
     int columnMinimum(int column) const;
@@ -72,11 +81,15 @@ private:
     QLabel* m_resultListCaption;
     QTableView* m_resultsView;
     views::ResultListModel* m_resultsModel;
+    views::ResultFilterModel* m_filterModel;
+    QLineEdit* m_filterEdit;
+    QCheckBox* m_failedOnlyBox;
     QLabel* m_detailsCaption;
     QPlainTextEdit* m_detailsPane;
     bool m_highlighting = false;  // the page itself moves the highlight
     bool m_adjusting = false;     // the page itself sizes the columns
     int m_lastColumnNeed = 0;     // the last column's header and texts
+    int m_loadedCount = -1;       // tests of the last load; -1: the caption is not a count
 };
 
 }  // namespace lx::app

@@ -160,6 +160,13 @@ QString ResultListCaption(int count)
     return QString::number(count) + QStringLiteral(" Saved Test Results");
 }
 
+QString ResultListCaption(int shown, int count)
+{
+    if (count == 0)
+        return ResultListCaption(0);
+    return QStringLiteral("%1 of %2 Saved Test Result%3").arg(shown).arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
+}
+
 void UpdateSortState(Session& s, int column)
 {
     if (column != s.sortCol) {

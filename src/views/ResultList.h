@@ -37,6 +37,9 @@ int LoadResultList(ResultListModel& list, store::TdmMain& dm, int column, const 
 
 // "No Test Results Found", "1 Saved Test Result", "n Saved Test Results".
 QString ResultListCaption(int count);
+// The same while a filter narrows the list: "12 of 25 Saved Test Results", "0 of 1 Saved Test
+// Result"; "No Test Results Found" when there are none.
+QString ResultListCaption(int shown, int count);
 
 // A click on any cell updates the sort state: another column sorts ascending by it; the same
 // column turns the direction over.

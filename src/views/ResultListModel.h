@@ -1,7 +1,8 @@
 #pragma once
 // The results list's model: the rows of the list query as texts, in the query's order, in
 // the seven columns of the list. An empty list has no rows at all: nothing below the header
-// can be chosen.
+// can be chosen. A failed test stands out: its Failed cell shows a mark before the stored "Y",
+// and its row is drawn in the failure colour the view gives.
 
 #include "views/ResultList.h"
 
@@ -26,6 +27,15 @@ public:
     const ResultListRow& row(int index) const;
     QString cell(int index, int column) const { return row(index).cells[size_t(column)]; }
 
+    // What the Failed cell of a failed test shows; the stored value stays "Y".
+    static QString FailedMark() { return QStringLiteral("\u2716 Y"); }
+    static bool IsFailed(const ResultListRow& r) { return r.cells[4] == u"Y"; }
+    // The text a cell shows.
+    static QString ShownText(const ResultListRow& r, int column);
+
+    // The text colour of failed rows (a QColor; invalid: the view's own).
+    void setFailedForeground(const QVariant& colour);
+
     // True when the list shows no test.
     bool isEmptyList() const { return m_rows.isEmpty(); }
 
@@ -42,6 +52,7 @@ private:
     void findLongestTexts();
 
     QList<ResultListRow> m_rows;
+    QVariant m_failedForeground;
     std::array<QStringList, kResultColumns> m_longest;
 };
 

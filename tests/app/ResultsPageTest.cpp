@@ -11,6 +11,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -351,4 +353,122 @@ TEST_F(ResultsPageTest, TheDetailsShowTheReadingsOfVoltMeterAndNoiseTests)
     clickRow(rowOfPair(u"100"_s));
     EXPECT_EQ(detailsCaption(), u"POTS Test Results");
     EXPECT_FALSE(details().contains(u"Test Set:"));
+}
+
+TEST_F(ResultsPageTest, TheFilterNarrowsTheListAndTheCaptionCounts)
+{
+    openLog(kLogHeader + "WC:NORTH Ca:10 Pr:1, 1/14/2015, 8:00 AM, Tone, , Tone: 577 Hz\r\n"
+                         "WC:NORTH Ca:10 Pr:2, 1/14/2015, 8:01 AM, Noise, *, Nm: 40 dBrnC\r\n"
+                         "WC:SOUTH Ca:20 Pr:3, 1/14/2015, 8:02 AM, Volt Meter, , T-G  1.00 VDC\r\n"
+                         "WC:SOUTH Ca:20 Pr:4, 1/14/2015, 8:03 AM, Noise, *, Nm: 38 dBrnC\r\n"
+                         "WC:WEST Ca:120 Pr:5, 1/14/2015, 8:04 AM, Open Meter, , Tip: 5581 ft\r\n");
+    auto* filter = child<QLineEdit>("resultFilter");
+    auto* failedOnly = child<QCheckBox>("failedOnlyBox");
+    EXPECT_FALSE(filter->placeholderText().isEmpty());
+    EXPECT_EQ(listCaption(), u"5 Saved Test Results");
+    const auto pairs = [this] {
+        QStringList out;
+        for (int r = 0; r < model()->rowCount(); ++r)
+            out << cell(r, 2);
+        return out;
+    };
+    struct Case {
+        const char16_t* text;
+        bool failedOnly;
+        QStringList pairs;
+        const char16_t* caption;
+    };
+    const Case cases[] = {
+        {u"south", false, {u"3"_s, u"4"_s}, u"2 of 5 Saved Test Results"},      // wire center, any case
+        {u"20", false, {u"3"_s, u"4"_s, u"5"_s}, u"3 of 5 Saved Test Results"},  // cable 20 and 120
+        {u"5", false, {u"5"_s}, u"1 of 5 Saved Test Results"},                   // pair
+        {u" NOISE ", false, {u"2"_s, u"4"_s}, u"2 of 5 Saved Test Results"},     // test type; blanks aside
+        {u"", true, {u"2"_s, u"4"_s}, u"2 of 5 Saved Test Results"},
+        {u"north", true, {u"2"_s}, u"1 of 5 Saved Test Results"},
+        {u"LX2E", false, {}, u"0 of 5 Saved Test Results"},  // measurements are not searched
+        {u"", false, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, u"5 Saved Test Results"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString() + (c.failedOnly ? " failed only" : ""));
+        filter->setText(QString::fromUtf16(c.text));
+        failedOnly->setChecked(c.failedOnly);
+        EXPECT_EQ(pairs(), c.pairs);
+        EXPECT_EQ(listCaption(), QString::fromUtf16(c.caption));
+        // Whatever is highlighted is what the details show.
+        if (!c.pairs.isEmpty()) {
+            ASSERT_EQ(highlighted().size(), 1);
+            EXPECT_EQ(shownPair(), cell(highlighted()[0], 2));
+        }
+    }
+
+    // A header click sorts the whole set and keeps the filter.
+    filter->setText(u"noise"_s);
+    clickRow(1);  // pair 4, highlighted and shown
+    EXPECT_EQ(shownPair(), u"4");
+    filter->setText(u"nois"_s);  // still shown: it stays highlighted
+    EXPECT_EQ(shownPair(), u"4");
+    EXPECT_EQ(highlighted(), QList<int>{1});
+    clickHeader(2);
+    clickHeader(2);  // pairs descending
+    EXPECT_EQ(pairs(), (QStringList{u"4"_s, u"2"_s}));
+    EXPECT_EQ(listCaption(), u"2 of 5 Saved Test Results");
+    EXPECT_EQ(shownPair(), u"4");
+    EXPECT_EQ(highlighted(), QList<int>{0});
+    // Nothing shown: nothing highlighted, the details stay.
+    filter->setText(u"nothing like it"_s);
+    EXPECT_TRUE(highlighted().isEmpty());
+    EXPECT_EQ(shownPair(), u"4");
+    filter->clear();
+    EXPECT_EQ(model()->rowCount(), 5);
+    EXPECT_EQ(listCaption(), u"5 Saved Test Results");
+}
+
+TEST_F(ResultsPageTest, ExportDataExportsEveryTestWhateverTheFilterShows)
+{
+    trigger("closeOnExportAction");  // the port stays as it is, and so does the list
+    openLog(kThreeTests);
+    child<QLineEdit>("resultFilter")->setText(u"volt"_s);
+    ASSERT_EQ(model()->rowCount(), 1);
+    const auto exported = [this](const QString& name) {
+        nextExport = dir.filePath(name);
+        trigger("exportDataAction");
+        QFile f(nextExport);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray filtered = exported(u"filtered.xls"_s);
+    child<QLineEdit>("resultFilter")->clear();
+    ASSERT_EQ(model()->rowCount(), 3);
+    const QByteArray whole = exported(u"whole.xls"_s);
+    EXPECT_FALSE(whole.isEmpty());
+    EXPECT_TRUE(filtered == whole);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ResultsPageTest, FailedTestsStandOutInEveryStyle)
+{
+    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , Tone: 577 Hz\r\n"
+                         "WC:N Ca:1 Pr:2, 1/14/2015, 8:01 AM, Noise, *, Nm: 40 dBrnC\r\n");
+    EXPECT_EQ(cell(0, 4), u"");
+    EXPECT_EQ(cell(1, 4), u"\u2716 Y");  // the mark before the stored "Y"
+    EXPECT_FALSE(model()->index(0, 0).data(Qt::ForegroundRole).isValid());
+    QList<QColor> colours;
+    for (const QString& style : StyleNames()) {
+        SCOPED_TRACE(style.toStdString());
+        ApplyStyle(*qApp, style);
+        QCoreApplication::processEvents();
+        const QPalette& rows = list()->palette();
+        for (int c = 0; c < model()->columnCount(); ++c) {
+            const QVariant v = model()->index(1, c).data(Qt::ForegroundRole);
+            ASSERT_TRUE(v.canConvert<QColor>()) << c;
+            const QColor failed = v.value<QColor>();
+            EXPECT_GE(ContrastRatio(failed, rows.color(QPalette::Base)), 4.5);
+            EXPECT_GE(ContrastRatio(failed, rows.color(QPalette::AlternateBase)), 4.5);
+            EXPECT_GT(failed.red(), std::max(failed.green(), failed.blue()) + 60);  // a red
+            if (c == 0)
+                colours << failed;
+        }
+    }
+    // Light and dark styles need reds of their own.
+    std::sort(colours.begin(), colours.end(), [](const QColor& a, const QColor& b) { return a.rgb() < b.rgb(); });
+    EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 1);
 }
