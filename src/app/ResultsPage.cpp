@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -272,6 +273,21 @@ bool ResultsPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_resultsView->viewport() && event->type() == QEvent::Resize)
         stretchLastColumn();
+    // Enter shows the highlighted row's test, and does nothing else: the list claims the key
+    // before any shortcut of the window can take it.
+    if (watched == m_resultsView && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (event->type() == QEvent::KeyPress)
+                Guarded([this] {
+                    if (m_resultsView->currentIndex().isValid())
+                        showResultRow(listRow(m_resultsView->currentIndex()));
+                });
+            event->accept();
+            return true;
+        }
+    }
     // Each style has its own rows' colours, and its own failure colour on them.
     if (watched == m_resultsView && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
         updateFailureColour();

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -471,4 +472,27 @@ TEST_F(ResultsPageTest, FailedTestsStandOutInEveryStyle)
     // Light and dark styles need reds of their own.
     std::sort(colours.begin(), colours.end(), [](const QColor& a, const QColor& b) { return a.rgb() < b.rgb(); });
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 1);
+}
+
+TEST_F(ResultsPageTest, EnterShowsTheHighlightedTestAndNothingElse)
+{
+    openLog(kThreeTests);
+    list()->setFocus();
+    press(list(), Qt::Key_Down);
+    ASSERT_EQ(shownPair(), u"2");
+    win->setResultDetails({u"something else"_s});  // as a cleared or changed pane
+    bool elsewhere = false;                          // the key must not travel on to the window
+    auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Return), win.get());
+    QObject::connect(shortcut, &QShortcut::activated, [&elsewhere] { elsewhere = true; });
+    press(list(), Qt::Key_Return);
+    EXPECT_EQ(shownPair(), u"2");
+    EXPECT_EQ(detailsCaption(), u"POTS Test Results");
+    win->setResultDetails({});
+    press(list(), Qt::Key_Enter);
+    EXPECT_EQ(shownPair(), u"2");
+    EXPECT_EQ(highlighted(), QList<int>{1});
+    EXPECT_EQ(ctl->session().sortCol, 2);  // not a click: the sort state stays
+    EXPECT_EQ(ctl->session().sortDir, u"ASC");
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(messages.isEmpty());
 }

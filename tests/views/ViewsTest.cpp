@@ -25,6 +25,9 @@ TEST(Views, CaptionsFollowTheCountAndTheTestType)
     EXPECT_EQ(views::ResultListCaption(0), u"No Test Results Found");
     EXPECT_EQ(views::ResultListCaption(1), u"1 Saved Test Result");
     EXPECT_EQ(views::ResultListCaption(25), u"25 Saved Test Results");
+    EXPECT_EQ(views::ResultListCaption(12, 25), u"12 of 25 Saved Test Results");
+    EXPECT_EQ(views::ResultListCaption(0, 1), u"0 of 1 Saved Test Result");
+    EXPECT_EQ(views::ResultListCaption(0, 0), u"No Test Results Found");
     EXPECT_EQ(views::DetailsCaption(u"POTS"_s, u"x"_s), u"POTS Test Results");
     EXPECT_EQ(views::DetailsCaption(u"DSL"_s, u"x"_s), u"DSL Test Results");
     EXPECT_EQ(views::DetailsCaption(u"VF-AT"_s, u"x"_s), u"VF-Auto Test Results");
