@@ -359,6 +359,8 @@ void MainWindow::deferredStartUp()
     styleTriggered(st.style);
 
     PlaceWindow(*this, QPoint(st.left, st.top), QSize(st.width, st.height));
+    if (m_settingsFile)
+        m_resultsPage->restoreLayout(ReadLayoutSettings(*m_settingsFile));
 
     m_controller->setDateFormat(st.dateFormat);
     m_ddmmAction->setChecked(st.dateFormat == u"d/M/yyyy");
@@ -392,6 +394,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         st.closeOnExport = m_closeOnExportAction->isChecked();
         try {
             WriteSettings(*m_settingsFile, st);
+            WriteLayoutSettings(*m_settingsFile, m_resultsPage->layoutSettings());
             m_settingsFile->save();
         } catch (const std::exception& ex) {
             showMessage(MsgKind::Error, DescribeException(ex));

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -82,9 +83,19 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     m_resultsView->viewport()->installEventFilter(this);
     m_resultsView->installEventFilter(this);
     updateFailureColour();
+    // A width the user drags is the column's own from then on: loads keep it, and so does the
+    // next run. A double click on the column's right edge makes it fit its texts again.
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
-        if (!m_adjusting && column != kLastColumn)
-            stretchLastColumn();
+        if (m_adjusting || column == kLastColumn)
+            return;
+        m_setByHand[size_t(column)] = true;
+        stretchLastColumn();
+    });
+    connect(header, &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) {
+        if (column == kLastColumn)
+            return;
+        m_setByHand[size_t(column)] = false;
+        fitResultColumns();
     });
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int column) { Guarded([this, column] { resultsCellClicked(0, column); }); });
@@ -120,9 +131,21 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     top->addWidget(m_filterEdit, 4);
     top->addWidget(m_failedOnlyBox);
     v->addLayout(top);
-    v->addWidget(m_resultsView, 3);
-    v->addWidget(m_detailsCaption);
-    v->addWidget(m_detailsPane, 2);
+    // The list above, the details below, the split where the user drags it.
+    auto* detailsPart = new QWidget;
+    auto* d = new QVBoxLayout(detailsPart);
+    d->setContentsMargins(0, 0, 0, 0);
+    d->addWidget(m_detailsCaption);
+    d->addWidget(m_detailsPane, 1);
+    m_splitter = new QSplitter(Qt::Vertical);
+    m_splitter->setObjectName(QStringLiteral("resultsSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_resultsView);
+    m_splitter->addWidget(detailsPart);
+    m_splitter->setStretchFactor(0, 3);
+    m_splitter->setStretchFactor(1, 2);
+    v->addWidget(m_splitter, 1);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_splitSetByHand = true; });
 }
 
 ResultsPage::~ResultsPage() = default;
@@ -229,6 +252,8 @@ void ResultsPage::fitResultColumns()
     // width; the texts are measured on the few longest of the column rather than on every cell.
     m_adjusting = true;
     for (int c = 0; c < views::kResultColumns; ++c) {
+        if (m_setByHand[size_t(c)])
+            continue;
         int width = columnMinimum(c);
         for (const QString& text : m_resultsModel->longestTexts(c))
             width = std::max(width, cellTextWidth(text));
@@ -267,6 +292,40 @@ QSize ResultsPage::sizeHint() const
     const QMargins margins = layout()->contentsMargins();
     width += margins.left() + margins.right();
     return {width, QWidget::sizeHint().height()};
+}
+
+LayoutSettings ResultsPage::layoutSettings() const
+{
+    // Only what a user set, now or in an earlier run: a settings file whose user never moved
+    // anything gains no section.
+    LayoutSettings s;
+    if (m_splitSetByHand)
+        s.resultsSplitter = m_splitter->sizes();
+    if (m_columnsSetByHand || std::find(m_setByHand.begin(), m_setByHand.end(), true) != m_setByHand.end()) {
+        for (int c = 0; c < views::kResultColumns; ++c)
+            s.resultsColumnWidths << (m_setByHand[size_t(c)] ? m_resultsView->columnWidth(c) : 0);
+    }
+    return s;
+}
+
+void ResultsPage::restoreLayout(const LayoutSettings& s)
+{
+    if (s.resultsSplitter.size() == 2) {
+        m_splitter->setSizes(s.resultsSplitter);
+        m_splitSetByHand = true;
+    }
+    if (s.resultsColumnWidths.size() == views::kResultColumns) {
+        m_columnsSetByHand = true;
+        m_adjusting = true;
+        for (int c = 0; c < kLastColumn; ++c) {
+            const int width = s.resultsColumnWidths[c];
+            m_setByHand[size_t(c)] = width > 0;
+            if (width > 0)
+                m_resultsView->setColumnWidth(c, width);
+        }
+        m_adjusting = false;
+        fitResultColumns();
+    }
 }
 
 bool ResultsPage::eventFilter(QObject* watched, QEvent* event)

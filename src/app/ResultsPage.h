@@ -8,13 +8,18 @@
 // Every slot runs its work under Guarded(): a failing click is reported by the general error
 // report and the page goes on.
 
+#include "app/Settings.h"
+
 #include <QWidget>
+
+#include <array>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
 class QPlainTextEdit;
+class QSplitter;
 class QTableView;
 
 namespace lx {
@@ -55,6 +60,12 @@ public:
     void restoreDetailsCaption();
     void restoreListCaption();
 
+    // The split between the list and the details, and the widths the user gave columns, as the
+    // settings file keeps them (empty where the user never set them); restoreLayout() puts
+    // them back (the other columns fit their texts).
+    LayoutSettings layoutSettings() const;
+    void restoreLayout(const LayoutSettings& s);
+
     // Wide enough for every column of the list, the dates in full.
     QSize sizeHint() const override;
 
@@ -86,6 +97,10 @@ private:
     QCheckBox* m_failedOnlyBox;
     QLabel* m_detailsCaption;
     QPlainTextEdit* m_detailsPane;
+    QSplitter* m_splitter;
+    std::array<bool, 7> m_setByHand{};  // columns whose width the user chose
+    bool m_columnsSetByHand = false;     // the settings file held such widths
+    bool m_splitSetByHand = false;       // the split was moved, now or in an earlier run
     bool m_highlighting = false;  // the page itself moves the highlight
     bool m_adjusting = false;     // the page itself sizes the columns
     int m_lastColumnNeed = 0;     // the last column's header and texts

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -495,4 +496,54 @@ TEST_F(ResultsPageTest, EnterShowsTheHighlightedTestAndNothingElse)
     EXPECT_EQ(ctl->session().sortDir, u"ASC");
     EXPECT_FALSE(elsewhere);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ResultsPageTest, TheSplitAndTheWidthsSetByHandAreKeptForTheNextRun)
+{
+    const auto splitter = [this] { return child<QSplitter>("resultsSplitter"); };
+    const int total = splitter()->sizes().value(0) + splitter()->sizes().value(1);
+    ASSERT_GT(total, 200);
+    // The split dragged up to 120 pixels of list.
+    QSplitterHandle* handle = splitter()->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    const QPoint by(0, 120 - splitter()->sizes()[0]);
+    for (const auto& [type, at] : {std::pair{QEvent::MouseButtonPress, grip}, std::pair{QEvent::MouseMove, grip + by},
+                                   std::pair{QEvent::MouseButtonRelease, grip + by}}) {
+        QMouseEvent e(type, at, handle->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &e);
+    }
+    ASSERT_EQ(splitter()->sizes(), (QList<int>{120, total - 120}));
+    list()->horizontalHeader()->resizeSection(1, 170);  // "Cable" dragged wider
+    openLog(kThreeTests);                               // a load fits the others and keeps it
+    EXPECT_EQ(list()->columnWidth(1), 170);
+    const int fittedPair = list()->columnWidth(2);
+    stop();
+
+    QFile file(dir.filePath(u"LXR.ini"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString ini = QString::fromUtf8(file.readAll());
+    file.close();
+    EXPECT_TRUE(ini.contains(u"\r\n[Layout]\r\nResults Splitter=120,%1\r\n"_s.arg(total - 120))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(u"\r\nResults Column Widths=0,170,0,0,0,0,0\r\n"_s));
+    // "[Reporter]" keeps its eight keys, and only those.
+    const QString reporter = ini.section(u"[Reporter]\r\n"_s, 1).section(u"\r\n["_s, 0, 0);
+    QStringList keys;
+    for (const QString& line : reporter.split(u"\r\n"_s, Qt::SkipEmptyParts))
+        keys << line.section(u'=', 0, 0);
+    EXPECT_EQ(keys, (QStringList{u"Left"_s, u"Top"_s, u"Width"_s, u"Height"_s, u"Style"_s, u"Date Format"_s,
+                                 u"Logging"_s, u"Close on Export"_s}));
+
+    start();
+    EXPECT_EQ(splitter()->sizes(), (QList<int>{120, total - 120}));
+    EXPECT_EQ(list()->columnWidth(1), 170);
+    openLog(kThreeTests);
+    EXPECT_EQ(list()->columnWidth(1), 170);
+    EXPECT_EQ(list()->columnWidth(2), fittedPair);
+    // A double click on the column's right edge makes it fit its texts again, this run and next.
+    emit list()->horizontalHeader()->sectionHandleDoubleClicked(1);
+    EXPECT_LT(list()->columnWidth(1), 170);
+    stop();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(u"\r\nResults Column Widths=0,0,0,0,0,0,0\r\n"_s));
 }
