@@ -7,6 +7,7 @@
 #include "core/Session.h"
 #include "parsing/ResultIntake.h"
 #include "store/DM1.h"
+#include "views/BlockLineIndex.h"
 #include "views/ResultDetails.h"
 #include "views/ResultFilterModel.h"
 #include "views/ResultList.h"
@@ -160,6 +161,8 @@ void ResultsPage::clearResultList()
 {
     m_resultsModel->clear();
     m_loadedCount = -1;
+    if (m_blockLines)
+        m_blockLines->invalidate();  // what follows a clear is a new intake
 }
 
 void ResultsPage::resetResultList() { clearResultList(); }
@@ -169,6 +172,14 @@ void ResultsPage::clearResultDetails() { m_detailsPane->clear(); }
 void ResultsPage::setResultDetails(const QStringList& lines) { m_detailsPane->setPlainText(lines.join(u'\n')); }
 
 void ResultsPage::loadResultList(int column)
+{
+    // The logic reloads the list after each intake: the stored lines are new.
+    if (m_blockLines)
+        m_blockLines->invalidate();
+    fillResultList(column);
+}
+
+void ResultsPage::fillResultList(int column)
 {
     Session& s = m_controller->session();
     const int count = views::LoadResultList(*m_resultsModel, m_controller->store(), column, s.sortDir);
@@ -367,7 +378,7 @@ void ResultsPage::resultsCellClicked(int row, int column)
         return;
     views::UpdateSortState(m_controller->session(), column);
     if (row == 0)
-        loadResultList(column);
+        fillResultList(column);
     else
         showResultRow(row);
 }
@@ -381,9 +392,11 @@ void ResultsPage::resultsRowChanged(int row)
 void ResultsPage::showResultRow(int row)
 {
     // The lines the set sent for the test, from the block of the last intake that made it.
+    if (!m_blockLines)
+        m_blockLines = std::make_unique<views::BlockLineIndex>(m_controller->store());
     const views::MeasurementSource sent = [this](qint64 rowId) {
         const int block = m_controller->intake().TestNumOfResult(rowId);
-        return block < 0 ? QStringList() : m_controller->store().BlockLines(block);
+        return block < 0 ? QStringList() : m_blockLines->blockLines(block);
     };
     const views::ResultRowView shown =
         views::ShowResultRow(m_controller->store(), *m_resultsModel, row, m_detailsCaption->text(), sent);

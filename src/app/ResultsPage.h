@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -27,6 +28,7 @@ namespace control {
 class SessionController;
 }
 namespace views {
+class BlockLineIndex;
 class ResultFilterModel;
 class ResultListModel;
 }
@@ -49,9 +51,9 @@ public:
     void clearResultList();
     void resetResultList();
     void clearResultDetails();
-    // Reruns the list query for the column in the session's sort direction, fills the list,
-    // sets the caption from the count, fits the columns and highlights the first row and shows
-    // its test.
+    // After an intake: reruns the list query for the column in the session's sort direction,
+    // fills the list, sets the caption from the count, fits the columns and highlights the
+    // first row and shows its test.
     void loadResultList(int column);
     void setResultDetails(const QStringList& lines);
 
@@ -76,6 +78,7 @@ protected:
 private:
     void resultsCellClicked(int row, int column);  // row 0 is the header row
     void resultsRowChanged(int row);               // data rows count from 1
+    void fillResultList(int column);
     void showResultRow(int row);
     void showFirstRow();
     void filterChanged();
@@ -98,6 +101,7 @@ private:
     QLabel* m_detailsCaption;
     QPlainTextEdit* m_detailsPane;
     QSplitter* m_splitter;
+    std::unique_ptr<views::BlockLineIndex> m_blockLines;  // made with the first details shown
     std::array<bool, 7> m_setByHand{};  // columns whose width the user chose
     bool m_columnsSetByHand = false;     // the settings file held such widths
     bool m_splitSetByHand = false;       // the split was moved, now or in an earlier run

@@ -355,6 +355,11 @@ TEST_F(ResultsPageTest, TheDetailsShowTheReadingsOfVoltMeterAndNoiseTests)
     clickRow(rowOfPair(u"100"_s));
     EXPECT_EQ(detailsCaption(), u"POTS Test Results");
     EXPECT_FALSE(details().contains(u"Test Set:"));
+    // Another log: its own lines, none of the last one's.
+    openLog(kThreeTests);
+    clickRow(2);
+    EXPECT_TRUE(details().endsWith(u"\nPair:                        3\nT-G                          1.00 VDC"))
+        << details().toStdString();
 }
 
 TEST_F(ResultsPageTest, TheFilterNarrowsTheListAndTheCaptionCounts)

@@ -1,6 +1,7 @@
 // The logic of the results list and the details pane.
 
 #include "support/StoreFixture.h"
+#include "views/BlockLineIndex.h"
 #include "views/ResultDetails.h"
 #include "views/ResultList.h"
 #include "views/ResultListModel.h"
@@ -177,6 +178,37 @@ TEST_F(ViewsStoreTest, OtherTestsShowTheLinesTheSetSent)
     // Without a source, or for a row the grouping did not make, the fields alone.
     EXPECT_EQ(views::ShowResultRow(*dm, list, 3, pots.caption).lines.size(), 5);
     EXPECT_EQ(views::ShowResultRow(*dm, list, 3, pots.caption, [](qint64) { return QStringList(); }).lines.size(), 5);
+}
+
+TEST_F(ViewsStoreTest, TheBlockIndexReadsWhatTheBlockQueryReads)
+{
+    // Two groupings into DataLines without emptying it between them: blocks 1 and 2 of the
+    // second come after the first's, so each number has two runs of rows.
+    const QStringList first = {u"h"_s,
+                               u"WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , Tone: 577 Hz"_s,
+                               u"WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, , , Serial Number: 1"_s,
+                               u"WC:N Ca:1 Pr:2, 1/14/2015, 8:01 AM, Noise, *, Nm: 40 dBrnC"_s};
+    const QStringList second = {u"h"_s,
+                                u"WC:S Ca:2 Pr:3, 1/14/2015, 9:00 AM, Volt Meter, , T-G  1.00 VDC"_s,
+                                u"WC:S Ca:2 Pr:4, 1/14/2015, 9:01 AM, Open Meter, , Tip: 5581 ft"_s,
+                                u"WC:S Ca:2 Pr:4, 1/14/2015, 9:01 AM, , , Ring: 5563 ft"_s};
+    Refill();
+    setBuffer(first);
+    intake->ProcessResultLines();
+    views::BlockLineIndex index(*dm);
+    EXPECT_EQ(index.blockLines(1), (QStringList{u"Tone: 577 Hz"_s, u"Serial Number: 1"_s}));
+    setBuffer(second);
+    intake->ProcessResultLines();
+    index.invalidate();
+    for (int block = 0; block <= 3; ++block)
+        EXPECT_EQ(index.blockLines(block), dm->BlockLines(block)) << block;
+    EXPECT_EQ(index.blockLines(2), (QStringList{u"*Nm: 40 dBrnC"_s, u"Tip: 5581 ft"_s, u"Ring: 5563 ft"_s}));
+    EXPECT_TRUE(index.blockLines(7).isEmpty());
+    // A new intake, told: the lines are the new ones.
+    openLog("h\r\nWC:W Ca:3 Pr:5, 1/14/2015, 10:00 AM, Spectral, , Peak: 196 KHz\r\n");
+    index.invalidate();
+    EXPECT_EQ(index.blockLines(1), QStringList{u"Peak: 196 KHz"_s});
+    EXPECT_TRUE(index.blockLines(2).isEmpty());
 }
 
 TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
