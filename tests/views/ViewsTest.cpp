@@ -57,10 +57,10 @@ TEST(Views, MeasurementLinesTakeTheTwoColumns)
         {u"[0.58 VAC]", u"                             [0.58 VAC]"},
         {u"*[0.58 VAC]", u"                             *[0.58 VAC]"},
         {u"Job#4728", u"Job#4728"},                    // nothing to split at: whole
-        {u"Loss Table", u"Loss                         Table"},
+        {u"Event Open", u"Event                        Open"},  // one blank splits too
         {u"  Peak: 196 KHz ", u"Peak:                        196 KHz"},
         {u"Tone:", u"Tone:"},                          // a colon without a blank after it
-        {u"A label of thirty-one letters: 5", u"A label of thirty-one letters: 5"},
+        {u"A label of thirty characters: 5", u"A label of thirty characters: 5"},  // one blank at least
     };
     for (const Case& c : cases)
         EXPECT_EQ(views::MeasurementLine(QStringView(c.sent)), QString::fromUtf16(c.shown)) << QString::fromUtf16(c.sent).toStdString();
