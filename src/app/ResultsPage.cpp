@@ -252,9 +252,22 @@ int ResultsPage::cellTextWidth(const QString& text) const
 
 int ResultsPage::columnMinimum(int column) const
 {
-    const QHeaderView& header = *m_resultsView->horizontalHeader();
-    const int designed = column == kLastColumn ? 0 : kDesignedColumnWidths[column];
-    return std::max({designed, header.sectionSizeHint(column), HeaderSectionNeed(header, column)});
+    // The headers do not change from load to load: measured once for each style and font.
+    if (!m_minimumsKnown) {
+        const QHeaderView& header = *m_resultsView->horizontalHeader();
+        for (int c = 0; c < views::kResultColumns; ++c) {
+            const int designed = c == kLastColumn ? 0 : kDesignedColumnWidths[c];
+            m_minimums[size_t(c)] = std::max({designed, header.sectionSizeHint(c), HeaderSectionNeed(header, c)});
+        }
+        m_minimumsKnown = true;
+    }
+    return m_minimums[size_t(column)];
+}
+
+void ResultsPage::measureAnew()
+{
+    m_minimumsKnown = false;
+    fitResultColumns();
 }
 
 void ResultsPage::fitResultColumns()
@@ -361,6 +374,9 @@ bool ResultsPage::eventFilter(QObject* watched, QEvent* event)
     // Each style has its own rows' colours, and its own failure colour on them.
     if (watched == m_resultsView && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
         updateFailureColour();
+    // The list takes on its style when it is first shown: the headers are measured in it.
+    if (watched == m_resultsView && event->type() == QEvent::Polish)
+        measureAnew();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -368,7 +384,7 @@ void ResultsPage::changeEvent(QEvent* event)
 {
     // Another style or font measures the headers and texts anew.
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
-        fitResultColumns();
+        measureAnew();
     QWidget::changeEvent(event);
 }
 

@@ -89,6 +89,7 @@ private:
     void fitResultColumns();
     void stretchLastColumn();
     int columnMinimum(int column) const;
+    void measureAnew();
     int cellTextWidth(const QString& text) const;
 
     control::SessionController* m_controller = nullptr;
@@ -108,6 +109,8 @@ private:
     bool m_highlighting = false;  // the page itself moves the highlight
     bool m_adjusting = false;     // the page itself sizes the columns
     int m_lastColumnNeed = 0;     // the last column's header and texts
+    mutable std::array<int, 7> m_minimums{};  // each column's designed width or header, the wider
+    mutable bool m_minimumsKnown = false;
     int m_loadedCount = -1;       // tests of the last load; -1: the caption is not a count
 };
 
