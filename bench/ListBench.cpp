@@ -1,7 +1,8 @@
 // A header click on the results list of 5,000 tests, in the main window on the offscreen
-// platform (the list query, the model, the column widths, the details of the first row),
-// against the bare list query it runs: the query stepped to its end with each row's eight
-// values read as SQLite gives them.
+// platform (the list query, the model, the filter, the column widths, the details of the first
+// row), against the bare list query it runs: the query stepped to its end with each row's eight
+// values read as SQLite gives them. And "Open Log" of those 5,000 tests through the window's
+// menu command: reading, storing, grouping, the list and the first test's details.
 
 #include "DumpBuilder.h"
 #include "app/Main.h"
@@ -9,6 +10,7 @@
 #include "store/DM1.h"
 #include "views/ResultList.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -33,12 +35,13 @@ struct Loaded {
         o.debugging = false;
         o.systemPorts = [] { return QStringList(); };
         o.messageHandler = [](lx::MsgKind, const QString&, lx::MsgButtons) { return lx::MsgAnswer::Ok; };
+        o.openLogHandler = [this](const QString&) { return log; };
         window = std::make_unique<lx::app::MainWindow>(o);
         controller = std::make_unique<lx::control::SessionController>(*window, window->clock());
         window->setController(controller.get());
         window->show();
         window->deferredStartUp();
-        const QString log = dir.filePath(QStringLiteral("day.csv"));
+        log = dir.filePath(QStringLiteral("day.csv"));
         QFile f(log);
         f.open(QIODevice::WriteOnly);
         f.write(lx::sample::DumpBuilder::Realistic(kTests, 7).log());
@@ -46,6 +49,7 @@ struct Loaded {
         controller->openLog(log);
     }
     QTableView* list() const { return window->findChild<QTableView*>(QStringLiteral("resultsView")); }
+    QString log;  // the results log of the 5,000 tests
 };
 
 Loaded& Window()
@@ -91,6 +95,18 @@ void BM_HeaderClick(benchmark::State& state)
     state.counters["rows"] = double(Window().list()->model()->rowCount());
 }
 BENCHMARK(BM_HeaderClick)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// "Open Log" of the 5,000 tests, as the menu command runs it.
+void BM_OpenLogThroughWindow(benchmark::State& state)
+{
+    QAction* openLog = Window().window->findChild<QAction*>(QStringLiteral("openLogAction"));
+    for (auto _ : state) {
+        openLog->trigger();
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = double(Window().list()->model()->rowCount());
+}
+BENCHMARK(BM_OpenLogThroughWindow)->Unit(benchmark::kMillisecond);
 
 // The list's rows alone: the query and the texts of its cells.
 void BM_ListRows(benchmark::State& state)

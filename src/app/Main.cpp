@@ -3,8 +3,10 @@
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/ElidedLabel.h"
+#include "app/HeaderFit.h"
 #include "app/OpenCommands.h"
 #include "app/Platform.h"
+#include "app/ResultsPage.h"
 #include "app/Settings.h"
 #include "app/Styles.h"
 #include "app/WindowPlacement.h"
@@ -15,9 +17,6 @@
 #include "core/Errors.h"
 #include "core/Text.h"
 #include "store/DM1.h"
-#include "views/ResultDetails.h"
-#include "views/ResultList.h"
-#include "views/ResultListModel.h"
 #include "views/ThresholdModel.h"
 
 #include <QAction>
@@ -29,12 +28,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -51,7 +48,6 @@ namespace lx::app {
 namespace {
 
 const int kDesignedPanelWidths[4] = {160, 160, 160, 50};
-const int kDesignedColumnWidths[views::kResultColumns] = {100, 80, 60, 110, 41, 75, 239};
 constexpr int kSummaryShownMs = 10000;
 
 QString Caption() { return QStringLiteral("Lintrex Reporter"); }
@@ -104,7 +100,10 @@ MainWindow::MainWindow(MainOptions options, QWidget* parent)
     buildMenus();
     buildPages();
     buildStatusBar();
-    resize(717, 595);  // client area, centred on the screen for the first showing
+    // The client area of a first run, centred on the screen: wide enough for every column of
+    // the results list.
+    ensurePolished();  // measured in the style it will be shown in
+    resize(std::max(717, m_pages->sizeHint().width()), 595);
     const QRect centred = CentredPlacement(*this);
     PlaceWindow(*this, centred.topLeft(), centred.size());
 
@@ -129,12 +128,14 @@ void MainWindow::setController(control::SessionController* controller)
 {
     using control::SessionController;
     m_controller = controller;
+    m_resultsPage->setController(controller);
     store::TdmMain& dm = m_controller->store();
     m_thresholdModel = new views::ThresholdModel(dm.tblThresholds, this);
     m_thresholdsView->setModel(m_thresholdModel);
-    const int widths[5] = {255, 65, 65, 64, 64};
+    const QList<int> widths = {255, 65, 65, 64, 64};
     for (int c = 0; c < 5; ++c)
         m_thresholdsView->setColumnWidth(c, widths[c]);
+    new HeaderMinimums(*m_thresholdsView, widths);  // the designed widths are minimums
     dm.tblThresholds.setChangeListener([this] { m_thresholdModel->refresh(); });
 
     connect(m_controller, &SessionController::portClosed, this, &MainWindow::portClosed);
@@ -254,62 +255,9 @@ void MainWindow::buildPages()
     setCentralWidget(m_pages);
 
     // "Test Results": the list, its caption, the details caption and pane.
-    auto* resultsPage = new QWidget;
-    auto* v = new QVBoxLayout(resultsPage);
-    m_resultListCaption = new QLabel(QStringLiteral("Saved Test Results"));
-    m_resultListCaption->setObjectName(QStringLiteral("resultListCaption"));
-    m_resultsModel = new views::ResultListModel(this);
-    m_resultsView = new QTableView;
-    m_resultsView->setObjectName(QStringLiteral("resultsView"));
-    m_resultsView->setModel(m_resultsModel);
-    m_resultsView->verticalHeader()->hide();
-    m_resultsView->verticalHeader()->setDefaultSectionSize(22);
-    QHeaderView* header = m_resultsView->horizontalHeader();
-    header->setFixedHeight(34);
-    header->setSectionsClickable(true);
-    header->setStretchLastSection(true);
-    QFont headerFont = header->font();
-    headerFont.setBold(true);
-    header->setFont(headerFont);
-    m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_resultsView->setWordWrap(false);
-    for (int c = 0; c < views::kResultColumns; ++c)
-        m_resultsView->setColumnWidth(c, kDesignedColumnWidths[c]);
-    connect(header, &QHeaderView::sectionClicked, this,
-            [this](int column) { Guarded([this, column] { resultsCellClicked(0, column); }); });
-    connect(m_resultsView, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        Guarded([this, index] { resultsCellClicked(index.row() + 1, index.column()); });
-    });
-    connect(m_resultsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current, const QModelIndex& previous) {
-                if (current.isValid() && current.row() != previous.row())
-                    Guarded([this, row = current.row() + 1] { resultsRowChanged(row); });
-            });
-    m_detailsCaption = new QLabel(QStringLiteral("Test Results"));
-    m_detailsCaption->setObjectName(QStringLiteral("detailsCaption"));
-    m_detailsPane = new QPlainTextEdit;
-    m_detailsPane->setObjectName(QStringLiteral("detailsPane"));
-    m_detailsPane->setReadOnly(true);
-    m_detailsPane->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QFont fixed(QStringLiteral("Lucida Console"));
-    fixed.setStyleHint(QFont::Monospace);
-    fixed.setFixedPitch(true);
-    if (!QFontInfo(fixed).fixedPitch())
-        fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(13);
-    m_detailsPane->setFont(fixed);
-    for (QLabel* l : {m_resultListCaption, m_detailsCaption}) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    v->addWidget(m_resultListCaption);
-    v->addWidget(m_resultsView, 3);
-    v->addWidget(m_detailsCaption);
-    v->addWidget(m_detailsPane, 2);
-    m_pages->addTab(resultsPage, QStringLiteral("Test Results"));
+    m_resultsPage = new ResultsPage;
+    m_resultsPage->setObjectName(QStringLiteral("resultsPage"));
+    m_pages->addTab(m_resultsPage, QStringLiteral("Test Results"));
 
     // "Thresholds": the Threshold table as the table presents it.
     auto* thresholdsPage = new QWidget;
@@ -442,6 +390,8 @@ void MainWindow::deferredStartUp()
     styleTriggered(st.style);
 
     PlaceWindow(*this, QPoint(st.left, st.top), QSize(st.width, st.height));
+    if (m_settingsFile)
+        m_resultsPage->restoreLayout(ReadLayoutSettings(*m_settingsFile));
 
     m_controller->setDateFormat(st.dateFormat);
     m_ddmmAction->setChecked(st.dateFormat == u"d/M/yyyy");
@@ -479,6 +429,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         st.closeOnExport = m_closeOnExportAction->isChecked();
         try {
             WriteSettings(*m_settingsFile, st);
+            WriteLayoutSettings(*m_settingsFile, m_resultsPage->layoutSettings());
             m_settingsFile->save();
         } catch (const std::exception& ex) {
             showMessage(MsgKind::Error, DescribeException(ex));
@@ -606,7 +557,7 @@ void MainWindow::portItemTriggered(QAction* item)
     item->setChecked(true);
     if (!m_controller->openPort(PortDevice(*item)))
         return;  // told, and closed: the items are enabled and unchecked again
-    m_detailsCaption->setText(QStringLiteral("Test Results"));
+    m_resultsPage->restoreDetailsCaption();
     const bool open = m_controller->portOpen();
     setCommandEnabled(Command::GetResults, open);
     setCommandEnabled(Command::GetThresholds, m_pages->isTabVisible(1));
@@ -630,7 +581,7 @@ void MainWindow::portClosed()
         a->setChecked(false);
         a->setEnabled(true);
     }
-    m_resultListCaption->setText(QStringLiteral("Saved Test Results"));
+    m_resultsPage->restoreListCaption();
 }
 
 void MainWindow::getResultsTriggered() { m_controller->getResults(); }
@@ -782,67 +733,14 @@ void MainWindow::applyCommandState(Command cmd)
 // ---------------------------------------------------------------------------------------
 // The results list and the details pane
 
-void MainWindow::clearResultList() { m_resultsModel->clearCells(); }
+void MainWindow::clearResultList() { m_resultsPage->clearResultList(); }
 
-void MainWindow::resetResultList() { m_resultsModel->reset(); }
+void MainWindow::resetResultList() { m_resultsPage->resetResultList(); }
 
-void MainWindow::clearResultDetails() { m_detailsPane->clear(); }
+void MainWindow::clearResultDetails() { m_resultsPage->clearResultDetails(); }
 
-void MainWindow::setResultDetails(const QStringList& lines) { m_detailsPane->setPlainText(lines.join(u'\n')); }
+void MainWindow::setResultDetails(const QStringList& lines) { m_resultsPage->setResultDetails(lines); }
 
-void MainWindow::loadResultList(int column)
-{
-    Session& s = m_controller->session();
-    const int count = views::LoadResultList(*m_resultsModel, m_controller->store(), column, s.sortDir);
-    QHeaderView* header = m_resultsView->horizontalHeader();
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(column >= 0 && column < views::kResultColumns ? column : 0,
-                             s.sortDir == u"DESC" ? Qt::DescendingOrder : Qt::AscendingOrder);
-    m_resultListCaption->setText(views::ResultListCaption(count));
-    fitResultColumns();
-    showResultRow(1);
-}
-
-void MainWindow::fitResultColumns()
-{
-    // Each column as wide as its widest text, header included, measured on the few longest
-    // texts of the column rather than on every cell.
-    const QFontMetrics cells(m_resultsView->font());
-    const int cellMargin = 2 * (m_resultsView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_resultsView) + 1) + 1;
-    QHeaderView* header = m_resultsView->horizontalHeader();
-    for (int c = 0; c < views::kResultColumns; ++c) {
-        int width = header->sectionSizeHint(c);
-        for (const QString& text : m_resultsModel->longestTexts(c))
-            width = std::max(width, cells.horizontalAdvance(text) + cellMargin);
-        m_resultsView->setColumnWidth(c, width);
-    }
-}
-
-void MainWindow::resultsCellClicked(int row, int column)
-{
-    if (m_resultsModel->isEmptyList())
-        return;
-    views::UpdateSortState(m_controller->session(), column);
-    if (row == 0)
-        loadResultList(column);
-    else
-        showResultRow(row);
-}
-
-void MainWindow::resultsRowChanged(int row)
-{
-    // Moving through the list shows the details only while the port is open; otherwise they
-    // change only through clicks.
-    if (m_controller->portOpen())
-        showResultRow(row);
-}
-
-void MainWindow::showResultRow(int row)
-{
-    const views::ResultRowView shown =
-        views::ShowResultRow(m_controller->store(), *m_resultsModel, row, m_detailsCaption->text());
-    m_detailsCaption->setText(shown.caption);
-    setResultDetails(shown.lines);
-}
+void MainWindow::loadResultList(int column) { m_resultsPage->loadResultList(column); }
 
 }  // namespace lx::app

@@ -27,7 +27,6 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QShortcut;
 class QTabWidget;
@@ -41,7 +40,6 @@ enum class Operation;
 enum class Outcome;
 }  // namespace control
 namespace views {
-class ResultListModel;
 class ThresholdModel;
 }  // namespace views
 }  // namespace lx
@@ -49,6 +47,7 @@ class ThresholdModel;
 namespace lx::app {
 
 class ElidedLabel;
+class ResultsPage;
 class TfrmAbout;
 class WorkFolder;
 
@@ -151,12 +150,6 @@ private:
     void cancelTriggered();
     void openFolderTriggered();
 
-    // The results list.
-    void resultsCellClicked(int row, int column);  // row 0 is the header row
-    void resultsRowChanged(int row);               // data rows count from 1
-    void showResultRow(int row);
-    void fitResultColumns();
-
     // The controller.
     void awaitingChanged(Awaiting awaiting);
     void progressReported(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedMs);
@@ -183,11 +176,7 @@ private:
     QActionGroup* m_portGroup;
     QActionGroup* m_styleGroup;
     QTabWidget* m_pages;
-    QLabel* m_resultListCaption;
-    QTableView* m_resultsView;
-    views::ResultListModel* m_resultsModel;
-    QLabel* m_detailsCaption;
-    QPlainTextEdit* m_detailsPane;
+    ResultsPage* m_resultsPage;
     QTableView* m_thresholdsView;
     views::ThresholdModel* m_thresholdModel = nullptr;
     QLabel* m_statusPanels[4];

@@ -48,6 +48,52 @@ void WriteSettings(IniFile& ini, const ReporterSettings& s)
     ini.writeBool(kSection, QStringLiteral("Close on Export"), s.closeOnExport);
 }
 
+namespace {
+
+// "318,212": whole numbers of a count, each at least `least`; anything else gives an empty list.
+QList<int> ReadNumbers(const IniFile& ini, const QString& key, qsizetype count, int least)
+{
+    const QStringList parts = ini.readString(kLayoutSection, key, QString()).split(u',');
+    QList<int> numbers;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        if (!ok || n < least)
+            return {};
+        numbers << n;
+    }
+    return numbers.size() == count ? numbers : QList<int>();
+}
+
+void WriteNumbers(IniFile& ini, const QString& key, const QList<int>& numbers)
+{
+    if (numbers.isEmpty())
+        return;
+    QStringList parts;
+    for (const int n : numbers)
+        parts << QString::number(n);
+    ini.writeString(kLayoutSection, key, parts.join(u','));
+}
+
+const QString kSplitterKey = QStringLiteral("Results Splitter");
+const QString kColumnsKey = QStringLiteral("Results Column Widths");
+
+}  // namespace
+
+LayoutSettings ReadLayoutSettings(const IniFile& ini)
+{
+    LayoutSettings s;
+    s.resultsSplitter = ReadNumbers(ini, kSplitterKey, 2, 1);
+    s.resultsColumnWidths = ReadNumbers(ini, kColumnsKey, 7, 0);
+    return s;
+}
+
+void WriteLayoutSettings(IniFile& ini, const LayoutSettings& s)
+{
+    WriteNumbers(ini, kSplitterKey, s.resultsSplitter);
+    WriteNumbers(ini, kColumnsKey, s.resultsColumnWidths);
+}
+
 ReporterSettings LoadSettings(IniFile& ini, const QRect& centred)
 {
     if (!ini.exists()) {

@@ -1,10 +1,11 @@
 #pragma once
-// The settings file "LXR.ini": section "Reporter" with eight keys, read once at start-up and
-// written back once at close.
+// The settings file "LXR.ini": section "Reporter" with eight keys, and section "Layout" with
+// the layout of the "Test Results" page; read once at start-up and written back once at close.
 
 #include "app/IniFile.h"
 #include "core/UserInterface.h"
 
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -44,6 +45,25 @@ void WriteSettings(IniFile& ini, const ReporterSettings& s);
 // window placed at centred; the read defaults of "Left" and "Top" are centred's corner too.
 // Throws LxError naming the file when it cannot be read, or is missing and cannot be written.
 ReporterSettings LoadSettings(IniFile& ini, const QRect& centred);
+
+// Section "Layout": how the "Test Results" page was laid out at the last close.
+//
+//     [Layout]
+//     Results Splitter=318,212                  heights of the list and of the details, pixels
+//     Results Column Widths=0,150,0,0,0,0,0     a width the user chose; 0: fitted to its texts
+inline const QString kLayoutSection = QStringLiteral("Layout");
+
+struct LayoutSettings {
+    QList<int> resultsSplitter;      // empty: the designed split
+    QList<int> resultsColumnWidths;  // empty: every column fitted
+};
+
+// Reads the section; a key that is missing, or does not hold whole numbers of the right count
+// (two heights above 0; seven widths of 0 or more), reads as empty.
+LayoutSettings ReadLayoutSettings(const IniFile& ini);
+// Sets the section's keys in the file object; an empty list is not written. Nothing is written
+// to disk.
+void WriteLayoutSettings(IniFile& ini, const LayoutSettings& s);
 
 class WorkFolder;
 

@@ -590,4 +590,20 @@ QString ActiveStyleName()
     return Active();
 }
 
+QColor FailureTextColour(const QPalette& palette)
+{
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const QColor alternate = palette.color(QPalette::Active, QPalette::AlternateBase);
+    const bool darkRows = base.lightnessF() < 0.5;
+    // A strong red moved away from the rows' lightness, a step at a time, until it reads.
+    constexpr double kMinimumContrast = 4.5;
+    for (int step = 0; step <= 20; ++step) {
+        const double lightness = darkRows ? 0.62 + 0.018 * step : 0.42 - 0.02 * step;
+        const QColor red = QColor::fromHslF(0.0, 0.75, lightness);
+        if (ContrastRatio(red, base) >= kMinimumContrast && ContrastRatio(red, alternate) >= kMinimumContrast)
+            return red;
+    }
+    return palette.color(QPalette::Active, QPalette::Text);
+}
+
 }  // namespace lx::app

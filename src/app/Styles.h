@@ -30,4 +30,9 @@ bool ApplyStyle(QApplication& app, const QString& name);
 // The canonical name of the style applied last; empty before the first ApplyStyle.
 QString ActiveStyleName();
 
+// The text colour that marks a failed test on rows of the palette's Base and AlternateBase
+// colours: a red that reads at 4.5:1 or more against both, dark on light rows, light on dark
+// ones. Where no red does, the palette's Text.
+QColor FailureTextColour(const QPalette& palette);
+
 }  // namespace lx::app

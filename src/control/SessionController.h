@@ -86,6 +86,7 @@ public:
     Session& session() { return m_s; }
     const Session& session() const { return m_s; }
     store::TdmMain& store() { return *m_dm; }
+    ResultIntake& intake() { return *m_intake; }
     SerialLink& link() { return *m_link; }
     Awaiting awaiting() const { return m_awaiting; }
 

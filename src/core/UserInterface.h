@@ -39,8 +39,8 @@ public:
     virtual void setBusyCursor(bool busy) = 0;
     virtual void setCommandEnabled(Command cmd, bool enabled) = 0;
 
-    // The results list and the details pane. Clearing the list empties its cells and keeps
-    // its rows; resetting it leaves the header and one empty row.
+    // The results list and the details pane. Clearing and resetting the list both leave the
+    // header alone, without rows.
     virtual void clearResultList() = 0;
     virtual void resetResultList() = 0;
     virtual void clearResultDetails() = 0;

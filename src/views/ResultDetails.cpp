@@ -26,7 +26,37 @@ QString DetailsCaption(const QString& testType, const QString& current)
         return QStringLiteral("DSL Test Results");
     if (testType == u"VF-AT")
         return QStringLiteral("VF-Auto Test Results");
-    return current;
+    if (testType.isEmpty())
+        return current;
+    return testType + QStringLiteral(" Test Results");
+}
+
+bool ShowsMeasurementLines(const QString& testType)
+{
+    // The POTS, VF and DSL parsers store every reading in a column of its own.
+    return testType != u"POTS" && testType != u"DSL" && testType != u"VF-AT";
+}
+
+QString MeasurementLine(QStringView line)
+{
+    const QStringView text = TrimView(line);
+    const QStringView reading = text.startsWith(u'*') ? text.mid(1) : text;
+    // An AC voltage in brackets belongs to the DC reading on the line above: it goes under
+    // that reading's value.
+    if (reading.startsWith(u'['))
+        return PadText(QString(), 2, kLabelWidth) + text.toString();
+    qsizetype labelEnd = text.indexOf(u": ");
+    qsizetype valueAt = labelEnd + 2;
+    if (labelEnd >= 0) {
+        ++labelEnd;  // the label keeps its colon
+    } else {
+        labelEnd = text.indexOf(u' ');
+        if (labelEnd < 0)
+            return text.toString();
+        valueAt = labelEnd;
+    }
+    const QString label = text.left(labelEnd).toString();
+    return PadText(label, 2, std::max<int>(kLabelWidth, int(label.size()) + 1)) + Trim(text.mid(valueAt));
 }
 
 QStringList ShowResultDetails(store::TdmMain& dm, const DetailsKey& key)
@@ -64,10 +94,18 @@ QStringList ShowResultDetails(store::TdmMain& dm, const ResultListModel& list, i
     return ShowResultDetails(dm, DetailsKey{r.cells[0], r.cells[1], r.cells[2], testType, r.rowId});
 }
 
-ResultRowView ShowResultRow(store::TdmMain& dm, const ResultListModel& list, int row, const QString& currentCaption)
+ResultRowView ShowResultRow(store::TdmMain& dm, const ResultListModel& list, int row, const QString& currentCaption,
+                            const MeasurementSource& measurements)
 {
     const QString testType = list.cell(row - 1, 3);
-    return {DetailsCaption(testType, currentCaption), ShowResultDetails(dm, list, row, testType)};
+    ResultRowView shown{DetailsCaption(testType, currentCaption), ShowResultDetails(dm, list, row, testType)};
+    const qint64 rowId = list.row(row - 1).rowId;
+    if (!shown.lines.isEmpty() && measurements && rowId > 0 && ShowsMeasurementLines(testType)) {
+        for (const QString& line : measurements(rowId))
+            if (!TrimView(line).isEmpty())
+                shown.lines << MeasurementLine(line);
+    }
+    return shown;
 }
 
 }  // namespace lx::views

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace lx::views {
 
@@ -21,8 +22,29 @@ inline constexpr int kLabelWidth = 29;
 QString PadText(QString text, int mode, int width);
 
 // The caption for a Test Type cell: "POTS Test Results", "DSL Test Results",
-// "VF-Auto Test Results"; any other type keeps the current caption.
+// "VF-Auto Test Results"; any other type names itself ("Volt Meter Test Results"), and an
+// empty one keeps the current caption.
 QString DetailsCaption(const QString& testType, const QString& current);
+
+// True for the tests that store no readings of their own (Volt Meter, Ohm Meter, Open Meter,
+// RFL, TDR, Tone, Spectral, Noise, and any name the parsers do not know): their details show
+// the lines the set sent after their identity.
+bool ShowsMeasurementLines(const QString& testType);
+
+// One line the set sent for a test (a rebuilt line: failure mark, then measurement) in the two
+// columns of the details:
+//
+//     "Tone: 712 Hz"       ->  "Tone:                        712 Hz"   split after ": "
+//     "*T-G  -0.94 VDC"    ->  "*T-G                         -0.94 VDC"  at the first blanks
+//     "[0.58 VAC]"         ->  29 blanks, then "[0.58 VAC]"   under the reading it belongs to
+//     "Job#4728"           ->  "Job#4728"                     cannot be split: whole
+//
+// A label of 29 characters or more keeps one blank before its value.
+QString MeasurementLine(QStringView line);
+
+// The lines the set sent for the test stored in a Results row (by its rowid), in the order
+// sent; empty when they are not known.
+using MeasurementSource = std::function<QStringList(qint64 rowId)>;
 
 // What identifies a list row's test: its cells, and its own row in the store.
 struct DetailsKey {
@@ -43,6 +65,8 @@ struct ResultRowView {
     QString caption;
     QStringList lines;
 };
-ResultRowView ShowResultRow(store::TdmMain& dm, const ResultListModel& list, int row, const QString& currentCaption);
+// For a test that shows its measurement lines, they follow its fields, from measurements.
+ResultRowView ShowResultRow(store::TdmMain& dm, const ResultListModel& list, int row, const QString& currentCaption,
+                            const MeasurementSource& measurements = {});
 
 }  // namespace lx::views

@@ -68,9 +68,12 @@ private:
 // numbers), kept once and shared by every cell that shows them.
 class SharedTexts {
 public:
+    // The text of a column; a null value (no text at all) gives an empty cell.
     QString take(const store::Statement& st, int column)
     {
         const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(st.handle(), column));
+        if (!text)
+            return {};
         const QStringView v(text, sqlite3_column_bytes16(st.handle(), column) / 2);
         QString& last = m_last[size_t(column) % m_last.size()];
         if (last == v)  // the row above often has the same
@@ -120,20 +123,20 @@ QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QStrin
         r.rowId = st.columnInt(0);
         for (int c = 0; c < kResultColumns; ++c) {
             const int at = c + 1;
-            const int type = st.columnType(at);
             QString& cell = r.cells[size_t(c)];
             if (c == 2) {
-                const qint64 pair = type == SQLITE_NULL ? 0 : st.columnInt(at);  // a whole number
+                const qint64 pair = st.columnInt(at);  // a whole number; 0 for a null
                 auto known = pairs.constFind(pair);
                 if (known == pairs.cend())
                     known = pairs.insert(pair, QString::number(pair));
                 cell = *known;
-            } else if (type == SQLITE_NULL) {
-                continue;
-            } else if (c == 6 && type != SQLITE_TEXT) {
-                cell = dates.text(FromSerial(st.columnDouble(at)));
             } else if (c == 6) {
-                cell = st.columnText(at);
+                // Only the test date needs its storage class: a number is a date-time.
+                const int type = st.columnType(at);
+                if (type == SQLITE_TEXT)
+                    cell = st.columnText(at);
+                else if (type != SQLITE_NULL)
+                    cell = dates.text(FromSerial(st.columnDouble(at)));
             } else {
                 cell = texts.take(st, at);
             }
@@ -158,6 +161,13 @@ QString ResultListCaption(int count)
     if (count == 1)
         return QStringLiteral("1 Saved Test Result");
     return QString::number(count) + QStringLiteral(" Saved Test Results");
+}
+
+QString ResultListCaption(int shown, int count)
+{
+    if (count == 0)
+        return ResultListCaption(0);
+    return QStringLiteral("%1 of %2 Saved Test Result%3").arg(shown).arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
 void UpdateSortState(Session& s, int column)

@@ -31,12 +31,15 @@ QString ResultListSql(int column, const QString& sortDir);
 // column as its text. Equal texts share one string. expected: room to make beforehand.
 QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QString& sortDir, qsizetype expected = 0);
 
-// Reruns the list query for the column and fills the list with its rows; an empty result
-// leaves the list's rows as they were. Returns the number of tests found.
+// Reruns the list query for the column and fills the list with its rows (none for an empty
+// result). Returns the number of tests found.
 int LoadResultList(ResultListModel& list, store::TdmMain& dm, int column, const QString& sortDir);
 
 // "No Test Results Found", "1 Saved Test Result", "n Saved Test Results".
 QString ResultListCaption(int count);
+// The same while a filter narrows the list: "12 of 25 Saved Test Results", "0 of 1 Saved Test
+// Result"; "No Test Results Found" when there are none.
+QString ResultListCaption(int shown, int count);
 
 // A click on any cell updates the sort state: another column sorts ascending by it; the same
 // column turns the direction over.

@@ -12,17 +12,36 @@ constexpr qsizetype kMostCandidates = 12;
 
 }  // namespace
 
-ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent), m_rows(1) {}
+ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int ResultListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 int ResultListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kResultColumns; }
 
+QString ResultListModel::ShownText(const ResultListRow& r, int column)
+{
+    return column == 4 && IsFailed(r) ? FailedMark() : r.cells[size_t(column)];
+}
+
 QVariant ResultListModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size() || index.column() >= kResultColumns)
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= kResultColumns)
         return {};
-    return m_rows[index.row()].cells[size_t(index.column())];
+    const ResultListRow& r = m_rows[index.row()];
+    if (role == Qt::DisplayRole)
+        return ShownText(r, index.column());
+    if (role == Qt::ForegroundRole && IsFailed(r))
+        return m_failedForeground;
+    return {};
+}
+
+void ResultListModel::setFailedForeground(const QVariant& colour)
+{
+    if (colour == m_failedForeground)
+        return;
+    m_failedForeground = colour;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, kResultColumns - 1), {Qt::ForegroundRole});
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -38,33 +57,10 @@ const ResultListRow& ResultListModel::row(int index) const
     return index >= 0 && index < m_rows.size() ? m_rows[index] : kEmpty;
 }
 
-bool ResultListModel::isEmptyList() const
-{
-    return m_rows.size() == 1 && m_rows[0].cells[0].isEmpty() && m_rows[0].cells[1].isEmpty();
-}
-
-void ResultListModel::clearCells()
-{
-    for (ResultListRow& r : m_rows)
-        r = ResultListRow();
-    for (QStringList& l : m_longest)
-        l.clear();
-    emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, kResultColumns - 1));
-}
-
-void ResultListModel::reset()
-{
-    beginResetModel();
-    m_rows = QList<ResultListRow>(1);
-    for (QStringList& l : m_longest)
-        l.clear();
-    endResetModel();
-}
+void ResultListModel::clear() { setRows({}); }
 
 void ResultListModel::setRows(QList<ResultListRow> rows)
 {
-    if (rows.isEmpty())
-        return;
     beginResetModel();
     m_rows = std::move(rows);
     findLongestTexts();
@@ -76,13 +72,13 @@ void ResultListModel::findLongestTexts()
     std::array<qsizetype, kResultColumns> longest{};
     for (const ResultListRow& r : std::as_const(m_rows))
         for (int c = 0; c < kResultColumns; ++c)
-            longest[size_t(c)] = std::max(longest[size_t(c)], r.cells[size_t(c)].size());
+            longest[size_t(c)] = std::max(longest[size_t(c)], c == 4 ? ShownText(r, c).size() : r.cells[size_t(c)].size());
     for (int c = 0; c < kResultColumns; ++c) {
         QStringList& found = m_longest[size_t(c)];
         found.clear();
         const qsizetype shortest = std::max<qsizetype>(longest[size_t(c)] - kLengthSlack, 1);
         for (const ResultListRow& r : std::as_const(m_rows)) {
-            const QString& text = r.cells[size_t(c)];
+            const QString text = c == 4 ? ShownText(r, c) : r.cells[size_t(c)];
             if (text.size() >= shortest && !found.contains(text)) {
                 found.append(text);
                 if (found.size() == kMostCandidates)

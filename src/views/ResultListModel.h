@@ -1,7 +1,8 @@
 #pragma once
 // The results list's model: the rows of the list query as texts, in the query's order, in
-// the seven columns of the list. Like the grid it replaces, it never holds fewer than one
-// row: an empty list is one row of empty cells below the header.
+// the seven columns of the list. An empty list has no rows at all: nothing below the header
+// can be chosen. A failed test stands out: its Failed cell shows a mark before the stored "Y",
+// and its row is drawn in the failure colour the view gives.
 
 #include "views/ResultList.h"
 
@@ -26,14 +27,21 @@ public:
     const ResultListRow& row(int index) const;
     QString cell(int index, int column) const { return row(index).cells[size_t(column)]; }
 
-    // True for the empty list: one row whose first two cells are empty.
-    bool isEmptyList() const;
+    // What the Failed cell of a failed test shows; the stored value stays "Y".
+    static QString FailedMark() { return QStringLiteral("\u2716 Y"); }
+    static bool IsFailed(const ResultListRow& r) { return r.cells[4] == u"Y"; }
+    // The text a cell shows.
+    static QString ShownText(const ResultListRow& r, int column);
 
-    // Empties every cell and keeps the rows.
-    void clearCells();
-    // The header and one empty row.
-    void reset();
-    // The rows of a load, in their order. No rows: the rows stay as they are.
+    // The text colour of failed rows (a QColor; invalid: the view's own).
+    void setFailedForeground(const QVariant& colour);
+
+    // True when the list shows no test.
+    bool isEmptyList() const { return m_rows.isEmpty(); }
+
+    // Empties the list: the header alone.
+    void clear();
+    // The rows of a load, in their order.
     void setRows(QList<ResultListRow> rows);
 
     // The texts of a column with the most characters (a few distinct ones, the longest
@@ -44,6 +52,7 @@ private:
     void findLongestTexts();
 
     QList<ResultListRow> m_rows;
+    QVariant m_failedForeground;
     std::array<QStringList, kResultColumns> m_longest;
 };
 

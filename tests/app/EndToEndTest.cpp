@@ -167,7 +167,7 @@ TEST_F(EndToEndTest, ConnectDownloadEraseReadThresholdsAndClose)
     EXPECT_FALSE(action("exportDataAction")->isEnabled());
     EXPECT_EQ(child<QTabWidget>("pages")->currentIndex(), 0);
     EXPECT_EQ(thresholds()->model()->rowCount(), 0);
-    EXPECT_EQ(listRows(), 1);
+    EXPECT_EQ(listRows(), 0);  // no blank row is left to choose
     EXPECT_EQ(label("resultListCaption")->text(), u"Saved Test Results");
     // The raw serial log of the connection, written at its close.
     const QStringList raw = files(u"RAW-*.log"_s);

@@ -334,10 +334,11 @@ TEST_F(MainWindowTest, DetailsFollowTheChosenRowAndItsKind)
     // The retest of pair 2 shows its own details, not the first test's.
     click(3, 1);
     EXPECT_TRUE(details().contains(u"Metallic Noise:              40 dBrnC"));
-    // A test of another kind keeps the caption and shows only what it stored.
+    // A test of another kind names itself and shows what it stored, then what the set sent.
     click(4, 1);
-    EXPECT_EQ(label("detailsCaption")->text(), u"POTS Test Results");
-    EXPECT_EQ(details().split(u'\n').size(), 5);
+    EXPECT_EQ(label("detailsCaption")->text(), u"Tone Test Results");
+    EXPECT_EQ(details().split(u'\n').size(), 6);
+    EXPECT_TRUE(details().endsWith(u"\nTone:                        577 Hz"));
 }
 
 TEST_F(MainWindowTest, ExportDataFollowsWhatALogLeaves)

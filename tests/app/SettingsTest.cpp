@@ -62,6 +62,37 @@ TEST_F(SettingsTest, FirstRunDefaultsAreWrittenInOrder)
     EXPECT_TRUE(s.closeOnExport);
 }
 
+TEST_F(SettingsTest, TheLayoutSectionReadsOnlyWholeLists)
+{
+    struct Case {
+        const char* splitter;
+        const char* columns;
+        QList<int> splitterRead;
+        QList<int> columnsRead;
+    };
+    const Case cases[] = {
+        {"318, 212", "0,150,0,0,0,0,0", {318, 212}, {0, 150, 0, 0, 0, 0, 0}},
+        {"318", "0,150,0,0,0,0", {}, {}},                 // too few
+        {"318,212,5", "0,150,0,0,0,0,0,0", {}, {}},       // too many
+        {"0,212", "0,-150,0,0,0,0,0", {}, {}},            // a height of 0, a width below 0
+        {"tall,212", "0,150,0,0,0,wide,0", {}, {}},       // not numbers
+        {"", "", {}, {}},
+    };
+    for (const Case& c : cases) {
+        writeText(QByteArray("[Reporter]\r\nLeft=1\r\n[Layout]\r\nResults Splitter=") + c.splitter
+                  + "\r\nResults Column Widths=" + c.columns + "\r\n");
+        const LayoutSettings s = ReadLayoutSettings(IniFile(path()));
+        EXPECT_EQ(s.resultsSplitter, c.splitterRead) << c.splitter;
+        EXPECT_EQ(s.resultsColumnWidths, c.columnsRead) << c.columns;
+    }
+    // Written in a section of its own; empty lists are left out.
+    writeText("[Reporter]\r\nLeft=1\r\n");
+    IniFile ini(path());
+    WriteLayoutSettings(ini, LayoutSettings{{300, 200}, {}});
+    ini.save();
+    EXPECT_EQ(readText(), QByteArray("[Reporter]\r\nLeft=1\r\n\r\n[Layout]\r\nResults Splitter=300,200\r\n"));
+}
+
 TEST_F(SettingsTest, MissingOrMalformedKeysGiveTheReadDefaults)
 {
     writeText("[Reporter]\r\n");

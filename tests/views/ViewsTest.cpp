@@ -1,6 +1,7 @@
 // The logic of the results list and the details pane.
 
 #include "support/StoreFixture.h"
+#include "views/BlockLineIndex.h"
 #include "views/ResultDetails.h"
 #include "views/ResultList.h"
 #include "views/ResultListModel.h"
@@ -25,10 +26,44 @@ TEST(Views, CaptionsFollowTheCountAndTheTestType)
     EXPECT_EQ(views::ResultListCaption(0), u"No Test Results Found");
     EXPECT_EQ(views::ResultListCaption(1), u"1 Saved Test Result");
     EXPECT_EQ(views::ResultListCaption(25), u"25 Saved Test Results");
+    EXPECT_EQ(views::ResultListCaption(12, 25), u"12 of 25 Saved Test Results");
+    EXPECT_EQ(views::ResultListCaption(0, 1), u"0 of 1 Saved Test Result");
+    EXPECT_EQ(views::ResultListCaption(0, 0), u"No Test Results Found");
     EXPECT_EQ(views::DetailsCaption(u"POTS"_s, u"x"_s), u"POTS Test Results");
     EXPECT_EQ(views::DetailsCaption(u"DSL"_s, u"x"_s), u"DSL Test Results");
     EXPECT_EQ(views::DetailsCaption(u"VF-AT"_s, u"x"_s), u"VF-Auto Test Results");
-    EXPECT_EQ(views::DetailsCaption(u"pots"_s, u"DSL Test Results"_s), u"DSL Test Results");
+    // Any other kind names itself (the comparison is exact: "pots" is not "POTS"); a test
+    // without a name keeps the caption.
+    EXPECT_EQ(views::DetailsCaption(u"Volt Meter"_s, u"DSL Test Results"_s), u"Volt Meter Test Results");
+    EXPECT_EQ(views::DetailsCaption(u"pots"_s, u"DSL Test Results"_s), u"pots Test Results");
+    EXPECT_EQ(views::DetailsCaption(QString(), u"DSL Test Results"_s), u"DSL Test Results");
+}
+
+TEST(Views, MeasurementLinesTakeTheTwoColumns)
+{
+    struct Case {
+        const char16_t* sent;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"Tone: 712 Hz", u"Tone:                        712 Hz"},
+        {u"T-G  1.00 VDC", u"T-G                          1.00 VDC"},
+        {u"T-G -0.94 VDC", u"T-G                          -0.94 VDC"},
+        {u"*Nm: 28 dBrnC", u"*Nm:                         28 dBrnC"},  // the failure mark stays
+        {u"*R-G  331 KOHM", u"*R-G                         331 KOHM"},
+        {u"Tip-Ring: >999 MOHM", u"Tip-Ring:                    >999 MOHM"},
+        {u"Loop Ext. / REG: OK", u"Loop Ext. / REG:             OK"},  // blanks before the ": "
+        {u"Test Set: LX2E", u"Test Set:                    LX2E"},
+        {u"[0.58 VAC]", u"                             [0.58 VAC]"},
+        {u"*[0.58 VAC]", u"                             *[0.58 VAC]"},
+        {u"Job#4728", u"Job#4728"},                    // nothing to split at: whole
+        {u"Event Open", u"Event                        Open"},  // one blank splits too
+        {u"  Peak: 196 KHz ", u"Peak:                        196 KHz"},
+        {u"Tone:", u"Tone:"},                          // a colon without a blank after it
+        {u"A label of thirty characters: 5", u"A label of thirty characters: 5"},  // one blank at least
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(views::MeasurementLine(QStringView(c.sent)), QString::fromUtf16(c.shown)) << QString::fromUtf16(c.sent).toStdString();
 }
 
 TEST(Views, SortStateFollowsClicks)
@@ -109,14 +144,81 @@ TEST_F(ViewsStoreTest, DetailsListEveryStoredFieldOfTheChosenTest)
     EXPECT_TRUE(views::ShowResultDetails(*dm, key).isEmpty());
 }
 
-TEST_F(ViewsStoreTest, TheListKeepsItsRowsAsTheGridDid)
+TEST_F(ViewsStoreTest, OtherTestsShowTheLinesTheSetSent)
+{
+    openLog("h\r\n"
+            "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Volt Meter, , Test Set: LX2E\r\n"
+            "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, , , Serial Number: 0012345\r\n"
+            "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, , , T-G  -0.94 VDC\r\n"
+            "WC:N Ca:1 Pr:2, 1/14/2015, 8:01 AM, POTS Auto, , Nm: 11 dBrnC\r\n"
+            "WC:N Ca:1 Pr:3, 1/14/2015, 8:02 AM, Noise, , Test Set: LX2E\r\n"
+            "WC:N Ca:1 Pr:3, 1/14/2015, 8:02 AM, , *, Nm: 38 dBrnC\r\n");
+    views::ResultListModel list;
+    ASSERT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 3);
+    const views::MeasurementSource sent = [this](qint64 rowId) {
+        const int block = intake->TestNumOfResult(rowId);
+        return block < 0 ? QStringList() : dm->BlockLines(block);
+    };
+    const views::ResultRowView volts = views::ShowResultRow(*dm, list, 1, u"Test Results"_s, sent);
+    EXPECT_EQ(volts.caption, u"Volt Meter Test Results");
+    EXPECT_EQ(volts.lines, (QStringList{u"Test Date:                   1/14/2015 8:00:00 AM"_s,
+                                        u"Test Type:                   Volt Meter"_s,
+                                        u"Wire Center:                 N"_s, u"Cable:                       1"_s,
+                                        u"Pair:                        1"_s, u"Test Set:                    LX2E"_s,
+                                        u"Serial Number:               0012345"_s,
+                                        u"T-G                          -0.94 VDC"_s}));
+    // A POTS test stores its readings in fields of their own: nothing more is added.
+    const views::ResultRowView pots = views::ShowResultRow(*dm, list, 2, volts.caption, sent);
+    EXPECT_EQ(pots.caption, u"POTS Test Results");
+    EXPECT_FALSE(pots.lines.join(u'\n').contains(u"Nm:"));
+    const views::ResultRowView noise = views::ShowResultRow(*dm, list, 3, pots.caption, sent);
+    EXPECT_EQ(noise.caption, u"Noise Test Results");
+    EXPECT_EQ(noise.lines.mid(5), (QStringList{u"Test Set:                    LX2E"_s,
+                                               u"*Nm:                         38 dBrnC"_s}));
+    // Without a source, or for a row the grouping did not make, the fields alone.
+    EXPECT_EQ(views::ShowResultRow(*dm, list, 3, pots.caption).lines.size(), 5);
+    EXPECT_EQ(views::ShowResultRow(*dm, list, 3, pots.caption, [](qint64) { return QStringList(); }).lines.size(), 5);
+}
+
+TEST_F(ViewsStoreTest, TheBlockIndexReadsWhatTheBlockQueryReads)
+{
+    // Two groupings into DataLines without emptying it between them: blocks 1 and 2 of the
+    // second come after the first's, so each number has two runs of rows.
+    const QStringList first = {u"h"_s,
+                               u"WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , Tone: 577 Hz"_s,
+                               u"WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, , , Serial Number: 1"_s,
+                               u"WC:N Ca:1 Pr:2, 1/14/2015, 8:01 AM, Noise, *, Nm: 40 dBrnC"_s};
+    const QStringList second = {u"h"_s,
+                                u"WC:S Ca:2 Pr:3, 1/14/2015, 9:00 AM, Volt Meter, , T-G  1.00 VDC"_s,
+                                u"WC:S Ca:2 Pr:4, 1/14/2015, 9:01 AM, Open Meter, , Tip: 5581 ft"_s,
+                                u"WC:S Ca:2 Pr:4, 1/14/2015, 9:01 AM, , , Ring: 5563 ft"_s};
+    Refill();
+    setBuffer(first);
+    intake->ProcessResultLines();
+    views::BlockLineIndex index(*dm);
+    EXPECT_EQ(index.blockLines(1), (QStringList{u"Tone: 577 Hz"_s, u"Serial Number: 1"_s}));
+    setBuffer(second);
+    intake->ProcessResultLines();
+    index.invalidate();
+    for (int block = 0; block <= 3; ++block)
+        EXPECT_EQ(index.blockLines(block), dm->BlockLines(block)) << block;
+    EXPECT_EQ(index.blockLines(2), (QStringList{u"*Nm: 40 dBrnC"_s, u"Tip: 5581 ft"_s, u"Ring: 5563 ft"_s}));
+    EXPECT_TRUE(index.blockLines(7).isEmpty());
+    // A new intake, told: the lines are the new ones.
+    openLog("h\r\nWC:W Ca:3 Pr:5, 1/14/2015, 10:00 AM, Spectral, , Peak: 196 KHz\r\n");
+    index.invalidate();
+    EXPECT_EQ(index.blockLines(1), QStringList{u"Peak: 196 KHz"_s});
+    EXPECT_TRUE(index.blockLines(2).isEmpty());
+}
+
+TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
 {
     openLog("h\r\n"
             "WC:B Ca:10 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n"
             "WC:A Ca:9 Pr:10, 1/14/2015, 12:00 AM, Tone, , a\r\n"
             "WC:CENTRAL Ca:9 Pr:2, 1/15/2015, 8:30:15 PM, Tone, , a\r\n");
     views::ResultListModel list;
-    EXPECT_EQ(list.rowCount(), 1);  // the header and one empty row
+    EXPECT_EQ(list.rowCount(), 0);  // the header alone
     EXPECT_TRUE(list.isEmptyList());
     EXPECT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 3);
     ASSERT_EQ(list.rowCount(), 3);
@@ -128,13 +230,12 @@ TEST_F(ViewsStoreTest, TheListKeepsItsRowsAsTheGridDid)
     EXPECT_EQ(list.longestTexts(0), QStringList{u"CENTRAL"_s});
     EXPECT_EQ(list.longestTexts(6), (QStringList{u"1/14/2015 8:00:00 AM"_s, u"1/15/2015 8:30:15 PM"_s}));
 
-    list.clearCells();  // the cells empty, the rows stay
-    EXPECT_EQ(list.rowCount(), 3);
-    EXPECT_EQ(list.cell(2, 0), QString());
-    Refill();
-    EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 0);  // nothing found: the rows stay
-    EXPECT_EQ(list.rowCount(), 3);
-    list.reset();
-    EXPECT_EQ(list.rowCount(), 1);
+    list.clear();
+    EXPECT_EQ(list.rowCount(), 0);
     EXPECT_TRUE(list.isEmptyList());
+    EXPECT_TRUE(list.longestTexts(0).isEmpty());
+    EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 3);
+    Refill();
+    EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 0);  // nothing found: no rows either
+    EXPECT_EQ(list.rowCount(), 0);
 }
