@@ -101,7 +101,7 @@ quint16 Exporter::cellXf(const CellLayout& layout, quint16 effectiveXf, xls::Ent
 
 // The width a cell needs for what it shows: a plain number in its shortest form ("0070" as
 // 70); a percent, a currency amount or a date-time as it was typed.
-int Exporter::widthOf(const QString& text, TypedText& typed, bool bold) const
+int Exporter::widthOf(QStringView text, TypedText& typed, bool bold) const
 {
     int& width = typed.width[bold ? 1 : 0];
     if (width >= 0)
@@ -110,9 +110,9 @@ int Exporter::widthOf(const QString& text, TypedText& typed, bool bold) const
     switch (e.kind) {
     case xls::TypedValue::Number:
         width = e.format == xls::EntryFormat::Keep ? xls::EstimateNumberWidth(e.number, -1, bold)
-                                                   : xls::EstimateTextWidth(QStringView(text).trimmed(), bold);
+                                                   : xls::EstimateTextWidth(text.trimmed(), bold);
         break;
-    case xls::TypedValue::DateTime: width = xls::EstimateTextWidth(QStringView(text).trimmed(), bold); break;
+    case xls::TypedValue::DateTime: width = xls::EstimateTextWidth(text.trimmed(), bold); break;
     case xls::TypedValue::Boolean: width = xls::EstimateTextWidth(e.boolean ? u"TRUE" : u"FALSE", bold); break;
     case xls::TypedValue::Text: width = xls::EstimateTextWidth(text, bold); break;
     }
@@ -125,7 +125,7 @@ void Exporter::PutExportCell(int sheetNo, int row, int column, const QString& te
     PutTypedCell(sheetNo, row, column, text, typed);
 }
 
-void Exporter::PutTypedCell(int sheetNo, int row, int column, const QString& text, TypedText& typed)
+void Exporter::PutTypedCell(int sheetNo, int row, int column, QStringView text, TypedText& typed)
 {
     xls::Sheet& s = sheet(sheetNo);
     if (!m_selected) {
@@ -201,7 +201,6 @@ ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords)
     store::Query& q = dm.qryExport;
     if (!q.active())
         q.open();
-    q.first();
     const int F = q.fieldCount();
 
     for (int k = 1; k <= F; ++k) {
@@ -209,15 +208,17 @@ ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords)
         ex.PutExportCell(1, 1, k, label);
         ex.PutExportCell(2, k, 1, label);
     }
+    // Each value is read once, as text, straight from the view's statement.
+    store::ValueTextReader texts(dm.dbMain.formatSettings());
     int n = 1;
-    for (; !q.eof(); q.next(), ++n) {
+    for (q.firstUnread(); !q.eof(); q.nextUnread(), ++n) {
         if (n > maxRecords) {
             ++counts.leftOut;
             continue;
         }
         for (int k = 1; k <= F; ++k) {
             // Typed once for both sheets.
-            const QString text = q.asText(k - 1);
+            const QStringView text = q.fieldText(k - 1, texts);
             Exporter::TypedText typed = ex.Type(text);
             ex.PutTypedCell(1, n + 1, k, text, typed);
             if (n <= kPivotLimit)

@@ -53,9 +53,9 @@ public:
         xls::Entry entry;
         int width[2] = {-1, -1};  // regular, bold; -1 until known
     };
-    TypedText Type(const QString& text) const { return TypedText{m_reader.read(text)}; }
+    TypedText Type(QStringView text) const { return TypedText{m_reader.read(text)}; }
     // PutExportCell with a text already typed by Type().
-    void PutTypedCell(int sheet, int row, int column, const QString& text, TypedText& typed);
+    void PutTypedCell(int sheet, int row, int column, QStringView text, TypedText& typed);
 
     // Fits the widths of columns first..last (from 1) of the active sheet to their contents
     // times the factor.
@@ -78,7 +78,7 @@ public:
 private:
     xls::Sheet& sheet(int n);
     quint16 cellXf(const CellLayout& layout, quint16 effectiveXf, xls::EntryFormat format);
-    int widthOf(const QString& text, TypedText& typed, bool bold) const;
+    int widthOf(QStringView text, TypedText& typed, bool bold) const;
 
     xls::TypedEntryReader m_reader;
     xls::Workbook m_book;

@@ -66,7 +66,7 @@ public:
     // Cells. The setters throw XlsError for an address outside 65536 x 256 or a text longer
     // than 32767 characters; a cell set again is replaced.
     void setCell(int row, int col, const Cell& cell);
-    void setText(int row, int col, const QString& text, quint16 xf = Cell::kDefaultXf);
+    void setText(int row, int col, QStringView text, quint16 xf = Cell::kDefaultXf);
     void setNumber(int row, int col, double value, quint16 xf = Cell::kDefaultXf);
     void setBoolean(int row, int col, bool value, quint16 xf = Cell::kDefaultXf);
     void setBlank(int row, int col, quint16 xf = Cell::kDefaultXf);
@@ -135,7 +135,7 @@ private:
     template <class Select, class Change>
     void changeColumns(Select select, Change change);
     void place(int row, int col, StoredCell cell);
-    quint32 intern(const QString& text);
+    quint32 intern(QStringView text);
 
     QString m_name;
     quint8 m_visibility = kVisible;
@@ -144,7 +144,11 @@ private:
     std::vector<std::vector<StoredCell>> m_grid;  // by row, each in column order
     qsizetype m_cellCount = 0;
     QStringList m_texts;
-    QHash<QString, quint32> m_textIndex;
+    // Where each distinct text is, by its hash: open addressing over a power of two of slots,
+    // each 0 (free) or 1 + the text's index; a text's hash beside it. Looked up by a view, so
+    // that a text already kept costs no string.
+    std::vector<quint32> m_textSlots;
+    std::vector<quint32> m_textHashes;
     std::vector<double> m_numbers;  // those RK cannot hold
     std::map<quint16, RowInfo> m_rows;
     QList<ColumnInfo> m_columns;
