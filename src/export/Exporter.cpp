@@ -128,6 +128,12 @@ void Exporter::PutExportCell(int sheetNo, int row, int column, const QString& te
 void Exporter::PutTypedCell(int sheetNo, int row, int column, QStringView text, TypedText& typed)
 {
     xls::Sheet& s = sheet(sheetNo);
+    activate(s, sheetNo);
+    place(s, sheetNo, row - 1, column - 1, text, typed);
+}
+
+void Exporter::activate(xls::Sheet& s, int sheetNo)
+{
     if (!m_selected) {
         SelectSheet(sheetNo);
     } else if (sheetNo != m_active) {
@@ -137,8 +143,11 @@ void Exporter::PutTypedCell(int sheetNo, int row, int column, QStringView text, 
         s.view().selected = s.view().active = true;
         m_active = sheetNo;
     }
-    const int r = row - 1, c = column - 1;
-    const CellLayout layout = LayoutOf(sheetNo, row, column);
+}
+
+void Exporter::place(xls::Sheet& s, int sheetNo, int r, int c, QStringView text, TypedText& typed)
+{
+    const CellLayout layout = LayoutOf(sheetNo, r + 1, c + 1);
     // The cell's own format if it has one, else its row's or column's, else the default.
     const quint16 effective = s.effectiveXf(r, c);
     const xls::Entry& e = typed.entry;
@@ -208,22 +217,40 @@ ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords)
         ex.PutExportCell(1, 1, k, label);
         ex.PutExportCell(2, k, 1, label);
     }
-    // Each value is read once, as text, straight from the view's statement.
+    // Each value is read once, as text, straight from the view's statement, and typed once
+    // for both sheets; a text the same as the one above it in its column is not typed again.
+    // What the cells of a record do to the sheets' selection is settled once per record: it
+    // is what the last of them would leave.
     store::ValueTextReader texts(dm.dbMain.formatSettings());
+    struct Column {
+        std::u16string text;  // the text last typed in this column
+        bool typed = false;
+        Exporter::TypedText entry;
+    };
+    std::vector<Column> columns(std::size_t(std::max(F, 0)));
+    xls::Sheet& results = ex.sheet(1);
+    xls::Sheet& pivoted = ex.sheet(2);
     int n = 1;
     for (q.firstUnread(); !q.eof(); q.nextUnread(), ++n) {
         if (n > maxRecords) {
             ++counts.leftOut;
             continue;
         }
+        const bool pivot = n <= kPivotLimit;
         for (int k = 1; k <= F; ++k) {
-            // Typed once for both sheets.
             const QStringView text = q.fieldText(k - 1, texts);
-            Exporter::TypedText typed = ex.Type(text);
-            ex.PutTypedCell(1, n + 1, k, text, typed);
-            if (n <= kPivotLimit)
-                ex.PutTypedCell(2, k, n + 1, text, typed);
+            Column& column = columns[std::size_t(k - 1)];
+            if (!column.typed || QStringView(column.text) != text) {
+                column.entry = ex.Type(text);
+                column.text.assign(text.utf16(), text.utf16() + text.size());
+                column.typed = true;
+            }
+            ex.place(results, 1, n, k - 1, text, column.entry);
+            if (pivot)
+                ex.place(pivoted, 2, k - 1, n, text, column.entry);
         }
+        if (F > 0)
+            ex.activate(pivot ? pivoted : results, pivot ? 2 : 1);
         ++counts.records;
     }
 

@@ -28,6 +28,10 @@ inline constexpr int kMaxRecords = 65535;
 // Records on the "Pivoted" sheet: columns B to IV.
 inline constexpr int kPivotLimit = 255;
 
+class Exporter;
+struct ExportCounts;
+ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords);
+
 class Exporter {
 public:
     // Numbers, dates and times in the texts are read under this locale and short date format,
@@ -76,7 +80,13 @@ public:
     };
 
 private:
+    friend ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords);
+
     xls::Sheet& sheet(int n);
+    // Makes sheet n the active one, as PutTypedCell does before it writes into it.
+    void activate(xls::Sheet& s, int sheetNo);
+    // PutTypedCell once sheet `sheetNo` (s) is active; r and c count from 0.
+    void place(xls::Sheet& s, int sheetNo, int r, int c, QStringView text, TypedText& typed);
     quint16 cellXf(const CellLayout& layout, quint16 effectiveXf, xls::EntryFormat format);
     int widthOf(QStringView text, TypedText& typed, bool bold) const;
 

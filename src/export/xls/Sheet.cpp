@@ -63,7 +63,7 @@ void Sheet::setBlank(int row, int col, quint16 xf)
 }
 
 // Cells mostly arrive left to right, so a new cell usually goes at the end of its row.
-void Sheet::place(int row, int col, StoredCell cell)
+void Sheet::placeAnywhere(int row, int col, StoredCell cell)
 {
     if (!IsValidCell(row, col))
         CheckCellAddress(row, col);
@@ -276,7 +276,7 @@ void Sheet::freezePanes(int rows, int cols)
     m_view.pane = pane;
 }
 
-quint16 Sheet::effectiveXf(int row, int col) const
+quint16 Sheet::lookUpXf(int row, int col) const
 {
     if (const StoredCell* c = Find(rowCells(row), col))
         return c->xf;

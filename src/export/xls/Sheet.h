@@ -5,6 +5,7 @@
 #include "export/xls/Cell.h"
 #include "export/xls/ColumnInfo.h"
 #include "export/xls/KeptRecord.h"
+#include "export/xls/Limits.h"
 #include "export/xls/PageSetup.h"
 #include "export/xls/RowInfo.h"
 #include "export/xls/SheetDefaults.h"
@@ -120,7 +121,14 @@ public:
 
     // The XF that formats (row, col): the cell's own, else the row's, else the column's, else
     // the default XF 15.
-    quint16 effectiveXf(int row, int col) const;
+    quint16 effectiveXf(int row, int col) const
+    {
+        // The common question, for a sheet without row or column formats: a cell not yet written.
+        if (m_rows.empty() && m_columns.isEmpty()
+            && (row >= rowSpan() || m_grid[std::size_t(row)].empty() || m_grid[std::size_t(row)].back().col < col))
+            return Cell::kDefaultXf;
+        return lookUpXf(row, col);
+    }
     // Highest column / row holding a cell, -1 for an empty sheet.
     int lastUsedColumn() const;
     int lastUsedRow() const;
@@ -134,7 +142,22 @@ private:
     // Applies change(col, info) to the columns for which select(col) holds.
     template <class Select, class Change>
     void changeColumns(Select select, Change change);
-    void place(int row, int col, StoredCell cell);
+    quint16 lookUpXf(int row, int col) const;
+    void place(int row, int col, StoredCell cell)
+    {
+        // The common case: a cell right of the last one in a row that already holds cells.
+        if (row >= 0 && row < rowSpan() && col < kMaxColumns) {
+            std::vector<StoredCell>& cells = m_grid[std::size_t(row)];
+            if (!cells.empty() && int(cells.back().col) < col) {
+                cell.col = quint8(col);
+                cells.push_back(cell);
+                ++m_cellCount;
+                return;
+            }
+        }
+        placeAnywhere(row, col, cell);
+    }
+    void placeAnywhere(int row, int col, StoredCell cell);
     quint32 intern(QStringView text);
 
     QString m_name;
