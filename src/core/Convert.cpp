@@ -3,6 +3,7 @@
 #include "core/Errors.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -246,28 +247,36 @@ QTime StrToTime(QStringView s)
     return QTime(hour, m, sec, ms);
 }
 
+qsizetype FloatToChars(double v, const FormatSettings& fmt, char16_t* out)
+{
+    char buf[40];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    const char* end = r.ptr;
+    const char* e = std::find(static_cast<const char*>(buf), end, 'e');
+    char16_t* p = out;
+    for (const char* c = buf; c != e; ++c)
+        *p++ = *c == '.' ? fmt.decimalSeparator.unicode() : char16_t(*c);
+    if (e != end) {
+        // "1e-05" -> "1E-5", "1.5e+20" -> "1.5E20"
+        *p++ = u'E';
+        const char* x = e + 1;
+        if (x != end && (*x == '+' || *x == '-')) {
+            if (*x == '-')
+                *p++ = u'-';
+            ++x;
+        }
+        while (end - x > 1 && *x == '0')
+            ++x;
+        for (; x != end; ++x)
+            *p++ = char16_t(*x);
+    }
+    return p - out;
+}
+
 QString FloatToStr(double v, const FormatSettings& fmt)
 {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
-    std::string s(buf, r.ptr);
-    // "1e-05" -> "1E-5", "1.5e+20" -> "1.5E20"
-    if (const auto e = s.find('e'); e != std::string::npos) {
-        std::string mant = s.substr(0, e);
-        std::string exp = s.substr(e + 1);
-        bool neg = false;
-        if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
-            neg = exp[0] == '-';
-            exp.erase(0, 1);
-        }
-        while (exp.size() > 1 && exp[0] == '0')
-            exp.erase(0, 1);
-        s = mant + 'E' + (neg ? "-" : "") + exp;
-    }
-    QString out = QString::fromLatin1(s.data(), qsizetype(s.size()));
-    if (fmt.decimalSeparator != u'.')
-        out.replace(u'.', fmt.decimalSeparator);
-    return out;
+    char16_t buf[kFloatCharsMax];
+    return QString(reinterpret_cast<const QChar*>(buf), FloatToChars(v, fmt, buf));
 }
 
 QString DateToStr(const QDate& d, const FormatSettings& fmt)
@@ -289,6 +298,71 @@ QString DateTimeToStr(const DateTime& dt, const FormatSettings& fmt)
         s += TimeToStr(dt.time, fmt);
     }
     return s;
+}
+
+DateTimeTexts::DateTimeTexts(const FormatSettings& fmt)
+    : m_fmt(fmt), m_twelveHourClock(fmt.longTimeFormat == u"h:mm:ss AP"), m_lastDay(QDate().toJulianDay())
+{
+}
+
+const QString& DateTimeTexts::dayText(const QDate& d)
+{
+    // Invalid dates share one text too: DateToStr gives them all the same.
+    const qint64 day = d.toJulianDay();
+    if (m_lastText && day == m_lastDay)
+        return *m_lastText;
+    auto it = m_days.constFind(day);
+    if (it == m_days.cend())
+        it = m_days.insert(day, DateToStr(d, m_fmt));
+    m_lastDay = day;
+    m_lastText = &*it;  // QHash keeps its values in place until the next insertion
+    return *it;
+}
+
+void DateTimeTexts::appendTime(const QTime& t)
+{
+    if (!m_twelveHourClock || !t.isValid()) {
+        m_out += TimeToStr(t, m_fmt);
+        return;
+    }
+    // "h:mm:ss AP" by hand: "8:05:09 AM", "12:30:00 PM", "12:00:01 AM".
+    char16_t buf[16];
+    char16_t* p = buf;
+    const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    if (hour >= 10)
+        *p++ = char16_t(u'0' + hour / 10);
+    *p++ = char16_t(u'0' + hour % 10);
+    for (const int part : {t.minute(), t.second()}) {
+        *p++ = u':';
+        *p++ = char16_t(u'0' + part / 10);
+        *p++ = char16_t(u'0' + part % 10);
+    }
+    *p++ = u' ';
+    *p++ = t.hour() < 12 ? u'A' : u'P';
+    *p++ = u'M';
+    m_out.append(QStringView(buf, p - buf));
+}
+
+// The views below point into m_days (valid until its next insertion, which only a later call
+// makes) or into m_out, whose room is reused from call to call.
+QStringView DateTimeTexts::date(const QDate& d) { return dayText(d); }
+
+QStringView DateTimeTexts::time(const QTime& t)
+{
+    m_out.resize(0);
+    appendTime(t);
+    return m_out;
+}
+
+QStringView DateTimeTexts::dateTime(const DateTime& dt)
+{
+    const QString& day = dayText(dt.date);
+    if (dt.time == QTime(0, 0))
+        return day;
+    m_out.resize(0);
+    m_out.append(day).append(u' ');
+    appendTime(dt.time);
+    return m_out;
 }
 
 }  // namespace lx

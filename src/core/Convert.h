@@ -6,6 +6,7 @@
 #include "core/DateTime.h"
 #include "core/FormatSettings.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 
@@ -31,10 +32,39 @@ QTime StrToTime(QStringView s);
 // General decimal form with at most 15 significant digits, using the locale's decimal
 // separator: 0.58, -1.03, 1E-5, 1.5E20.
 QString FloatToStr(double v, const FormatSettings& fmt);
+// The same text written to out, which has room for kFloatCharsMax characters; returns its
+// length.
+inline constexpr int kFloatCharsMax = 40;
+qsizetype FloatToChars(double v, const FormatSettings& fmt, char16_t* out);
 
 QString DateToStr(const QDate& d, const FormatSettings& fmt);
 QString TimeToStr(const QTime& t, const FormatSettings& fmt);
 // The date, then one blank and the time unless the time of day is exactly midnight.
 QString DateTimeToStr(const DateTime& dt, const FormatSettings& fmt);
+
+// The texts of many dates, times and date-times, exactly as DateToStr, TimeToStr and
+// DateTimeToStr give them, for a reader of many rows (the export): each calendar day's text
+// is made once however many values share it, and a time in the long time format "h:mm:ss AP"
+// is written by hand rather than through Qt's format parser. The formats are those of `fmt`
+// when the object is made. A view it returns is valid until the next call.
+class DateTimeTexts {
+public:
+    explicit DateTimeTexts(const FormatSettings& fmt);
+
+    QStringView date(const QDate& d);
+    QStringView time(const QTime& t);
+    QStringView dateTime(const DateTime& dt);
+
+private:
+    const QString& dayText(const QDate& d);
+    void appendTime(const QTime& t);
+
+    FormatSettings m_fmt;
+    bool m_twelveHourClock;
+    qint64 m_lastDay;
+    const QString* m_lastText = nullptr;
+    QHash<qint64, QString> m_days;
+    QString m_out;
+};
 
 }  // namespace lx

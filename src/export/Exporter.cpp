@@ -101,7 +101,7 @@ quint16 Exporter::cellXf(const CellLayout& layout, quint16 effectiveXf, xls::Ent
 
 // The width a cell needs for what it shows: a plain number in its shortest form ("0070" as
 // 70); a percent, a currency amount or a date-time as it was typed.
-int Exporter::widthOf(const QString& text, TypedText& typed, bool bold) const
+int Exporter::widthOf(QStringView text, TypedText& typed, bool bold) const
 {
     int& width = typed.width[bold ? 1 : 0];
     if (width >= 0)
@@ -110,9 +110,9 @@ int Exporter::widthOf(const QString& text, TypedText& typed, bool bold) const
     switch (e.kind) {
     case xls::TypedValue::Number:
         width = e.format == xls::EntryFormat::Keep ? xls::EstimateNumberWidth(e.number, -1, bold)
-                                                   : xls::EstimateTextWidth(QStringView(text).trimmed(), bold);
+                                                   : xls::EstimateTextWidth(text.trimmed(), bold);
         break;
-    case xls::TypedValue::DateTime: width = xls::EstimateTextWidth(QStringView(text).trimmed(), bold); break;
+    case xls::TypedValue::DateTime: width = xls::EstimateTextWidth(text.trimmed(), bold); break;
     case xls::TypedValue::Boolean: width = xls::EstimateTextWidth(e.boolean ? u"TRUE" : u"FALSE", bold); break;
     case xls::TypedValue::Text: width = xls::EstimateTextWidth(text, bold); break;
     }
@@ -125,9 +125,15 @@ void Exporter::PutExportCell(int sheetNo, int row, int column, const QString& te
     PutTypedCell(sheetNo, row, column, text, typed);
 }
 
-void Exporter::PutTypedCell(int sheetNo, int row, int column, const QString& text, TypedText& typed)
+void Exporter::PutTypedCell(int sheetNo, int row, int column, QStringView text, TypedText& typed)
 {
     xls::Sheet& s = sheet(sheetNo);
+    activate(s, sheetNo);
+    place(s, sheetNo, row - 1, column - 1, text, typed);
+}
+
+void Exporter::activate(xls::Sheet& s, int sheetNo)
+{
     if (!m_selected) {
         SelectSheet(sheetNo);
     } else if (sheetNo != m_active) {
@@ -137,8 +143,11 @@ void Exporter::PutTypedCell(int sheetNo, int row, int column, const QString& tex
         s.view().selected = s.view().active = true;
         m_active = sheetNo;
     }
-    const int r = row - 1, c = column - 1;
-    const CellLayout layout = LayoutOf(sheetNo, row, column);
+}
+
+void Exporter::place(xls::Sheet& s, int sheetNo, int r, int c, QStringView text, TypedText& typed)
+{
+    const CellLayout layout = LayoutOf(sheetNo, r + 1, c + 1);
     // The cell's own format if it has one, else its row's or column's, else the default.
     const quint16 effective = s.effectiveXf(r, c);
     const xls::Entry& e = typed.entry;
@@ -201,7 +210,6 @@ ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords)
     store::Query& q = dm.qryExport;
     if (!q.active())
         q.open();
-    q.first();
     const int F = q.fieldCount();
 
     for (int k = 1; k <= F; ++k) {
@@ -209,20 +217,40 @@ ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords)
         ex.PutExportCell(1, 1, k, label);
         ex.PutExportCell(2, k, 1, label);
     }
+    // Each value is read once, as text, straight from the view's statement, and typed once
+    // for both sheets; a text the same as the one above it in its column is not typed again.
+    // What the cells of a record do to the sheets' selection is settled once per record: it
+    // is what the last of them would leave.
+    store::ValueTextReader texts(dm.dbMain.formatSettings());
+    struct Column {
+        std::u16string text;  // the text last typed in this column
+        bool typed = false;
+        Exporter::TypedText entry;
+    };
+    std::vector<Column> columns(std::size_t(std::max(F, 0)));
+    xls::Sheet& results = ex.sheet(1);
+    xls::Sheet& pivoted = ex.sheet(2);
     int n = 1;
-    for (; !q.eof(); q.next(), ++n) {
+    for (q.firstUnread(); !q.eof(); q.nextUnread(), ++n) {
         if (n > maxRecords) {
             ++counts.leftOut;
             continue;
         }
+        const bool pivot = n <= kPivotLimit;
         for (int k = 1; k <= F; ++k) {
-            // Typed once for both sheets.
-            const QString text = q.asText(k - 1);
-            Exporter::TypedText typed = ex.Type(text);
-            ex.PutTypedCell(1, n + 1, k, text, typed);
-            if (n <= kPivotLimit)
-                ex.PutTypedCell(2, k, n + 1, text, typed);
+            const QStringView text = q.fieldText(k - 1, texts);
+            Column& column = columns[std::size_t(k - 1)];
+            if (!column.typed || QStringView(column.text) != text) {
+                column.entry = ex.Type(text);
+                column.text.assign(text.utf16(), text.utf16() + text.size());
+                column.typed = true;
+            }
+            ex.place(results, 1, n, k - 1, text, column.entry);
+            if (pivot)
+                ex.place(pivoted, 2, k - 1, n, text, column.entry);
         }
+        if (F > 0)
+            ex.activate(pivot ? pivoted : results, pivot ? 2 : 1);
         ++counts.records;
     }
 

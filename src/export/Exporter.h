@@ -28,6 +28,10 @@ inline constexpr int kMaxRecords = 65535;
 // Records on the "Pivoted" sheet: columns B to IV.
 inline constexpr int kPivotLimit = 255;
 
+class Exporter;
+struct ExportCounts;
+ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords);
+
 class Exporter {
 public:
     // Numbers, dates and times in the texts are read under this locale and short date format,
@@ -53,9 +57,9 @@ public:
         xls::Entry entry;
         int width[2] = {-1, -1};  // regular, bold; -1 until known
     };
-    TypedText Type(const QString& text) const { return TypedText{m_reader.read(text)}; }
+    TypedText Type(QStringView text) const { return TypedText{m_reader.read(text)}; }
     // PutExportCell with a text already typed by Type().
-    void PutTypedCell(int sheet, int row, int column, const QString& text, TypedText& typed);
+    void PutTypedCell(int sheet, int row, int column, QStringView text, TypedText& typed);
 
     // Fits the widths of columns first..last (from 1) of the active sheet to their contents
     // times the factor.
@@ -76,9 +80,15 @@ public:
     };
 
 private:
+    friend ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords);
+
     xls::Sheet& sheet(int n);
+    // Makes sheet n the active one, as PutTypedCell does before it writes into it.
+    void activate(xls::Sheet& s, int sheetNo);
+    // PutTypedCell once sheet `sheetNo` (s) is active; r and c count from 0.
+    void place(xls::Sheet& s, int sheetNo, int r, int c, QStringView text, TypedText& typed);
     quint16 cellXf(const CellLayout& layout, quint16 effectiveXf, xls::EntryFormat format);
-    int widthOf(const QString& text, TypedText& typed, bool bold) const;
+    int widthOf(QStringView text, TypedText& typed, bool bold) const;
 
     xls::TypedEntryReader m_reader;
     xls::Workbook m_book;

@@ -58,21 +58,25 @@ void ThresholdIntake::ParseThresholds(const QString& text)
     QStringList listing;
     {
         ControlsSuspended suspended(t);
-        store::TdmMain::Refill(t);
-        for (const QString& line : lines) {
-            if (!IsSetfLine(line))
-                continue;
-            const ThresholdLine s = ReadThresholdLine(line, m_s.fmt);
-            if (!s.name.isEmpty()) {
-                t.insert();
-                t.setInteger(QStringLiteral("Thresh_ID"), s.id);
-                t.setText(QStringLiteral("Threshold"), Trim(s.name));
-                t.setText(QStringLiteral("Setting"), FloatToStr(s.value, m_s.fmt));
-                t.setText(QStringLiteral("RangeHi"), s.high);
-                t.setText(QStringLiteral("RangeLo"), s.low);
-                t.post();  // a second row with the same id is refused by the table's key
+        {
+            // One transaction for the whole dump; what was stored before a failure stays.
+            store::Database::Batch batch(m_dm.dbMain);
+            store::TdmMain::Refill(t);
+            for (const QString& line : lines) {
+                if (!IsSetfLine(line))
+                    continue;
+                const ThresholdLine s = ReadThresholdLine(line, m_s.fmt);
+                if (!s.name.isEmpty()) {
+                    t.insert();
+                    t.setInteger(QStringLiteral("Thresh_ID"), s.id);
+                    t.setText(QStringLiteral("Threshold"), Trim(s.name));
+                    t.setText(QStringLiteral("Setting"), FloatToStr(s.value, m_s.fmt));
+                    t.setText(QStringLiteral("RangeHi"), s.high);
+                    t.setText(QStringLiteral("RangeLo"), s.low);
+                    t.post();  // a second row with the same id is refused by the table's key
+                }
+                listing.append(ThresholdListingLine(s, m_s.fmt));
             }
-            listing.append(ThresholdListingLine(s, m_s.fmt));
         }
         t.first();
     }

@@ -94,6 +94,8 @@ void Database::close()
     m_db = nullptr;
 }
 
+void Database::keepLock() { exec(u"PRAGMA locking_mode = EXCLUSIVE"); }
+
 void Database::exec(QStringView sql)
 {
     if (!m_db)

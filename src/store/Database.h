@@ -42,6 +42,11 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
 
+    // For a database file that no other process opens (the batch tool's, in a folder of its
+    // own): the file's lock is taken by the first transaction and kept until close, which
+    // spares every later transaction its locking calls and its look for changes made by others.
+    void keepLock();
+
     // Runs one statement text, such as a table creation statement.
     void exec(QStringView sql);
     Statement prepare(QStringView sql);

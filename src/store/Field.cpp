@@ -244,4 +244,49 @@ Value ReadValue(const Statement& st, int column, const FieldDef& f)
     return {};
 }
 
+QStringView ValueTextReader::read(const Statement& st, int column, const FieldDef& f)
+{
+    const int type = st.columnType(column);
+    if (type == SQLITE_NULL)
+        return {};
+    switch (f.kind) {
+    case FieldKind::Integer:
+    case FieldKind::AutoInc: {
+        // QString::number's decimal form, written from the right.
+        const qint64 v = st.columnInt(column);
+        quint64 magnitude = v < 0 ? 0 - quint64(v) : quint64(v);
+        char16_t* const end = m_buf + std::size(m_buf);
+        char16_t* p = end;
+        do {
+            *--p = char16_t(u'0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (v < 0)
+            *--p = u'-';
+        return QStringView(p, end);
+    }
+    case FieldKind::Float:
+        return QStringView(m_buf, lx::FloatToChars(st.columnDouble(column), m_fmt, m_buf));
+    case FieldKind::Date:
+    case FieldKind::Time:
+    case FieldKind::DateTime: {
+        if (type == SQLITE_TEXT) {
+            // Rare (a value another program wrote as ISO text): the general way.
+            m_text = ValueAsText(f, ReadValue(st, column, f), m_fmt);
+            return m_text;
+        }
+        const lx::DateTime dt = lx::FromSerial(st.columnDouble(column));
+        switch (f.kind) {
+        case FieldKind::Date: return m_dates.date(dt.date);
+        case FieldKind::Time: return m_dates.time(dt.time);
+        default: return m_dates.dateTime(dt);
+        }
+    }
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        return st.columnTextView(column);
+    }
+    return {};
+}
+
 }  // namespace lx::store

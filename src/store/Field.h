@@ -2,6 +2,7 @@
 // Fields and values of the store, with the value rules every subsystem relies on:
 // text cut to its column width when set, and the text forms of values when read.
 
+#include "core/Convert.h"
 #include "core/DateTime.h"
 #include "core/FormatSettings.h"
 
@@ -82,5 +83,23 @@ QString ValueAsText(const FieldDef& f, const Value& v, const lx::FormatSettings&
 // Text is bound without a copy: the value must stay alive until the statement has stepped.
 void BindValue(Statement& st, int index, const FieldDef& f, const Value& v);
 Value ReadValue(const Statement& st, int column, const FieldDef& f);
+
+// The text of a column of a statement's current row, exactly as
+// ValueAsText(f, ReadValue(st, column, f), fmt) gives it, for a reader of many rows (the
+// export): a stored text is not copied, numbers are written without building a string, and
+// each calendar day's text is made once (DateTimeTexts). The view is valid until the next
+// call, or until the statement moves.
+class ValueTextReader {
+public:
+    explicit ValueTextReader(const lx::FormatSettings& fmt) : m_fmt(fmt), m_dates(fmt) {}
+
+    QStringView read(const Statement& st, int column, const FieldDef& f);
+
+private:
+    const lx::FormatSettings& m_fmt;
+    lx::DateTimeTexts m_dates;
+    char16_t m_buf[64];
+    QString m_text;
+};
 
 }  // namespace lx::store

@@ -101,6 +101,7 @@ void Query::close()
     m_row.clear();
     m_eof = true;
     m_fetched = false;
+    m_rowUnread = false;
     m_count = -1;
 }
 
@@ -125,8 +126,48 @@ void Query::next()
     readRow();
 }
 
+void Query::stepUnread() const
+{
+    m_eof = !m_stmt.step();
+    m_row.clear();
+    m_rowUnread = !m_eof;
+}
+
+void Query::firstUnread()
+{
+    if (!active())
+        open();
+    else
+        m_stmt.reset();
+    m_fetched = true;
+    stepUnread();
+}
+
+void Query::nextUnread()
+{
+    if (!m_fetched) {
+        // As next() does: the first row is taken, then passed.
+        if (!active())
+            return;
+        m_fetched = true;
+        stepUnread();
+    }
+    if (!active() || m_eof)
+        return;
+    stepUnread();
+}
+
+QStringView Query::fieldText(int field, ValueTextReader& reader) const
+{
+    fetchFirst();
+    if (m_eof || field < 0 || field >= m_fields.size() || m_columnOf[field] < 0)
+        return {};
+    return reader.read(m_stmt, m_columnOf[field], m_fields[field]);
+}
+
 void Query::readRow() const
 {
+    m_rowUnread = false;
     m_row = QList<Value>(m_fields.size());
     if (m_eof)
         return;
@@ -158,6 +199,8 @@ int Query::fieldIndex(QStringView name) const
 Value Query::value(int field) const
 {
     fetchFirst();
+    if (m_rowUnread)
+        readRow();
     if (field < 0 || field >= m_row.size())
         return {};
     return m_row[field];

@@ -53,6 +53,16 @@ public:
     }
     int recordCount();
 
+    // Moving without reading the row into values, for a reader that takes every field once,
+    // as text, through fieldText() (the export): like first() and next(). value(), isNull()
+    // and asText() still see the row; they read it from the statement when first asked.
+    void firstUnread();
+    void nextUnread();
+    // The current row's field as text, exactly as asText() gives it, read straight from the
+    // statement without keeping the row (see ValueTextReader); empty past the last row. The
+    // view is valid until the next move or the next use of `reader`.
+    QStringView fieldText(int field, ValueTextReader& reader) const;
+
     const QList<FieldDef>& fields() const { return m_fields; }
     int fieldCount() const { return int(m_fields.size()); }
     int fieldIndex(QStringView name) const;  // -1 when absent
@@ -70,6 +80,7 @@ private:
     void bindParams(Statement& st) const;
     void readRow() const;
     void fetchFirst() const;
+    void stepUnread() const;
 
     Database& m_db;
     QList<ViewField> m_fixed;
@@ -81,6 +92,7 @@ private:
     mutable QList<Value> m_row;
     mutable bool m_eof = true;
     mutable bool m_fetched = false;  // the first row has been read
+    mutable bool m_rowUnread = false;  // m_row does not hold the current row yet
     int m_count = -1;
 };
 

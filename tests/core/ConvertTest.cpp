@@ -139,3 +139,102 @@ TEST(Convert, DateTimeTextOmitsMidnight)
     EXPECT_EQ(DateTimeToStr({QDate(2015, 1, 14), QTime(13, 5, 0)}, f), u"14/1/2015 1:05:00 PM");
     EXPECT_EQ(DateTimeToStr(DateTime::zero(), f), u"30/12/1899");
 }
+
+// The conversions a reader of many rows uses give exactly what the general ones give.
+namespace {
+
+struct DateTimeFormatCase {
+    const char* name;
+    const char16_t* shortDate;
+    const char16_t* longTime;
+    friend void PrintTo(const DateTimeFormatCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DateTimeTextsTest : public ::testing::TestWithParam<DateTimeFormatCase> {};
+
+}  // namespace
+
+TEST_P(DateTimeTextsTest, AgreeWithTheGeneralConversions)
+{
+    FormatSettings f;
+    f.shortDateFormat = QString::fromUtf16(GetParam().shortDate);
+    f.longTimeFormat = QString::fromUtf16(GetParam().longTime);
+    DateTimeTexts texts(f);
+    const QDate dates[] = {QDate(2015, 11, 5), QDate(2015, 11, 5), QDate(1899, 12, 30), QDate(2024, 2, 29),
+                           QDate(9999, 12, 31), QDate(2015, 1, 14), QDate(), QDate(2015, 11, 5)};
+    // Every second of the day, and times with milliseconds that the text leaves out.
+    QList<QTime> times;
+    for (int s = 0; s < 86400; s += 7)
+        times.append(QTime::fromMSecsSinceStartOfDay(s * 1000));
+    for (const QTime t : {QTime(0, 0), QTime(0, 0, 0, 1), QTime(0, 0, 1), QTime(11, 59, 59, 999), QTime(12, 0),
+                          QTime(12, 59, 59), QTime(13, 0), QTime(23, 59, 59, 999), QTime(9, 5, 7), QTime()})
+        times.append(t);
+    int k = 0;
+    for (const QTime& t : std::as_const(times)) {
+        const QDate& d = dates[k++ % std::size(dates)];
+        const DateTime dt{d, t};
+        ASSERT_EQ(texts.dateTime(dt).toString(), DateTimeToStr(dt, f)) << d.toString().toStdString() << ' '
+                                                                       << t.toString(u"HH:mm:ss.zzz").toStdString();
+        ASSERT_EQ(texts.time(t).toString(), TimeToStr(t, f)) << t.toString(u"HH:mm:ss.zzz").toStdString();
+        ASSERT_EQ(texts.date(d).toString(), DateToStr(d, f)) << d.toString().toStdString();
+    }
+}
+
+const DateTimeFormatCase kDateTimeFormats[] = {
+    {"default", u"M/d/yyyy", u"h:mm:ss AP"},
+    {"day_first", u"d/M/yyyy", u"h:mm:ss AP"},
+    {"iso_lower_case_month", u"yyyy-mm-dd", u"h:mm:ss AP"},
+    {"twenty_four_hours", u"dd.MM.yyyy", u"HH:mm:ss"},
+    {"lower_case_marker", u"M/d/yy", u"h:mm:ss ap"},
+};
+INSTANTIATE_TEST_SUITE_P(Formats, DateTimeTextsTest, ::testing::ValuesIn(kDateTimeFormats),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct FloatTextCase {
+    const char* name;
+    double value;
+    bool commaLocale;
+    const char16_t* text;
+    friend void PrintTo(const FloatTextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FloatTextTest : public ::testing::TestWithParam<FloatTextCase> {};
+
+}  // namespace
+
+TEST_P(FloatTextTest, IsGeneralWithFifteenDigits)
+{
+    const FloatTextCase& c = GetParam();
+    const FormatSettings f = c.commaLocale ? Comma() : Point();
+    EXPECT_EQ(FloatToStr(c.value, f), QString::fromUtf16(c.text));
+    char16_t buf[kFloatCharsMax];
+    EXPECT_EQ(QStringView(buf, FloatToChars(c.value, f, buf)), QString::fromUtf16(c.text));
+}
+
+const FloatTextCase kFloatTexts[] = {
+    {"zero", 0.0, false, u"0"},
+    {"negative_zero", -0.0, false, u"-0"},
+    {"fraction", 0.58, false, u"0.58"},
+    {"fraction_comma", 0.58, true, u"0,58"},
+    {"negative", -1.03, false, u"-1.03"},
+    {"whole", 15.0, false, u"15"},
+    {"binary_tail_hidden", 0.1 + 0.2, false, u"0.3"},
+    {"small_fixed", 0.0001, false, u"0.0001"},
+    {"small_exponent", 0.00001, false, u"1E-5"},
+    {"large_exponent", 1.5e20, false, u"1.5E20"},
+    {"large_exponent_comma", -1.5e20, true, u"-1,5E20"},
+    {"three_digit_exponent", 1e100, false, u"1E100"},
+    {"negative_three_digit_exponent", -2.5e-100, false, u"-2.5E-100"},
+    {"fifteen_digits", 123456789012345.0, false, u"123456789012345"},
+    {"sixteen_digits", 1234567890123456.0, false, u"1.23456789012346E15"},
+    {"largest", 1.7976931348623157e308, false, u"1.79769313486232E308"},
+    {"smallest_normal", 2.2250738585072014e-308, false, u"2.2250738585072E-308"},
+    {"subnormal", 4.9406564584124654e-324, false, u"4.94065645841247E-324"},
+    {"infinity", HUGE_VAL, false, u"inf"},
+    {"negative_infinity", -HUGE_VAL, false, u"-inf"},
+    {"not_a_number", std::nan(""), false, u"nan"},
+};
+INSTANTIATE_TEST_SUITE_P(Values, FloatTextTest, ::testing::ValuesIn(kFloatTexts),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -167,6 +167,34 @@ TEST(XlsModelSheet, CellsSetAgainOutOfOrderOrRemovedReadBackAsLastSet)
     EXPECT_FALSE(sheet == same);
 }
 
+TEST(XlsModelSheet, EachDistinctTextIsKeptOnce)
+{
+    // Enough texts to make the table of texts grow several times; each set twice, the second
+    // time from a view into a longer text.
+    Sheet sheet(QStringLiteral("S"));
+    const int count = 5000;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < count; ++i) {
+            const QString text = (i % 3 == 0 ? QStringLiteral("\u2022 %1") : QStringLiteral("text %1")).arg(i);
+            const QString longer = u'<' + text + u'>';
+            if (pass == 0)
+                sheet.setText(i, 0, text);
+            else
+                sheet.setText(i, 1, QStringView(longer).sliced(1, text.size()));
+        }
+        EXPECT_EQ(sheet.textCount(), count);
+    }
+    sheet.setText(0, 2, QString());
+    sheet.setText(1, 2, QStringLiteral(""));
+    EXPECT_EQ(sheet.textCount(), count + 1);
+    for (int i = 0; i < count; i += 97) {
+        ASSERT_EQ(sheet.cell(i, 0), sheet.cell(i, 1));
+        EXPECT_EQ(sheet.rowCells(i)[0].value, sheet.rowCells(i)[1].value);
+        EXPECT_EQ(sheet.text(sheet.rowCells(i)[0].value), sheet.cell(i, 0)->text);
+    }
+    EXPECT_EQ(sheet.cell(0, 2), sheet.cell(1, 2));
+}
+
 TEST(XlsModelWorkbook, SheetNamesAreChecked)
 {
     Workbook book;

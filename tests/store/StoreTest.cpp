@@ -256,3 +256,76 @@ TEST_F(StoreTest, ABlocksLinesAreRebuiltInStoredOrder)
     EXPECT_EQ(dm->BlockLines(3), QStringList{u"*other block"_s});
     EXPECT_TRUE(dm->BlockLines(4).isEmpty());
 }
+
+TEST_F(StoreTest, FieldTextsReadWithoutKeepingTheRowAgreeWithAsText)
+{
+    // Every kind of value a view may meet: null, text (ASCII, Windows-1252 characters such as
+    // the bullet, empty, the full column width), whole and floating-point numbers, dates with
+    // and without a time of day, and values of another storage class than their column's.
+    auto& t = dm->tblResults;
+    t.insert();
+    t.setText(u"WC"_s, u"CO12"_s);
+    t.setText(u"Cable"_s, u"\u2022 0070 \u20AC\u00E9"_s);
+    t.setInteger(u"Pair"_s, 100);
+    t.setFloat(u"ACVTG"_s, 0.58);
+    t.setFloat(u"DCVTG"_s, -1.5e20);
+    t.setDateTime(u"TestDate"_s, DateTime{QDate(2015, 11, 5), QTime(8, 8, 44)});
+    t.setText(u"TESN"_s, QString(20, u'x'));
+    t.setText(u"JobNum"_s, QString());
+    t.post();
+    t.insert();
+    t.setText(u"WC"_s, u"CO12"_s);
+    t.setInteger(u"Pair"_s, -2147483647 - 1);
+    t.setDateTime(u"TestDate"_s, DateTime{QDate(2015, 11, 5), QTime(0, 0)});
+    t.setText(u"Version"_s, u""_s);
+    t.post();
+    t.insert();
+    t.setText(u"WC"_s, u"CO13"_s);
+    t.setDateTime(u"TestDate"_s, DateTime{QDate(2016, 2, 29), QTime(12, 0, 1, 500)});
+    t.post();
+    dm->dbMain.exec(u"INSERT INTO Results (WC, Pair, TestDate, ACVRG, Temp) "
+                    u"VALUES ('ZZ', '7x', '2015-11-05 08:08:44', 'not a number', 25)");
+    dm->dbMain.exec(u"INSERT INTO Results (WC, TestDate, DCVRG, Temp) VALUES ('ZZ', 42000.25, 3, 1.5)");
+
+    auto& q = dm->qryExport;
+    q.close();
+    q.open();
+    QList<QStringList> expected;
+    for (; !q.eof(); q.next()) {
+        QStringList row;
+        for (int k = 0; k < q.fieldCount(); ++k)
+            row.append(q.asText(k));
+        expected.append(row);
+    }
+    ASSERT_EQ(expected.size(), 5);
+
+    store::ValueTextReader reader(dm->dbMain.formatSettings());
+    QList<QStringList> read;
+    for (q.firstUnread(); !q.eof(); q.nextUnread()) {
+        QStringList row;
+        for (int k = 0; k < q.fieldCount(); ++k)
+            row.append(q.fieldText(k, reader).toString());
+        // The values are still there for those who ask.
+        EXPECT_EQ(q.asText(q.fieldIndex(u"WC")), row[q.fieldIndex(u"WC")]);
+        read.append(row);
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_TRUE(q.fieldText(0, reader).isEmpty());  // past the last row
+    // A missing cable sorts first.
+    EXPECT_EQ(expected[0][q.fieldIndex(u"Pair")], u"-2147483648");
+    EXPECT_EQ(expected[0][q.fieldIndex(u"TestDate")], u"11/5/2015");
+    EXPECT_EQ(expected[1][q.fieldIndex(u"Cable")], u"\u2022 0070 \u20AC\u00E9");
+    EXPECT_EQ(expected[1][q.fieldIndex(u"Pair")], u"100");
+    EXPECT_EQ(expected[1][q.fieldIndex(u"TestDate")], u"11/5/2015 8:08:44 AM");
+    EXPECT_EQ(expected[2][q.fieldIndex(u"TestDate")], u"2/29/2016 12:00:01 PM");
+
+    // Moving the same way from an unread start: next() without first() passes the first row.
+    q.close();
+    q.open();
+    q.nextUnread();
+    EXPECT_EQ(q.fieldText(q.fieldIndex(u"Pair"), reader), expected[1][q.fieldIndex(u"Pair")]);
+    q.close();
+    q.firstUnread();
+    EXPECT_EQ(q.fieldText(q.fieldIndex(u"Cable"), reader), expected[0][q.fieldIndex(u"Cable")]);
+    EXPECT_EQ(q.fieldText(q.fieldIndex(u"ACVTG"), reader), expected[0][q.fieldIndex(u"ACVTG")]);
+}

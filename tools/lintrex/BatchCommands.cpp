@@ -100,6 +100,8 @@ struct Workbench {
             Write(err, QStringLiteral("lintrex: ") + ui.messages.first().text + u'\n');
             return false;
         }
+        // The store's file lies in a folder of its own: no other process shares it.
+        dm().dbMain.keepLock();
         ui.messages.clear();
         return true;
     }

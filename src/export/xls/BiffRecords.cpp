@@ -634,17 +634,20 @@ std::optional<quint32> TopBitsForm(double v)
 
 std::optional<quint32> EncodeRk(double value)
 {
+    // The forms in this order, each made only when the ones before it do not hold the value.
     const quint64 wanted = BitsOf(value);
+    auto holds = [wanted](const std::optional<quint32>& form, quint32 flags) {
+        return form && BitsOf(DecodeRk(*form | flags)) == wanted;
+    };
+    if (const std::optional<quint32> rk = IntegerForm(value); holds(rk, 0x00))
+        return *rk;
+    if (const std::optional<quint32> rk = TopBitsForm(value); holds(rk, 0x00))
+        return *rk;
     const double hundredfold = value * 100.0;
-    const std::optional<quint32> forms[] = {IntegerForm(value), TopBitsForm(value), IntegerForm(hundredfold),
-                                            TopBitsForm(hundredfold)};
-    for (int i = 0; i < 4; ++i) {
-        if (!forms[i])
-            continue;
-        const quint32 rk = *forms[i] | (i >= 2 ? 0x01 : 0x00);
-        if (BitsOf(DecodeRk(rk)) == wanted)
-            return rk;
-    }
+    if (const std::optional<quint32> rk = IntegerForm(hundredfold); holds(rk, 0x01))
+        return *rk | 0x01;
+    if (const std::optional<quint32> rk = TopBitsForm(hundredfold); holds(rk, 0x01))
+        return *rk | 0x01;
     return std::nullopt;
 }
 

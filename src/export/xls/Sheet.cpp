@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 
 namespace lx::xls {
@@ -29,7 +30,7 @@ void Sheet::setCell(int row, int col, const Cell& cell)
     }
 }
 
-void Sheet::setText(int row, int col, const QString& text, quint16 xf)
+void Sheet::setText(int row, int col, QStringView text, quint16 xf)
 {
     if (!IsValidCell(row, col))
         CheckCellAddress(row, col);
@@ -62,7 +63,7 @@ void Sheet::setBlank(int row, int col, quint16 xf)
 }
 
 // Cells mostly arrive left to right, so a new cell usually goes at the end of its row.
-void Sheet::place(int row, int col, StoredCell cell)
+void Sheet::placeAnywhere(int row, int col, StoredCell cell)
 {
     if (!IsValidCell(row, col))
         CheckCellAddress(row, col);
@@ -88,14 +89,38 @@ void Sheet::place(int row, int col, StoredCell cell)
     ++m_cellCount;
 }
 
-quint32 Sheet::intern(const QString& text)
+quint32 Sheet::intern(QStringView text)
 {
-    const auto it = m_textIndex.constFind(text);
-    if (it != m_textIndex.cend())
-        return it.value();
+    const quint32 hash = quint32(qHash(text, 0));
+    std::size_t mask = m_textSlots.size() - 1;
+    if (!m_textSlots.empty()) {
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const quint32 slot = m_textSlots[at];
+            if (slot == 0)
+                break;
+            if (m_textHashes[slot - 1] == hash && m_texts[slot - 1] == text)
+                return slot - 1;
+        }
+    }
     const quint32 index = quint32(m_texts.size());
-    m_texts.append(text);
-    m_textIndex.insert(text, index);
+    m_texts.append(text.toString());
+    m_textHashes.push_back(hash);
+    if (2 * m_texts.size() > qsizetype(m_textSlots.size())) {
+        // At most half the slots in use: make twice as many and place every text again.
+        m_textSlots.assign(std::bit_ceil(std::max<std::size_t>(64, 4 * std::size_t(m_texts.size()))), 0);
+        mask = m_textSlots.size() - 1;
+        for (quint32 i = 0; i <= index; ++i) {
+            std::size_t at = m_textHashes[i] & mask;
+            while (m_textSlots[at] != 0)
+                at = (at + 1) & mask;
+            m_textSlots[at] = i + 1;
+        }
+        return index;
+    }
+    std::size_t at = hash & mask;
+    while (m_textSlots[at] != 0)
+        at = (at + 1) & mask;
+    m_textSlots[at] = index + 1;
     return index;
 }
 
@@ -251,7 +276,7 @@ void Sheet::freezePanes(int rows, int cols)
     m_view.pane = pane;
 }
 
-quint16 Sheet::effectiveXf(int row, int col) const
+quint16 Sheet::lookUpXf(int row, int col) const
 {
     if (const StoredCell* c = Find(rowCells(row), col))
         return c->xf;

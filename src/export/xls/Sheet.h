@@ -5,6 +5,7 @@
 #include "export/xls/Cell.h"
 #include "export/xls/ColumnInfo.h"
 #include "export/xls/KeptRecord.h"
+#include "export/xls/Limits.h"
 #include "export/xls/PageSetup.h"
 #include "export/xls/RowInfo.h"
 #include "export/xls/SheetDefaults.h"
@@ -66,7 +67,7 @@ public:
     // Cells. The setters throw XlsError for an address outside 65536 x 256 or a text longer
     // than 32767 characters; a cell set again is replaced.
     void setCell(int row, int col, const Cell& cell);
-    void setText(int row, int col, const QString& text, quint16 xf = Cell::kDefaultXf);
+    void setText(int row, int col, QStringView text, quint16 xf = Cell::kDefaultXf);
     void setNumber(int row, int col, double value, quint16 xf = Cell::kDefaultXf);
     void setBoolean(int row, int col, bool value, quint16 xf = Cell::kDefaultXf);
     void setBlank(int row, int col, quint16 xf = Cell::kDefaultXf);
@@ -120,7 +121,14 @@ public:
 
     // The XF that formats (row, col): the cell's own, else the row's, else the column's, else
     // the default XF 15.
-    quint16 effectiveXf(int row, int col) const;
+    quint16 effectiveXf(int row, int col) const
+    {
+        // The common question, for a sheet without row or column formats: a cell not yet written.
+        if (m_rows.empty() && m_columns.isEmpty()
+            && (row >= rowSpan() || m_grid[std::size_t(row)].empty() || m_grid[std::size_t(row)].back().col < col))
+            return Cell::kDefaultXf;
+        return lookUpXf(row, col);
+    }
     // Highest column / row holding a cell, -1 for an empty sheet.
     int lastUsedColumn() const;
     int lastUsedRow() const;
@@ -134,8 +142,23 @@ private:
     // Applies change(col, info) to the columns for which select(col) holds.
     template <class Select, class Change>
     void changeColumns(Select select, Change change);
-    void place(int row, int col, StoredCell cell);
-    quint32 intern(const QString& text);
+    quint16 lookUpXf(int row, int col) const;
+    void place(int row, int col, StoredCell cell)
+    {
+        // The common case: a cell right of the last one in a row that already holds cells.
+        if (row >= 0 && row < rowSpan() && col < kMaxColumns) {
+            std::vector<StoredCell>& cells = m_grid[std::size_t(row)];
+            if (!cells.empty() && int(cells.back().col) < col) {
+                cell.col = quint8(col);
+                cells.push_back(cell);
+                ++m_cellCount;
+                return;
+            }
+        }
+        placeAnywhere(row, col, cell);
+    }
+    void placeAnywhere(int row, int col, StoredCell cell);
+    quint32 intern(QStringView text);
 
     QString m_name;
     quint8 m_visibility = kVisible;
@@ -144,7 +167,11 @@ private:
     std::vector<std::vector<StoredCell>> m_grid;  // by row, each in column order
     qsizetype m_cellCount = 0;
     QStringList m_texts;
-    QHash<QString, quint32> m_textIndex;
+    // Where each distinct text is, by its hash: open addressing over a power of two of slots,
+    // each 0 (free) or 1 + the text's index; a text's hash beside it. Looked up by a view, so
+    // that a text already kept costs no string.
+    std::vector<quint32> m_textSlots;
+    std::vector<quint32> m_textHashes;
     std::vector<double> m_numbers;  // those RK cannot hold
     std::map<quint16, RowInfo> m_rows;
     QList<ColumnInfo> m_columns;
