@@ -121,6 +121,8 @@ void TdmMain::StartDatabase(const QString& folder, lx::IUserInterface& ui)
         if (!dbMain.fileExists()) {
             dbMain.createDatabase();
             if (dbMain.isOpen()) {
+                // One transaction for the whole schema: the file is written once.
+                Database::Batch batch(dbMain);
                 for (const Step& step : steps) {
                     dbMain.exec(step.create);
                     step.table->setTableName(step.name);

@@ -9,7 +9,7 @@
 
 namespace lx::store {
 
-DataLinesWriter::DataLinesWriter(Table& lines)
+DataLinesWriter::DataLinesWriter(Table& lines) : m_db(lines.database())
 {
     const QList<FieldDef>& fields = lines.fields();
     auto width = [&](QStringView name) {
@@ -24,15 +24,22 @@ DataLinesWriter::DataLinesWriter(Table& lines)
     m_measurementWidth = width(u"Measurement");
     for (QStringView other : {u"TestNum", u"tstDate", u"tstTime"})
         width(other);
-    const QString sql = QStringLiteral("INSERT INTO \"%1\" (TestNum, Info, tstDate, tstTime, Test, Fail, Measurement) VALUES ")
-                            .arg(lines.tableName());
+    m_insertSql = QStringLiteral("INSERT INTO \"%1\" (TestNum, Info, tstDate, tstTime, Test, Fail, Measurement) VALUES ")
+                      .arg(lines.tableName());
+    m_pending.reserve(BatchRows);
+}
+
+void DataLinesWriter::prepare()
+{
+    // Prepared when the first rows are stored: a writer that stores none costs no statements.
+    if (m_insert.valid())
+        return;
     const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
-    m_insert = lines.database().prepare(sql + row);
     QString rows = row;
     for (int i = 1; i < BatchRows; ++i)
         rows += QStringLiteral(", ") + row;
-    m_insertBatch = lines.database().prepare(sql + rows);
-    m_pending.reserve(BatchRows);
+    m_insertBatch = m_db.prepare(m_insertSql + rows);
+    m_insert = m_db.prepare(m_insertSql + row);
 }
 
 DataLinesWriter::~DataLinesWriter()
@@ -88,6 +95,9 @@ void DataLinesWriter::finish()
         m_pending.clear();
         m_texts.clear();
     });
+    if (m_pending.empty())
+        return;
+    prepare();
     if (int(m_pending.size()) == BatchRows) {
         for (int r = 0; r < BatchRows; ++r)
             bindRow(m_insertBatch, 7 * r + 1, m_pending[std::size_t(r)]);

@@ -55,7 +55,10 @@ private:
         qsizetype size[4];
     };
     void bindRow(Statement& st, int firstParameter, const Pending& row);
+    void prepare();
 
+    Database& m_db;
+    QString m_insertSql;      // up to VALUES
     Statement m_insert;       // one row
     Statement m_insertBatch;  // BatchRows rows
     std::vector<Pending> m_pending;
