@@ -35,7 +35,9 @@ void Table::loadFields()
         m_fields.append(FieldFromDecl(info.columnText(1), info.columnText(2), info.columnInt(3) != 0));
     if (m_fields.isEmpty())
         throw StoreError(QStringLiteral("Table '%1' does not exist").arg(m_name));
+    m_checkOnPost = false;
     for (int i = 0; i < m_fields.size(); ++i) {
+        m_checkOnPost = m_checkOnPost || m_fields[i].kind == FieldKind::AutoInc || m_fields[i].required;
         m_fields[i].label = m_labels.value(m_fields[i].name.toLower(), m_fields[i].name);
         m_index.insert(m_fields[i].name, i);
         m_index.insert(m_fields[i].name.toLower(), i);
@@ -146,7 +148,8 @@ void Table::post()
 {
     if (m_state != State::Insert)
         throw StoreError(QStringLiteral("Dataset not in edit or insert mode (%1)").arg(m_name));
-    for (int i = 0; i < m_fields.size(); ++i) {
+    // Only a table with a counter or a required field has anything to settle before the row goes.
+    for (int i = 0; m_checkOnPost && i < m_fields.size(); ++i) {
         if (m_fields[i].kind == FieldKind::AutoInc && m_row[i].isNull()) {
             if (m_nextAutoInc < 0) {
                 Statement mx = m_db.prepare(QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\"").arg(m_fields[i].name, m_name));
@@ -170,9 +173,11 @@ void Table::post()
         m_insert = m_db.prepare(QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(m_name, cols, params));
         m_insert.clearBindings();
     }
+    const FieldDef* const fields = m_fields.constData();
+    const Value* const row = std::as_const(m_row).constData();
     for (int i = 0; i < m_fields.size(); ++i)
-        if (!m_row[i].isNull())  // the bindings were cleared after the last row: null already
-            BindValue(m_insert, i + 1, m_fields[i], m_row[i]);
+        if (!row[i].isNull())  // the bindings were cleared after the last row: null already
+            BindValue(m_insert, i + 1, fields[i], row[i]);
     try {
         m_insert.step();
     } catch (...) {

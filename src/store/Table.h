@@ -88,6 +88,7 @@ private:
     QString m_name;
     State m_state = State::Inactive;
     QList<FieldDef> m_fields;
+    bool m_checkOnPost = false;    // a field is a counter or required
     QHash<QString, int> m_index;  // name as created, and in lower case -> position
     QHash<QString, QString> m_labels;  // lower-case name -> label
     QList<Value> m_row;            // row being inserted, or current row while browsing
