@@ -16,6 +16,7 @@ void Table::setTableName(const QString& name)
     m_name = name;
     m_fields.clear();
     m_index.clear();
+    forgetNames();
     m_insert.finalize();
 }
 
@@ -35,6 +36,7 @@ void Table::loadFields()
         m_fields.append(FieldFromDecl(info.columnText(1), info.columnText(2), info.columnInt(3) != 0));
     if (m_fields.isEmpty())
         throw StoreError(QStringLiteral("Table '%1' does not exist").arg(m_name));
+    forgetNames();
     m_checkOnPost = false;
     for (int i = 0; i < m_fields.size(); ++i) {
         m_checkOnPost = m_checkOnPost || m_fields[i].kind == FieldKind::AutoInc || m_fields[i].required;
@@ -93,10 +95,17 @@ const QList<FieldDef>& Table::fields()
 
 int Table::fieldIndex(const QString& name) const
 {
-    const auto it = m_index.constFind(name);
-    if (it != m_index.cend())
-        return it.value();
-    return m_index.value(name.toLower(), -1);
+    NameSlot& slot = m_nameSlots[std::size_t((quint64(quintptr(name.constData())) * 0x9E3779B97F4A7C15ull) >> 58)];
+    if (slot.index >= 0 && slot.name == name)
+        return slot.index;
+    int index = -1;
+    if (const auto it = m_index.constFind(name); it != m_index.cend())
+        index = it.value();
+    else
+        index = m_index.value(name.toLower(), -1);
+    if (index >= 0)
+        slot = {name, index};
+    return index;
 }
 
 void Table::insert()

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <array>
 #include <functional>
 
 namespace lx::store {
@@ -90,6 +91,15 @@ private:
     QList<FieldDef> m_fields;
     bool m_checkOnPost = false;    // a field is a counter or required
     QHash<QString, int> m_index;  // name as created, and in lower case -> position
+    // The names looked up last, by where their characters lie: the parsers name the same few
+    // fields, as literals, row after row. A slot answers only for a name equal to its own.
+    struct NameSlot {
+        QString name;
+        int index = -1;
+    };
+    static constexpr std::size_t kNameSlots = 64;  // 2^6: see fieldIndex
+    mutable std::array<NameSlot, kNameSlots> m_nameSlots;
+    void forgetNames() { m_nameSlots.fill(NameSlot{}); }
     QHash<QString, QString> m_labels;  // lower-case name -> label
     QList<Value> m_row;            // row being inserted, or current row while browsing
     bool m_modified = false;

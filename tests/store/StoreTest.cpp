@@ -51,6 +51,28 @@ TEST_F(StoreTest, TextIsCutToItsColumnWidth)
     EXPECT_EQ(Text(r, u"Failed"_s), u"Y");
 }
 
+// A field is found by its name however the name is held: the same characters at the same
+// place may be another name by then (a name freed and its memory used for the next).
+TEST_F(StoreTest, FieldsAreFoundByNameWhateverHoldsTheName)
+{
+    const auto& t = dm->tblResults;
+    const QStringList names{u"Cable"_s, u"Pair"_s, u"WC"_s, u"cable"_s, u"PAIR"_s, u"NoSuchField"_s};
+    QList<int> byLiteral;
+    for (const QString& n : names)
+        byLiteral << t.fieldIndex(n);
+    EXPECT_GE(byLiteral[0], 0);
+    EXPECT_EQ(byLiteral[3], byLiteral[0]);  // any case
+    EXPECT_EQ(byLiteral[4], byLiteral[1]);
+    EXPECT_EQ(byLiteral[5], -1);
+    for (int round = 0; round < 3; ++round) {
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            // A fresh copy each time: freed at once, its memory is likely the next one's.
+            const QString copy = QString(names[k].constData(), names[k].size());
+            EXPECT_EQ(t.fieldIndex(copy), byLiteral[k]) << names[k].toStdString();
+        }
+    }
+}
+
 TEST_F(StoreTest, ValuesConvertToTheColumnKind)
 {
     auto& t = dm->tblResults;
