@@ -10,8 +10,8 @@
 //   a character device or a pipe     written straight into it (/dev/stdout, a named pipe)
 //   a folder, anything else          refused
 //
-// Failures throw FileSaveError, which names the file as given; a full disk says so. This is the
-// POSIX implementation; OutputFileWindows.cpp saves every name through QSaveFile.
+// Failures throw FileSaveError, which names the file as given; a full disk says so.
+// OutputFilePosix.cpp saves as above; OutputFileWindows.cpp saves every name through QSaveFile.
 
 #include "export/xls/XlsError.h"
 
@@ -21,6 +21,10 @@
 #include <memory>
 
 namespace lx::xls {
+
+// Why a system error code (errno) stops a save, in words for the user: "the disk is full" for
+// no room left, else the system's own text.
+QString SaveFailureReason(int error);
 
 class FileSaveError : public XlsError {
 public:

@@ -11,30 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <io.h>
 
 namespace lx::xls {
-
-namespace {
-
-QString Reason(int error)
-{
-    if (error == ENOSPC)
-        return QStringLiteral("the disk is full");
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-}  // namespace
-
-FileSaveError::FileSaveError(const QString& path, const QString& reason)
-    : XlsError("cannot write " + path.toStdString() + ": " + reason.toStdString()), m_path(path), m_reason(reason)
-{
-}
-
-FileSink::FileSink(int fd) : m_fd(fd) {}
-
-qint64 FileSink::readData(char*, qint64) { return -1; }
 
 qint64 FileSink::writeData(const char* data, qint64 size)
 {
@@ -48,14 +27,6 @@ qint64 FileSink::writeData(const char* data, qint64 size)
         done += n;
     }
     return done;
-}
-
-qint64 FileSink::fail(int error)
-{
-    if (!m_failure)
-        m_failure = error;
-    setErrorString(Reason(error));
-    return -1;
 }
 
 void SaveFile(const QString& path, const std::function<bool(QIODevice&)>& write, const FileSinkFactory&)
