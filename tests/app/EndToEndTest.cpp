@@ -1,6 +1,7 @@
 // The program against the simulated test set over a pseudo-terminal: the real serial code,
 // collectors, dispatch, intake and window, end to end.
 
+#include "support/WindowProbe.h"
 #include "app/Main.h"
 #include "control/SessionController.h"
 #include "link/SerialLink.h"
@@ -32,21 +33,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Runs the event loop until the condition holds; false after a generous bound, so that a
-// broken link fails the test instead of hanging it.
-template <typename Pred>
-bool WaitFor(Pred pred, int boundMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > boundMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using lx::testing::WaitFor;
 
 class EndToEndTest : public ::testing::Test {
 protected:
@@ -93,12 +80,7 @@ protected:
 
     QAction* portItem(int i) { return win->portItems().value(i); }
     template <typename T>
-    T* child(const char* name) const
-    {
-        T* c = win->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
+    T* child(const char* name) const { return lx::testing::Child<T>(win.get(), name); }
     QAction* action(const char* name) const { return child<QAction>(name); }
     QLabel* label(const char* name) const { return child<QLabel>(name); }
     QString panel(int i) const { return label(QStringLiteral("statusPanel%1").arg(i).toLatin1().constData())->text(); }

@@ -1,6 +1,7 @@
 // The main window under the offscreen platform: menus, start-up and close, the results list
 // and the details pane.
 
+#include "support/WindowProbe.h"
 #include "app/About.h"
 #include "app/Application.h"
 #include "app/Main.h"
@@ -101,12 +102,7 @@ protected:
     }
     // The window's widgets, by name.
     template <typename T>
-    T* child(const char* name) const
-    {
-        T* c = win->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
+    T* child(const char* name) const { return lx::testing::Child<T>(win.get(), name); }
     QAction* action(const char* name) const { return child<QAction>(name); }
     QMenu* menu(const char* name) const { return child<QMenu>(name); }
     QLabel* label(const char* name) const { return child<QLabel>(name); }

@@ -2,6 +2,7 @@
 // letters, the Port menu read again each time it opens, the outcome of an export with its
 // folder, and the question before a command that would lose downloaded results.
 
+#include "support/WindowProbe.h"
 #include "app/Application.h"
 #include "app/Main.h"
 #include "control/SessionController.h"
@@ -32,20 +33,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Runs the event loop until the condition holds; false after a generous bound.
-template <typename Pred>
-bool WaitFor(Pred pred, int boundMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > boundMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using lx::testing::WaitFor;
 
 struct Shown {
     MsgKind kind;
@@ -146,12 +134,8 @@ protected:
     }
 
     template <typename T>
-    T* child(const char* name) const
-    {
-        T* c = win->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
+
+    T* child(const char* name) const { return lx::testing::Child<T>(win.get(), name); }
     QAction* action(const char* name) const { return child<QAction>(name); }
     QMenu* menu(const char* name) const { return child<QMenu>(name); }
     QLabel* label(const char* name) const { return child<QLabel>(name); }

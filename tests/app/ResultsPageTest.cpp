@@ -2,6 +2,7 @@
 // test the details show, the keyboard in the list, the empty list, and headers wide enough
 // for their texts.
 
+#include "support/WindowProbe.h"
 #include "app/Main.h"
 #include "app/Styles.h"
 #include "control/SessionController.h"
@@ -94,12 +95,8 @@ protected:
     }
 
     template <typename T>
-    T* child(const char* name) const
-    {
-        T* c = win->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
+
+    T* child(const char* name) const { return lx::testing::Child<T>(win.get(), name); }
     QTableView* list() const { return child<QTableView>("resultsView"); }
     QAbstractItemModel* model() const { return list()->model(); }
     QString details() const { return child<QPlainTextEdit>("detailsPane")->toPlainText(); }

@@ -1,6 +1,7 @@
 // The application shell around the real main window on the offscreen platform: the settings
 // file across runs, where the window opens, and a working folder that cannot be made.
 
+#include "support/WindowProbe.h"
 #include "app/Main.h"
 #include "control/SessionController.h"
 #include "DumpBuilder.h"
@@ -79,12 +80,7 @@ protected:
     QTemporaryDir dir;
     // The window's widgets, by name.
     template <typename T>
-    T* child(const char* name) const
-    {
-        T* c = win->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
+    T* child(const char* name) const { return lx::testing::Child<T>(win.get(), name); }
     QAction* action(const char* name) const { return child<QAction>(name); }
     Session& session() const { return win->controller().session(); }
 
