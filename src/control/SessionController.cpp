@@ -84,16 +84,16 @@ SessionController::SessionController(IUserInterface& ui, const Clock& clock, QOb
 }
 
 template <typename Work>
-void SessionController::atBoundary(Work&& work) noexcept
+void SessionController::atBoundary(Work&& work, std::optional<Operation> operation) noexcept
 {
     try {
         work();
     } catch (const std::exception& e) {
         m_ui.setBusyCursor(false);
-        emit failed(m_operation, DescribeException(e));
+        emit failed(operation.value_or(m_operation), DescribeException(e));
     } catch (...) {
         m_ui.setBusyCursor(false);
-        emit failed(m_operation, QStringLiteral("An unexpected failure occurred."));
+        emit failed(operation.value_or(m_operation), QStringLiteral("An unexpected failure occurred."));
     }
 }
 
@@ -407,7 +407,7 @@ void SessionController::onReply(const QByteArray& reply)
 
 void SessionController::handleReply(const QByteArray& reply, Awaiting answers, Operation operation)
 {
-    try {
+    atBoundary([&] {
         m_dispatch->adpMainStringPacket(reply, answers);
         if (answers == Awaiting::Nothing)
             return;
@@ -441,13 +441,7 @@ void SessionController::handleReply(const QByteArray& reply, Awaiting answers, O
         case Awaiting::Waveform: break;
         }
         emit finished(operation, ignored > 0 ? Outcome::Partial : Outcome::Done, summary);
-    } catch (const std::exception& e) {
-        m_ui.setBusyCursor(false);
-        emit failed(operation, DescribeException(e));
-    } catch (...) {
-        m_ui.setBusyCursor(false);
-        emit failed(operation, QStringLiteral("An unexpected failure occurred."));
-    }
+    }, operation);
 }
 
 void SessionController::onWaveform(const QByteArray& bytes)
@@ -456,17 +450,14 @@ void SessionController::onWaveform(const QByteArray& bytes)
     if (awaited)
         endWait();
     m_dispatch->run([this, bytes, awaited] {
-        try {
+        atBoundary([&] {
             m_dispatch->adpTDRStringPacket(bytes, awaited);
             if (awaited) {
                 m_ui.setBusyCursor(false);
                 emit finished(Operation::GetTDRData, Outcome::Done,
                               QStringLiteral("TDR data received: %1 bytes.").arg(Number(bytes.size())));
             }
-        } catch (const std::exception& e) {
-            m_ui.setBusyCursor(false);
-            emit failed(Operation::GetTDRData, DescribeException(e));
-        }
+        }, Operation::GetTDRData);
     });
 }
 

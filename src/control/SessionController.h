@@ -43,6 +43,7 @@
 #include <QTimer>
 #include <memory>
 #include <optional>
+#include <optional>
 
 namespace lx {
 class ReplyDispatcher;
@@ -207,8 +208,10 @@ private:
     void onRawLogFailed(const QString& path, const QString& reason);
     QString rawLogNote() const;
     bool progressWatched() const;
+    // Runs work; a failure restores the cursor and is reported as failed() of `operation`, or
+    // of the operation under way when it is caught.
     template <typename Work>
-    void atBoundary(Work&& work) noexcept;
+    void atBoundary(Work&& work, std::optional<Operation> operation = std::nullopt) noexcept;
 
     IUserInterface& m_ui;
     const Clock& m_clock;
