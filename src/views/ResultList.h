@@ -26,13 +26,24 @@ struct ResultListRow {
 // Any other column sorts as column 0.
 QString ResultListSql(int column, const QString& sortDir);
 
+// What the texts of a load were read from: the stored rows as they stood and the formats the
+// dates were written in. A list read from the same source holds the same texts.
+struct ListSource {
+    store::Database::Stamp store;
+    QString shortDateFormat, longTimeFormat;
+    bool operator==(const ListSource&) const = default;
+};
+ListSource CurrentListSource(const store::TdmMain& dm);
+
 // Runs the list query and gives the rows' cell texts: the pair as a whole number, the test
 // date in the default date-time form under the session's short date format, every other
 // column as its text. Equal texts share one string. expected: room to make beforehand.
 QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QString& sortDir, qsizetype expected = 0);
 
 // Reruns the list query for the column and fills the list with its rows (none for an empty
-// result). Returns the number of tests found.
+// result). Returns the number of tests found. When the list already holds the texts of the
+// same source (a new sort of the same tests), only the rows' order is read from the query and
+// the texts are kept.
 int LoadResultList(ResultListModel& list, store::TdmMain& dm, int column, const QString& sortDir);
 
 // "No Test Results Found", "1 Saved Test Result", "n Saved Test Results".

@@ -59,11 +59,27 @@ const ResultListRow& ResultListModel::row(int index) const
 
 void ResultListModel::clear() { setRows({}); }
 
-void ResultListModel::setRows(QList<ResultListRow> rows)
+void ResultListModel::setRows(QList<ResultListRow> rows, std::optional<ListSource> source)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_source = m_rows.isEmpty() ? std::nullopt : std::move(source);
     findLongestTexts();
+    endResetModel();
+}
+
+void ResultListModel::reorderRows(const std::vector<int>& order)
+{
+    Q_ASSERT(qsizetype(order.size()) == m_rows.size());
+    // The texts stay what they were, and so do the longest of each column: the columns keep
+    // their widths when the list is sorted anew. (A reset costs the views less than moving
+    // what they hold of each row.)
+    beginResetModel();
+    QList<ResultListRow> rows;
+    rows.reserve(m_rows.size());
+    for (const int from : order)
+        rows.append(std::move(m_rows[from]));
+    m_rows = std::move(rows);
     endResetModel();
 }
 

@@ -9,6 +9,8 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace lx::views {
 
@@ -41,8 +43,13 @@ public:
 
     // Empties the list: the header alone.
     void clear();
-    // The rows of a load, in their order.
-    void setRows(QList<ResultListRow> rows);
+    // The rows of a load, in their order, and what their texts were read from.
+    void setRows(QList<ResultListRow> rows, std::optional<ListSource> source = std::nullopt);
+    // The same rows in a new order: order[i] is the index of the row that comes i-th. It must
+    // name every row once.
+    void reorderRows(const std::vector<int>& order);
+    // What the texts of the rows were read from; empty when unknown or cleared.
+    const std::optional<ListSource>& source() const { return m_source; }
 
     // The texts of a column with the most characters (a few distinct ones, the longest
     // first): where the widest text in pixels is found without measuring every cell.
@@ -52,6 +59,7 @@ private:
     void findLongestTexts();
 
     QList<ResultListRow> m_rows;
+    std::optional<ListSource> m_source;
     QVariant m_failedForeground;
     std::array<QStringList, kResultColumns> m_longest;
 };

@@ -6,6 +6,7 @@
 #include "views/ResultList.h"
 #include "views/ResultListModel.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
 
 using namespace lx;
@@ -237,5 +238,63 @@ TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
     EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 3);
     Refill();
     EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 0);  // nothing found: no rows either
+    EXPECT_EQ(list.rowCount(), 0);
+}
+
+TEST_F(ViewsStoreTest, ASortAnewShowsWhatAFreshLoadShowsAndKeepsTheTexts)
+{
+    openLog("h\r\n"
+            "WC:B Ca:10 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n"
+            "WC:A Ca:9 Pr:10, 1/14/2015, 12:00 AM, Noise, *, Nm: 40 dBrnC\r\n"
+            "WC:CENTRAL Ca:9 Pr:2, 1/15/2015, 8:30:15 PM, Tone, , a\r\n"
+            "WC:A Ca:9 Pr:2, 1/13/2015, 9:00 AM, Volt Meter, , a\r\n");
+    views::ResultListModel list;
+    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 4);
+    const QStringList longest = list.longestTexts(0);
+    QHash<qint64, const QChar*> wireCenterText;  // each test's wire center as the first load made it
+    for (int i = 0; i < list.rowCount(); ++i)
+        wireCenterText.insert(list.row(i).rowId, list.row(i).cells[0].constData());
+    for (int column = 0; column < views::kResultColumns; ++column) {
+        for (const QString& dir : {u"ASC"_s, u"DESC"_s}) {
+            ASSERT_EQ(views::LoadResultList(list, *dm, column, dir), 4);
+            const QList<views::ResultListRow> fresh = views::LoadResultRows(*dm, column, dir);
+            ASSERT_EQ(list.rowCount(), fresh.size());
+            for (int i = 0; i < list.rowCount(); ++i) {
+                EXPECT_EQ(list.row(i).rowId, fresh[i].rowId) << column << dir.toStdString() << i;
+                EXPECT_EQ(list.row(i).cells, fresh[i].cells) << column << dir.toStdString() << i;
+                // Only the order was read again: the texts are the ones loaded first.
+                EXPECT_EQ(list.row(i).cells[0].constData(), wireCenterText.value(list.row(i).rowId));
+            }
+        }
+    }
+    EXPECT_EQ(list.longestTexts(0), longest);
+}
+
+TEST_F(ViewsStoreTest, ASortAfterTheStoreOrTheDateFormatChangedReadsTheTextsAgain)
+{
+    openLog("h\r\n"
+            "WC:B Ca:10 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n"
+            "WC:A Ca:9 Pr:10, 1/15/2015, 8:00 AM, Tone, , a\r\n");
+    views::ResultListModel list;
+    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 2);
+    // Another log of as many tests: the same row identities, other texts.
+    openLog("h\r\n"
+            "WC:NORTH Ca:1 Pr:7, 2/3/2016, 9:00 AM, Open Meter, , a\r\n"
+            "WC:SOUTH Ca:2 Pr:8, 2/4/2016, 9:00 AM, Tone, , a\r\n");
+    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"DESC"_s), 2);
+    EXPECT_EQ(list.cell(0, 0), u"SOUTH");
+    EXPECT_EQ(list.cell(1, 3), u"Open Meter");
+    EXPECT_EQ(list.longestTexts(3), QStringList{u"Open Meter"_s});
+    // A test changed in place.
+    dm->dbMain.exec(u"UPDATE Results SET Cable = '99' WHERE WC = 'NORTH'");
+    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 2);
+    EXPECT_EQ(list.cell(0, 1), u"99");
+    // The dates in the format chosen since.
+    session.fmt.shortDateFormat = u"d/M/yyyy"_s;
+    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"DESC"_s), 2);
+    EXPECT_EQ(list.cell(1, 6), u"3/2/2016 9:00:00 AM");
+    // Emptied: no rows, and the next load reads afresh.
+    store::TdmMain::Refill(dm->tblResults);
+    EXPECT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 0);
     EXPECT_EQ(list.rowCount(), 0);
 }
