@@ -1,8 +1,9 @@
 // A header click on the results list of 5,000 tests, in the main window on the offscreen
-// platform (the list query, the model, the filter, the column widths, the details of the first
-// row), against the bare list query it runs: the query stepped to its end with each row's eight
-// values read as SQLite gives them. And "Open Log" of those 5,000 tests through the window's
-// menu command: reading, storing, grouping, the list and the first test's details.
+// platform (the sort query, the model, the filter, the column widths, the details of the first
+// row, the repaint), against the bare query it runs: the rows' identities in the new order,
+// stepped to the end. Beside it the list query a load runs (every row's eight values read as
+// SQLite gives them), and "Open Log" of those 5,000 tests through the window's menu command:
+// reading, storing, grouping, the list and the first test's details.
 
 #include "DumpBuilder.h"
 #include "app/Main.h"
@@ -84,6 +85,27 @@ void BM_BareListQuery(benchmark::State& state)
     state.counters["rows"] = double(rows);
 }
 BENCHMARK(BM_BareListQuery)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// The query a header click runs on tests already listed: the same order, each row's
+// identity alone, stepped to its end.
+void BM_BareSortQuery(benchmark::State& state)
+{
+    lx::store::TdmMain& dm = Window().controller->store();
+    bool descending = false;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        lx::store::Statement st = dm.dbMain.prepare(lx::views::ResultListSql(
+            int(state.range(0)), descending ? QStringLiteral("DESC") : QStringLiteral("ASC"), lx::views::ListQuery::Order));
+        rows = 0;
+        while (st.step()) {
+            benchmark::DoNotOptimize(st.columnInt(0));
+            ++rows;
+        }
+        descending = !descending;
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_BareSortQuery)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderClick(benchmark::State& state)
 {

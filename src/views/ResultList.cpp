@@ -94,7 +94,7 @@ private:
 
 }  // namespace
 
-QString ResultListSql(int column, const QString& sortDir)
+QString ResultListSql(int column, const QString& sortDir, ListQuery what)
 {
     // The direction is one of two words the program sets; nothing else reaches the text.
     const QString dir = sortDir == u"DESC" ? QStringLiteral("DESC") : QStringLiteral("ASC");
@@ -108,6 +108,8 @@ QString ResultListSql(int column, const QString& sortDir)
     case 6: order = QStringLiteral("ORDER BY TestDate %1, Cable, Pair"); break;
     default: order = QStringLiteral("ORDER BY WC %1, Cable, Pair"); break;
     }
+    if (what == ListQuery::Order)
+        return QStringLiteral("SELECT rowid FROM Results\n") + order.arg(dir);
     return QStringLiteral("SELECT rowid, %1 FROM Results\n").arg(QString::fromUtf16(kListColumns)) + order.arg(dir);
 }
 
@@ -208,7 +210,7 @@ std::vector<int> NewOrder(const ResultListModel& list, store::TdmMain& dm, int c
     const RowsById rows(list);
     std::vector<int> order;
     order.reserve(std::size_t(count));
-    store::Statement st = dm.dbMain.prepare(ResultListSql(column, sortDir));
+    store::Statement st = dm.dbMain.prepare(ResultListSql(column, sortDir, ListQuery::Order));
     while (st.step()) {
         const int at = rows.find(st.columnInt(0));
         if (at < 0 || int(order.size()) == count)

@@ -23,8 +23,10 @@ struct ResultListRow {
 
 // The list query for a sort column: the row's identity and the seven columns of the list,
 // the first key in the sort direction, the others ascending ("ORDER BY Pair DESC, Cable").
-// Any other column sorts as column 0.
-QString ResultListSql(int column, const QString& sortDir);
+// Any other column sorts as column 0. ListQuery::Order asks for the rows' identities alone,
+// in the same order: what a new sort of tests already listed needs.
+enum class ListQuery { Rows, Order };
+QString ResultListSql(int column, const QString& sortDir, ListQuery what = ListQuery::Rows);
 
 // What the texts of a load were read from: the stored rows as they stood and the formats the
 // dates were written in. A list read from the same source holds the same texts.

@@ -89,6 +89,7 @@ TEST(Views, TheDirectionAppliesToTheFirstKeyOnly)
     EXPECT_EQ(views::ResultListSql(6, u"ASC"_s).section(u'\n', 1), u"ORDER BY TestDate ASC, Cable, Pair");
     EXPECT_EQ(views::ResultListSql(9, u"ASC"_s).section(u'\n', 1), u"ORDER BY WC ASC, Cable, Pair");
     EXPECT_EQ(views::ResultListSql(1, u"; DROP TABLE Results"_s).section(u'\n', 1), u"ORDER BY Cable ASC, Pair");
+    EXPECT_EQ(views::ResultListSql(2, u"DESC"_s, views::ListQuery::Order), u"SELECT rowid FROM Results\nORDER BY Pair DESC, Cable");
 }
 
 namespace {
@@ -243,20 +244,30 @@ TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
 
 TEST_F(ViewsStoreTest, ASortAnewShowsWhatAFreshLoadShowsAndKeepsTheTexts)
 {
-    openLog("h\r\n"
-            "WC:B Ca:10 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n"
-            "WC:A Ca:9 Pr:10, 1/14/2015, 12:00 AM, Noise, *, Nm: 40 dBrnC\r\n"
-            "WC:CENTRAL Ca:9 Pr:2, 1/15/2015, 8:30:15 PM, Tone, , a\r\n"
-            "WC:A Ca:9 Pr:2, 1/13/2015, 9:00 AM, Volt Meter, , a\r\n");
+    // Retests of the same pairs: many rows share their sort keys, and a new sort must leave
+    // them in the order a fresh load gives.
+    QByteArray log = "h\r\n";
+    const QString kinds[] = {u"Tone"_s, u"Noise"_s, u"Volt Meter"_s, u"Tone"_s};
+    for (int i = 0; i < 40; ++i)
+        log += QStringLiteral("WC:%1 Ca:%2 Pr:%3, 1/%4/2015, %5:00 AM, %6, %7, Nm: 40 dBrnC\r\n")
+                   .arg(i % 3 ? u"A"_s : u"CENTRAL"_s)
+                   .arg(i % 2 ? 9 : 10)
+                   .arg(i % 5)
+                   .arg(13 + i % 3)
+                   .arg(8 + i % 2)
+                   .arg(kinds[i % 4])
+                   .arg(i % 4 == 1 ? u"*"_s : QString())
+                   .toLatin1();
+    openLog(log);
     views::ResultListModel list;
-    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 4);
+    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 40);
     const QStringList longest = list.longestTexts(0);
     QHash<qint64, const QChar*> wireCenterText;  // each test's wire center as the first load made it
     for (int i = 0; i < list.rowCount(); ++i)
         wireCenterText.insert(list.row(i).rowId, list.row(i).cells[0].constData());
     for (int column = 0; column < views::kResultColumns; ++column) {
         for (const QString& dir : {u"ASC"_s, u"DESC"_s}) {
-            ASSERT_EQ(views::LoadResultList(list, *dm, column, dir), 4);
+            ASSERT_EQ(views::LoadResultList(list, *dm, column, dir), 40);
             const QList<views::ResultListRow> fresh = views::LoadResultRows(*dm, column, dir);
             ASSERT_EQ(list.rowCount(), fresh.size());
             for (int i = 0; i < list.rowCount(); ++i) {
