@@ -31,6 +31,54 @@ namespace lx::app {
 
 namespace {
 
+// Keeps a caption across the top of its parent, outside the parent's layout, which leaves it
+// room with its top margin. A label in a layout has every change of its text lay the whole
+// window out again, and the page container then repaints all it holds; a label of fixed size
+// placed by hand repaints itself alone. The caption takes the parent's width and the height
+// its font needs, and stands where the layout would have put it.
+class CaptionPlacer : public QObject {
+public:
+    CaptionPlacer(QLabel* caption, QWidget* parent, QBoxLayout* layout)
+        : QObject(caption), m_caption(caption), m_parent(parent), m_layout(layout)
+    {
+        caption->setParent(parent);
+        caption->move(0, 0);
+        parent->installEventFilter(this);
+        caption->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        // Before the parent's layout sees a new size, so that it lays out under the caption.
+        const QEvent::Type t = e->type();
+        if ((watched == m_parent && t == QEvent::Resize)
+            || (watched == m_caption && (t == QEvent::FontChange || t == QEvent::StyleChange || t == QEvent::Polish)))
+            place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        const int height = m_caption->sizeHint().height();
+        if (m_caption->size() != QSize(m_parent->width(), height))
+            m_caption->setFixedSize(m_parent->width(), height);
+        const int top = height + std::max(m_layout->spacing(), 0);
+        if (m_layout->contentsMargins().top() != top)
+            m_layout->setContentsMargins(0, top, 0, 0);
+    }
+
+    QLabel* m_caption;
+    QWidget* m_parent;
+    QBoxLayout* m_layout;
+};
+
+}  // namespace
+
+namespace {
+
 // The designed widths are minimums. The last column, "Test Date", fills what the others leave,
 // but never less than its dates need.
 const int kDesignedColumnWidths[views::kResultColumns] = {100, 80, 60, 110, 41, 75, 239};
@@ -136,8 +184,8 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     auto* detailsPart = new QWidget;
     auto* d = new QVBoxLayout(detailsPart);
     d->setContentsMargins(0, 0, 0, 0);
-    d->addWidget(m_detailsCaption);
     d->addWidget(m_detailsPane, 1);
+    new CaptionPlacer(m_detailsCaption, detailsPart, d);
     m_splitter = new QSplitter(Qt::Vertical);
     m_splitter->setObjectName(QStringLiteral("resultsSplitter"));
     m_splitter->setChildrenCollapsible(false);
