@@ -3,7 +3,8 @@
 // row, the repaint), against the bare query it runs: the rows' identities in the new order,
 // stepped to the end. Beside it the list query a load runs (every row's eight values read as
 // SQLite gives them), and "Open Log" of those 5,000 tests through the window's menu command:
-// reading, storing, grouping, the list and the first test's details.
+// reading, storing, grouping, the list and the first test's details. And the floor of Qt's
+// item views: a bare table view given its rows in a new order and repainted.
 
 #include "DumpBuilder.h"
 #include "app/Main.h"
@@ -11,12 +12,14 @@
 #include "store/DM1.h"
 #include "views/ResultList.h"
 
+#include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -117,6 +120,46 @@ void BM_HeaderClick(benchmark::State& state)
     state.counters["rows"] = double(Window().list()->model()->rowCount());
 }
 BENCHMARK(BM_HeaderClick)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// The floor Qt's item views set under a click: a bare QTableView of the list's size over a
+// plain model of the same 5,000 rows' texts, given them in a new order (a model reset) and
+// repainted. No query, no filter, no details.
+class PlainRows : public QAbstractTableModel {
+public:
+    QList<lx::views::ResultListRow> rows;
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : lx::views::kResultColumns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(rows[index.row()].cells[size_t(index.column())]) : QVariant();
+    }
+    void turn()
+    {
+        beginResetModel();
+        std::reverse(rows.begin(), rows.end());
+        endResetModel();
+    }
+};
+
+void BM_BareViewResort(benchmark::State& state)
+{
+    PlainRows model;
+    model.rows = lx::views::LoadResultRows(Window().controller->store(), 2, QStringLiteral("ASC"));
+    QTableView view;
+    view.setModel(&model);
+    view.resize(Window().list()->size());
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        model.turn();
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = double(model.rowCount());
+}
+BENCHMARK(BM_BareViewResort)->Unit(benchmark::kMillisecond);
 
 // "Open Log" of the 5,000 tests, as the menu command runs it.
 void BM_OpenLogThroughWindow(benchmark::State& state)
