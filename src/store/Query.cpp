@@ -57,7 +57,18 @@ void Query::open()
 {
     if (active())
         return;
-    m_stmt = m_db.prepare(sql());
+    const QString text = sql();
+    if (m_spare.valid() && text == m_spareSql) {
+        // The same text as the last time: its statement and its fields serve again.
+        m_stmt = std::move(m_spare);
+        bindParams(m_stmt);
+        m_count = -1;
+        m_fetched = false;
+        return;
+    }
+    m_spare.finalize();
+    m_stmt = m_db.prepare(text);
+    m_spareSql = text;
     bindParams(m_stmt);
     QList<FieldDef> columns;
     for (int c = 0; c < m_stmt.columnCount(); ++c)
@@ -97,7 +108,12 @@ void Query::fetchFirst() const
 
 void Query::close()
 {
-    m_stmt.finalize();
+    if (m_stmt.valid()) {
+        // Kept, reset and unbound, for the next open of the same text.
+        m_stmt.reset();
+        m_stmt.clearBindings();
+        m_spare = std::move(m_stmt);
+    }
     m_row.clear();
     m_eof = true;
     m_fetched = false;

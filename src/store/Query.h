@@ -74,7 +74,11 @@ public:
     qint64 asInteger(int field) const;
     lx::DateTime asDateTime(int field) const;
 
-    void releaseStatements() override { close(); }
+    void releaseStatements() override
+    {
+        close();
+        m_spare.finalize();
+    }
 
 private:
     void bindParams(Statement& st) const;
@@ -87,6 +91,10 @@ private:
     QStringList m_lines;
     QHash<QString, Value> m_params;
     mutable Statement m_stmt;
+    // The statement of the last open, once closed: an open of the same text (the details of
+    // one test after another) takes it again rather than preparing the text anew.
+    Statement m_spare;
+    QString m_spareSql;
     QList<FieldDef> m_fields;
     QList<int> m_columnOf;  // field -> statement column, -1 when absent
     mutable QList<Value> m_row;

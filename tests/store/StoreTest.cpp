@@ -244,6 +244,39 @@ TEST_F(StoreTest, ParametersAreBoundNeverSpliced)
     EXPECT_TRUE(q.eof());
 }
 
+TEST_F(StoreTest, AQueryOpenedAgainBindsOnlyWhatIsSetNowAndKeepsItsFields)
+{
+    addResult(u"N1"_s, u"12"_s, 7);
+    auto& q = dm->qryResults;
+    const QString either = u"SELECT * FROM Results WHERE WC = :WC OR Pair = :Pair"_s;
+    q.close();
+    q.setSql(either);
+    q.setParam(u"WC"_s, store::Value(u"N1"_s));
+    q.setParam(u"Pair"_s, store::Value(7));
+    q.open();
+    EXPECT_EQ(q.recordCount(), 1);
+    // The same text again: a parameter not set this time is null, not what it was.
+    q.close();
+    q.clearParams();
+    q.setParam(u"WC"_s, store::Value(u"none"_s));
+    q.open();
+    EXPECT_TRUE(q.eof());
+    // Another text, then the first again: each with the fields of its own statement.
+    q.close();
+    q.setSql(u"SELECT WC FROM Results"_s);
+    q.open();
+    EXPECT_EQ(q.asText(q.fieldIndex(u"WC")), u"N1");
+    EXPECT_TRUE(q.isNull(q.fieldIndex(u"Pair")));
+    q.close();
+    q.setSql(either);
+    q.clearParams();
+    q.setParam(u"Pair"_s, store::Value(7));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.asInteger(q.fieldIndex(u"Pair")), 7);
+    EXPECT_EQ(q.fields()[1].label, u"Test Engine Serial #");
+}
+
 TEST_F(StoreTest, AnOpenViewShowsNewContentOnceReopened)
 {
     addResult(u"N1"_s, u"1"_s, 1);
