@@ -259,26 +259,31 @@ TEST_F(ViewsStoreTest, ASortAnewShowsWhatAFreshLoadShowsAndKeepsTheTexts)
                    .arg(i % 4 == 1 ? u"*"_s : QString())
                    .toLatin1();
     openLog(log);
-    views::ResultListModel list;
-    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 40);
-    const QStringList longest = list.longestTexts(0);
-    QHash<qint64, const QChar*> wireCenterText;  // each test's wire center as the first load made it
-    for (int i = 0; i < list.rowCount(); ++i)
-        wireCenterText.insert(list.row(i).rowId, list.row(i).cells[0].constData());
-    for (int column = 0; column < views::kResultColumns; ++column) {
-        for (const QString& dir : {u"ASC"_s, u"DESC"_s}) {
-            ASSERT_EQ(views::LoadResultList(list, *dm, column, dir), 40);
-            const QList<views::ResultListRow> fresh = views::LoadResultRows(*dm, column, dir);
-            ASSERT_EQ(list.rowCount(), fresh.size());
-            for (int i = 0; i < list.rowCount(); ++i) {
-                EXPECT_EQ(list.row(i).rowId, fresh[i].rowId) << column << dir.toStdString() << i;
-                EXPECT_EQ(list.row(i).cells, fresh[i].cells) << column << dir.toStdString() << i;
-                // Only the order was read again: the texts are the ones loaded first.
-                EXPECT_EQ(list.row(i).cells[0].constData(), wireCenterText.value(list.row(i).rowId));
+    // Row identities one after another, then far apart.
+    for (const bool spread : {false, true}) {
+        if (spread)
+            dm->dbMain.exec(u"UPDATE Results SET rowid = rowid * 1000"_s);
+        views::ResultListModel list;
+        ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 40);
+        const QStringList longest = list.longestTexts(0);
+        QHash<qint64, const QChar*> wireCenterText;  // each test's wire center as the first load made it
+        for (int i = 0; i < list.rowCount(); ++i)
+            wireCenterText.insert(list.row(i).rowId, list.row(i).cells[0].constData());
+        for (int column = 0; column < views::kResultColumns; ++column) {
+            for (const QString& dir : {u"ASC"_s, u"DESC"_s}) {
+                ASSERT_EQ(views::LoadResultList(list, *dm, column, dir), 40);
+                const QList<views::ResultListRow> fresh = views::LoadResultRows(*dm, column, dir);
+                ASSERT_EQ(list.rowCount(), fresh.size());
+                for (int i = 0; i < list.rowCount(); ++i) {
+                    EXPECT_EQ(list.row(i).rowId, fresh[i].rowId) << spread << column << dir.toStdString() << i;
+                    EXPECT_EQ(list.row(i).cells, fresh[i].cells) << spread << column << dir.toStdString() << i;
+                    // Only the order was read again: the texts are the ones loaded first.
+                    EXPECT_EQ(list.row(i).cells[0].constData(), wireCenterText.value(list.row(i).rowId));
+                }
             }
         }
+        EXPECT_EQ(list.longestTexts(0), longest);
     }
-    EXPECT_EQ(list.longestTexts(0), longest);
 }
 
 TEST_F(ViewsStoreTest, ASortAfterTheStoreOrTheDateFormatChangedReadsTheTextsAgain)
