@@ -89,8 +89,14 @@ void PrepareHeap(std::size_t bytes)
     const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
     const auto first = (std::uintptr_t(block) + page - 1) & ~(page - 1);
     const auto end = (std::uintptr_t(block) + bytes) & ~(page - 1);
-    if (end > first)
+    if (end > first) {
+#ifdef MADV_HUGEPAGE
+        // Huge pages where the block spans them, when the system offers them: fewer pages to
+        // make present, and fewer misses of the address translation cache while the heap is used.
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
         madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // refused before Linux 5.14
+    }
     std::free(block);
 #else
     Q_UNUSED(bytes);
