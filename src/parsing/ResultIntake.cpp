@@ -87,12 +87,20 @@ struct StoredLine {
 // is dropped, and the grouping reads the rows back: memory stays bounded for a log of any size.
 class KeptLines {
 public:
-    explicit KeptLines(qsizetype budgetBytes) : m_budget(std::clamp<qsizetype>(budgetBytes, 0, 256 * 1024 * 1024))
+    // Room at once for what lines of about textSize characters (or bytes) need, within the
+    // budget: a result line is some 70 characters, of which some 14 are kept, so room for lines
+    // half as long and for a quarter of the text. Untouched room costs no memory, and the
+    // arrays seldom move as they grow; room for the whole budget would lie mostly untouched in
+    // the midst of memory already at hand (the batch tool readies its heap), leaving the rows
+    // to fresh pages, each a fault.
+    KeptLines(qsizetype budgetBytes, qint64 textSize)
+        : m_budget(std::clamp<qsizetype>(budgetBytes, 0, 256 * 1024 * 1024))
     {
-        // Room for the whole budget at once: untouched room costs no memory, and the arrays
-        // never move as they grow.
-        m_rows.reserve(std::size_t(m_budget) / sizeof(Row) + 1);
-        m_text.reserve(std::size_t(m_budget) / sizeof(char16_t) + 1);
+        const auto room = [&](qint64 forText, std::size_t elementSize) {
+            return std::size_t(std::min<qint64>(std::max<qint64>(forText, 64), m_budget / qint64(elementSize) + 1));
+        };
+        m_rows.reserve(room(textSize / 32, sizeof(Row)));
+        m_text.reserve(room(textSize / 4, sizeof(char16_t)));
     }
 
     bool complete() const { return m_complete; }
@@ -166,8 +174,8 @@ private:
 // numbered by test block. Lines are taken one at a time, so a results log can stream through.
 class ResultIntake::LineStorer {
 public:
-    LineStorer(store::TdmMain& dm, const FormatSettings& fmt, qsizetype keptBudget)
-        : m_writer(dm.tblLines), m_kept(keptBudget), m_fmt(fmt)
+    LineStorer(store::TdmMain& dm, const FormatSettings& fmt, qsizetype keptBudget, qint64 textSize)
+        : m_writer(dm.tblLines), m_kept(keptBudget, textSize), m_fmt(fmt)
     {
     }
 
@@ -264,13 +272,13 @@ private:
     store::Statement m_rows;
 };
 
-void ResultIntake::StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered)
+void ResultIntake::StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered, qint64 textSize)
 {
     store::Database::SmallCache cache(m_dm.dbMain);
     store::Database::Batch batch(m_dm.dbMain);
     m_testNumOfResult.clear();
     m_dm.tblLines.open();
-    LineStorer storer(m_dm, m_s.fmt, m_keptBudget);
+    LineStorer storer(m_dm, m_s.fmt, m_keptBudget, textSize);
     storer.storeAll(next);
     BlockSource rows(m_dm.dbMain, storer.kept(), ordered);
     GroupTestBlocks(rows);
@@ -310,7 +318,7 @@ bool ResultIntake::OpenLogFile(const QString& path)
         QStringView first;
         reader.next(first);  // the first line is never read
         // DataLines was just emptied, so its rows come in block order.
-        StoreAndGroup([&](QStringView& line) { return reader.next(line); }, true);
+        StoreAndGroup([&](QStringView& line) { return reader.next(line); }, true, reader.size());
         m_ui.loadResultList(2);
     } catch (const std::exception&) {
         m_ui.showMessage(MsgKind::Error, msg::UnableToParseLog.toString());
@@ -331,6 +339,9 @@ void ResultIntake::ProcessResultLines()
 {
     // Rows an earlier intake left (none, unless DataLines was not emptied) join the grouping.
     const bool ordered = !HasDataLines(m_dm.dbMain);
+    qint64 textSize = 0;
+    for (const QString& line : std::as_const(m_s.slResults))
+        textSize += line.size() + 2;
     // The first line (the dump's header) is never read.
     qsizetype i = 1;
     StoreAndGroup(
@@ -340,7 +351,7 @@ void ResultIntake::ProcessResultLines()
             line = m_s.slResults[i++];
             return true;
         },
-        ordered);
+        ordered, textSize);
 }
 
 void ResultIntake::GroupTestBlocks(BlockSource& rows)

@@ -70,8 +70,9 @@ private:
     class BlockSource;
     // Phase 1 of the grouping, over the lines that next(line) gives, then phase 2: the
     // DataLines blocks, in ascending test number, to Results rows. `ordered` tells that
-    // DataLines held no rows before, so that its rows come in block order.
-    void StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered);
+    // DataLines held no rows before, so that its rows come in block order. `textSize` is about
+    // the size of the lines' text (a log file's size in bytes, a reply's in characters).
+    void StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered, qint64 textSize);
     void GroupTestBlocks(BlockSource& rows);
 
     Session& m_s;

@@ -45,6 +45,9 @@ public:
     // the next call. Throws LxError naming the file when it cannot be read.
     bool next(QStringView& line);
 
+    // The file's size in bytes.
+    qint64 size() const { return m_file.size(); }
+
 private:
     void fill();
 

@@ -57,6 +57,9 @@ void Database::createDatabase()
     openWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     try {
         exec(u"PRAGMA encoding = 'UTF-16le'");
+        // Pages of 16 KiB: a bulk intake writes the file in a quarter of the calls and splits
+        // a quarter of the pages that pages of 4 KiB would take.
+        exec(u"PRAGMA page_size = 16384");
         configure();
         // Writing the schema cookie makes SQLite create the file now rather than on first use.
         exec(u"PRAGMA user_version = 1");

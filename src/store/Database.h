@@ -1,7 +1,8 @@
 #pragma once
 // The database object: one SQLite file, known to tables and queries by the logical name
 // "Connector". It is thrown away at close, so it favours speed: no syncing to disk, the
-// rollback journal in memory, UTF-16 text so that Qt strings go in and out unconverted.
+// rollback journal in memory, pages of 16 KiB, UTF-16 text so that Qt strings go in and out
+// unconverted.
 
 #include "core/FormatSettings.h"
 #include "store/Sqlite.h"

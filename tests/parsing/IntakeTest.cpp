@@ -6,6 +6,7 @@
 #include "core/uConstants.h"
 #include "link/ReplyText.h"
 #include "parsing/ResultLines.h"
+#include "store/DataLines.h"
 #include "store/Query.h"
 #include "DumpBuilder.h"
 #include "support/StoreFixture.h"
@@ -567,3 +568,81 @@ TEST_P(LinesBeforeAFailureTest, AllStay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, LinesBeforeAFailureTest, ::testing::Values(1, 31, 32, 33, 70));
+
+// A long log of DSL tests of four lines each, whose side cannot be read: each test reports a
+// parse failure.
+namespace {
+
+QByteArray DslTests(int tests)
+{
+    QByteArray log = kHeader;
+    for (int t = 0; t < tests; ++t) {
+        log += QStringLiteral("WC:N1 Ca:12 Pr:%1, 1/14/2015, 10:23:45 AM, DSL A-T, , Side: x\r\n").arg(t + 1).toLatin1();
+        for (int k = 1; k < 4; ++k)
+            log += QStringLiteral("WC:N1 Ca:12 Pr:%1, 1/14/2015, 10:23:45 AM, , , line %2\r\n").arg(t + 1).arg(4 * t + k).toLatin1();
+    }
+    return log;
+}
+
+}  // namespace
+
+TEST_F(IntakeTest, ALongLogGivesEveryLineAndOneRowAndOneReportPerTestInOrder)
+{
+    const int tests = 600;
+    openLog(DslTests(tests));
+    EXPECT_TRUE(ui.messages.isEmpty());
+    EXPECT_EQ(dataLines().size(), 4 * tests);
+    ASSERT_EQ(results().size(), tests);
+    ASSERT_EQ(ui.reports.size(), tests);
+    for (int t = 0; t < tests; ++t)
+        EXPECT_EQ(ui.reports[t], u"Unable to parse data item: \r\nWire Center: N1\r\nCable: 12\r\nPair: %1\r\nTest: Side:"_s.arg(t + 1));
+    for (qint64 id = 1; id <= tests; ++id)
+        EXPECT_EQ(intake->TestNumOfResult(id), int(id));
+}
+
+// Should storing the lines fail (a full disk), the grouping never begins, wherever the failure
+// comes: the lines of the batches before the failing one stay, and no test row and no report.
+class LinesStoreFailureTest : public IntakeTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LinesStoreFailureTest, LeavesNothingOfTheGrouping)
+{
+    const int tests = 600, failing = GetParam();
+    dm->dbMain.exec(QStringLiteral("CREATE TRIGGER FailingStore BEFORE INSERT ON DataLines "
+                                   "WHEN NEW.Measurement = 'line %1' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
+                        .arg(failing));
+    const int stored = failing / store::DataLinesWriter::BatchRows * store::DataLinesWriter::BatchRows;
+    auto expectNothingOfTheGrouping = [&] {
+        const QList<Row> lines = dataLines();
+        ASSERT_EQ(lines.size(), stored);
+        if (stored > 0) {
+            EXPECT_EQ(Text(lines.last(), u"Measurement"_s), u"line %1"_s.arg(stored - 1));
+        }
+        EXPECT_TRUE(results().isEmpty());
+        EXPECT_TRUE(ui.reports.isEmpty());
+        EXPECT_EQ(intake->TestNumOfResult(1), -1);
+    };
+
+    openLog(DslTests(tests));
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, msg::UnableToParseLog.toString());
+    EXPECT_TRUE(ui.listLoads.isEmpty());
+    expectNothingOfTheGrouping();
+
+    // A download's lines: the failure goes to the caller, and the line buffer keeps them.
+    ui.messages.clear();
+    const QStringList lines = QString::fromLatin1(DslTests(tests)).split(u"\r\n"_s);
+    session.slResults = lines;
+    store::TdmMain::Refill(dm->tblResults);
+    store::TdmMain::Refill(dm->tblLines);
+    try {
+        intake->ProcessResultLines();
+        ADD_FAILURE() << "no failure";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.message(), u"disk I/O error"_s);
+    }
+    EXPECT_EQ(session.slResults, lines);
+    expectNothingOfTheGrouping();
+}
+
+// In the first batch of lines; further on; in the last batch.
+INSTANTIATE_TEST_SUITE_P(Lines, LinesStoreFailureTest, ::testing::Values(5, 301, 2390));
