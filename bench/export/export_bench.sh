@@ -43,13 +43,15 @@ for _ in $(seq "$runs"); do
 b = {x["aggregate_name"]: x for x in json.load(sys.stdin)["benchmarks"] if x.get("run_type") == "aggregate"}["median"]
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
 print(b["real_time"] * scale, b["cpu_time"] * scale)' >> "$work/step.txt"
-  # 2. The whole process, ours and the peer's.
-  t0=$(date +%s%N)
+  # 2. The whole process, ours and the peer's, from the shell's own clock (microseconds) read
+  # just before the process starts and just after it has ended: no clock program's own
+  # start-up in the figures.
+  t0=${EPOCHREALTIME/[.,]/}
   "${convert[@]}" -o "$work/ours.xls" > /dev/null
-  t1=$(date +%s%N)
-  inside=$(/usr/bin/python3 "$here/xlwt_peer.py" "$work/data.json" "$work/peer.xls")
-  t2=$(date +%s%N)
-  echo "$(((t1 - t0) / 1000)) $(((t2 - t1) / 1000)) $inside" >> "$work/whole.txt"
+  t1=${EPOCHREALTIME/[.,]/}
+  /usr/bin/python3 "$here/xlwt_peer.py" "$work/data.json" "$work/peer.xls" > "$work/inside.txt"
+  t2=${EPOCHREALTIME/[.,]/}
+  echo "$((t1 - t0)) $((t2 - t1)) $(cat "$work/inside.txt")" >> "$work/whole.txt"
 done
 
 # 3. Memory.

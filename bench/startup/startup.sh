@@ -13,12 +13,12 @@ export HOME="$home" XDG_RUNTIME_DIR="$home" LX_QUIT_AFTER_STARTUP=1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 mkdir -p "$home/Documents"
 
-run() {  # prints elapsed microseconds of one run of "$@"
+run() {  # prints elapsed microseconds of one run of "$@", by the shell's own clock
   local t0 t1
-  t0=$(date +%s%N)
+  t0=${EPOCHREALTIME/[.,]/}
   "$@" >/dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(( (t1 - t0) / 1000 ))
+  t1=${EPOCHREALTIME/[.,]/}
+  echo $((t1 - t0))
 }
 
 "$build/bin/LXReporter" >/dev/null 2>&1  # a first run writes the settings file
