@@ -62,18 +62,20 @@ Loaded& Window()
     return loaded;
 }
 
-void BM_BareListQuery(benchmark::State& state)
+// A list query stepped to its end, turning the direction each time: `what` asks for the
+// whole rows (each row's eight values read as SQLite gives them) or their identities alone.
+void StepListQuery(benchmark::State& state, lx::views::ListQuery what)
 {
     lx::store::TdmMain& dm = Window().controller->store();
     bool descending = false;
     qint64 rows = 0;
     for (auto _ : state) {
-        lx::store::Statement st =
-            dm.dbMain.prepare(lx::views::ResultListSql(int(state.range(0)), descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+        lx::store::Statement st = dm.dbMain.prepare(
+            lx::views::ResultListSql(int(state.range(0)), descending ? QStringLiteral("DESC") : QStringLiteral("ASC"), what));
         rows = 0;
         while (st.step()) {
             benchmark::DoNotOptimize(st.columnInt(0));
-            for (int c = 1; c <= 7; ++c) {
+            for (int c = 1; what == lx::views::ListQuery::Rows && c <= 7; ++c) {
                 if (c == 3)
                     benchmark::DoNotOptimize(st.columnInt(c));
                 else if (c == 7)
@@ -87,27 +89,14 @@ void BM_BareListQuery(benchmark::State& state)
     }
     state.counters["rows"] = double(rows);
 }
+
+// The list query a load runs.
+void BM_BareListQuery(benchmark::State& state) { StepListQuery(state, lx::views::ListQuery::Rows); }
 BENCHMARK(BM_BareListQuery)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 
 // The query a header click runs on tests already listed: the same order, each row's
-// identity alone, stepped to its end.
-void BM_BareSortQuery(benchmark::State& state)
-{
-    lx::store::TdmMain& dm = Window().controller->store();
-    bool descending = false;
-    qint64 rows = 0;
-    for (auto _ : state) {
-        lx::store::Statement st = dm.dbMain.prepare(lx::views::ResultListSql(
-            int(state.range(0)), descending ? QStringLiteral("DESC") : QStringLiteral("ASC"), lx::views::ListQuery::Order));
-        rows = 0;
-        while (st.step()) {
-            benchmark::DoNotOptimize(st.columnInt(0));
-            ++rows;
-        }
-        descending = !descending;
-    }
-    state.counters["rows"] = double(rows);
-}
+// identity alone.
+void BM_BareSortQuery(benchmark::State& state) { StepListQuery(state, lx::views::ListQuery::Order); }
 BENCHMARK(BM_BareSortQuery)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderClick(benchmark::State& state)

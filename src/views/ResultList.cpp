@@ -149,13 +149,13 @@ QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QStrin
     return rows;
 }
 
+namespace {
+
 ListSource CurrentListSource(const store::TdmMain& dm)
 {
     const FormatSettings& fmt = dm.dbMain.formatSettings();
     return {dm.dbMain.stamp(), fmt.shortDateFormat, fmt.longTimeFormat};
 }
-
-namespace {
 
 // Where each row of the list is, by its row identity. The identities of one load are mostly
 // consecutive numbers, so a table indexed by them serves; widely spread ones are looked up

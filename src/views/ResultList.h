@@ -35,7 +35,6 @@ struct ListSource {
     QString shortDateFormat, longTimeFormat;
     bool operator==(const ListSource&) const = default;
 };
-ListSource CurrentListSource(const store::TdmMain& dm);
 
 // Runs the list query and gives the rows' cell texts: the pair as a whole number, the test
 // date in the default date-time form under the session's short date format, every other

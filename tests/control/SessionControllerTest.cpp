@@ -13,13 +13,12 @@
 #include "store/DM1.h"
 #include "support/PseudoTerminal.h"
 #include "support/StoreFixture.h"
+#include "support/WindowProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 
@@ -61,15 +60,7 @@ protected:
     template <typename Pred>
     bool spin(Pred pred, int boundMs = 5000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!pred()) {
-            if (t.elapsed() > boundMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            QThread::msleep(1);
-        }
-        return true;
+        return lx::testing::WaitFor(pred, boundMs);
     }
     // The set sends bytes; returns once the program has read them.
     void send(QByteArrayView bytes)

@@ -1,6 +1,6 @@
 #pragma once
-// What the window tests share: waiting in the event loop for something to happen, and finding
-// the window's widgets and actions by their object names.
+// What the tests that run Qt's event loop share: waiting in it for something to happen, and
+// finding the window's widgets and actions by their object names.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
