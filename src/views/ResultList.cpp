@@ -157,62 +157,17 @@ ListSource CurrentListSource(const store::TdmMain& dm)
     return {dm.dbMain.stamp(), fmt.shortDateFormat, fmt.longTimeFormat};
 }
 
-// Where each row of the list is, by its row identity. The identities of one load are mostly
-// consecutive numbers, so a table indexed by them serves; widely spread ones are looked up
-// in a sorted list instead.
-class RowsById {
-public:
-    explicit RowsById(const ResultListModel& list)
-    {
-        const int count = list.rowCount();
-        if (count == 0)
-            return;
-        qint64 lowest = list.row(0).rowId, highest = lowest;
-        for (int i = 1; i < count; ++i) {
-            lowest = std::min(lowest, list.row(i).rowId);
-            highest = std::max(highest, list.row(i).rowId);
-        }
-        m_lowest = lowest;
-        if (highest - lowest < 4 * qint64(count) + 64) {
-            m_table.assign(std::size_t(highest - lowest + 1), -1);
-            for (int i = 0; i < count; ++i)
-                m_table[std::size_t(list.row(i).rowId - lowest)] = i;
-        } else {
-            m_sorted.reserve(std::size_t(count));
-            for (int i = 0; i < count; ++i)
-                m_sorted.emplace_back(list.row(i).rowId, i);
-            std::sort(m_sorted.begin(), m_sorted.end());
-        }
-    }
-
-    // The row's index in the list; -1 when the list does not hold it.
-    int find(qint64 rowId) const
-    {
-        if (!m_sorted.empty()) {
-            const auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<qint64, int>(rowId, -1));
-            return at != m_sorted.end() && at->first == rowId ? at->second : -1;
-        }
-        const qint64 at = rowId - m_lowest;
-        return at >= 0 && at < qint64(m_table.size()) ? m_table[std::size_t(at)] : -1;
-    }
-
-private:
-    qint64 m_lowest = 0;
-    std::vector<int> m_table;
-    std::vector<std::pair<qint64, int>> m_sorted;
-};
-
-// The list's rows in the order the list query gives them now, as indexes into the list; empty
-// when the query finds a row the list does not hold or misses one it holds.
+// The list's rows in the order the list query gives them now, as their places in the load that
+// read their texts; empty when the query finds a row the list does not hold or misses one it
+// holds.
 std::vector<int> NewOrder(const ResultListModel& list, store::TdmMain& dm, int column, const QString& sortDir)
 {
     const int count = list.rowCount();
-    const RowsById rows(list);
     std::vector<int> order;
     order.reserve(std::size_t(count));
     store::Statement st = dm.dbMain.prepare(ResultListSql(column, sortDir, ListQuery::Order));
     while (st.step()) {
-        const int at = rows.find(st.columnInt(0));
+        const int at = list.loadedIndex(st.columnInt(0));
         if (at < 0 || int(order.size()) == count)
             return {};
         order.push_back(at);
@@ -229,9 +184,9 @@ int LoadResultList(ResultListModel& list, store::TdmMain& dm, int column, const 
     const ListSource source = CurrentListSource(dm);
     if (list.source() == source) {
         // The same tests with the same texts: a new order of the rows the list holds.
-        const std::vector<int> order = NewOrder(list, dm, column, sortDir);
+        std::vector<int> order = NewOrder(list, dm, column, sortDir);
         if (!order.empty()) {
-            list.reorderRows(order);
+            list.reorderRows(std::move(order));
             return list.rowCount();
         }
     }

@@ -1,6 +1,7 @@
 #include "views/ResultListModel.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace lx::views {
 namespace {
@@ -27,7 +28,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= kResultColumns)
         return {};
-    const ResultListRow& r = m_rows[index.row()];
+    const ResultListRow& r = m_rows[m_order[size_t(index.row())]];
     if (role == Qt::DisplayRole)
         return ShownText(r, index.column());
     if (role == Qt::ForegroundRole && IsFailed(r))
@@ -54,7 +55,7 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
 const ResultListRow& ResultListModel::row(int index) const
 {
     static const ResultListRow kEmpty;
-    return index >= 0 && index < m_rows.size() ? m_rows[index] : kEmpty;
+    return index >= 0 && index < m_rows.size() ? m_rows[m_order[size_t(index)]] : kEmpty;
 }
 
 void ResultListModel::clear() { setRows({}); }
@@ -63,24 +64,58 @@ void ResultListModel::setRows(QList<ResultListRow> rows, std::optional<ListSourc
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_order.resize(size_t(m_rows.size()));
+    std::iota(m_order.begin(), m_order.end(), 0);
+    m_byId.build(m_rows);
     m_source = m_rows.isEmpty() ? std::nullopt : std::move(source);
     findLongestTexts();
     endResetModel();
 }
 
-void ResultListModel::reorderRows(const std::vector<int>& order)
+void ResultListModel::reorderRows(std::vector<int> order)
 {
-    Q_ASSERT(qsizetype(order.size()) == m_rows.size());
+    Q_ASSERT(order.size() == m_order.size());
     // The texts stay what they were, and so do the longest of each column: the columns keep
     // their widths when the list is sorted anew. (A reset costs the views less than moving
     // what they hold of each row.)
     beginResetModel();
-    QList<ResultListRow> rows;
-    rows.reserve(m_rows.size());
-    for (const int from : order)
-        rows.append(std::move(m_rows[from]));
-    m_rows = std::move(rows);
+    m_order = std::move(order);
     endResetModel();
+}
+
+void ResultListModel::IdIndex::build(const QList<ResultListRow>& rows)
+{
+    m_table.clear();
+    m_sorted.clear();
+    const int count = int(rows.size());
+    if (count == 0)
+        return;
+    qint64 lowest = rows[0].rowId, highest = lowest;
+    for (const ResultListRow& r : rows) {
+        lowest = std::min(lowest, r.rowId);
+        highest = std::max(highest, r.rowId);
+    }
+    m_lowest = lowest;
+    if (highest - lowest < 4 * qint64(count) + 64) {
+        m_table.assign(std::size_t(highest - lowest + 1), -1);
+        for (int i = 0; i < count; ++i)
+            m_table[std::size_t(rows[i].rowId - lowest)] = i;
+    } else {
+        m_sorted.reserve(std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            m_sorted.emplace_back(rows[i].rowId, i);
+        std::sort(m_sorted.begin(), m_sorted.end());
+    }
+}
+
+int ResultListModel::IdIndex::find(qint64 rowId) const
+{
+    if (!m_sorted.empty()) {
+        const auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<qint64, int>(rowId, -1));
+        return at != m_sorted.end() && at->first == rowId ? at->second : -1;
+    }
+    const qint64 at = rowId - m_lowest;
+    return at >= 0 && at < qint64(m_table.size()) ? m_table[std::size_t(at)] : -1;
 }
 
 void ResultListModel::findLongestTexts()
