@@ -3,6 +3,7 @@
 // for their texts.
 
 #include "support/WindowProbe.h"
+#include "app/CellTextDelegate.h"
 #include "app/Main.h"
 #include "app/Styles.h"
 #include "control/SessionController.h"
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTableView>
@@ -356,6 +358,25 @@ TEST_F(ResultsPageTest, EveryDateShowsInFullAtTheFirstRunsSize)
 
 }
 
+TEST_F(ResultsPageTest, TextsAreMeasuredInTheFontTheListHasNow)
+{
+    // Widths are remembered per text; a new font of the list measures them again, and a new
+    // sort fits the columns to the texts in that font.
+    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    openLog(sample.readAll());
+    QFont larger = list()->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    list()->setFont(larger);
+    clickHeader(2);
+    QCoreApplication::processEvents();
+    const QFontMetrics fm(larger);
+    const int margin = 2 * (list()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list()) + 1);
+    for (int c = 0; c < model()->columnCount(); ++c)
+        for (int r = 0; r < model()->rowCount(); ++r)
+            EXPECT_GE(list()->columnWidth(c), fm.horizontalAdvance(cell(r, c)) + margin) << c << " " << r;
+}
+
 TEST_F(ResultsPageTest, ASavedSizeTooSmallForTheListIsKept)
 {
     stop();
@@ -519,6 +540,49 @@ TEST_F(ResultsPageTest, FailedTestsStandOutInEveryStyle)
     // Light and dark styles need reds of their own.
     std::sort(colours.begin(), colours.end(), [](const QColor& a, const QColor& b) { return a.rgb() < b.rgb(); });
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 1);
+}
+
+TEST_F(ResultsPageTest, CellsLookAsQtsOwnDelegateDrawsThemInEveryStyle)
+{
+    // The list keeps its cells' texts laid out; what it draws must not differ by one pixel
+    // from what Qt's styled delegate draws: failed rows in their colour, the highlighted row,
+    // texts elided in a narrow column, the focus frame, in every style, active or not.
+    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    openLog(sample.readAll());
+    clickRow(3);
+    list()->setColumnWidth(1, 26);
+    list()->setColumnWidth(3, 19);
+    QAbstractItemDelegate* kept = list()->itemDelegate();
+    QStyledItemDelegate qts;
+    for (const QString& style : StyleNames()) {
+        for (const bool focused : {false, true}) {
+            SCOPED_TRACE(style.toStdString() + (focused ? " focused" : ""));
+            ApplyStyle(*qApp, style);
+            if (focused)
+                list()->setFocus();
+            else
+                child<QLineEdit>("resultFilter")->setFocus();
+            QCoreApplication::processEvents();
+            const QImage ours = list()->viewport()->grab().toImage();
+            list()->setItemDelegate(&qts);
+            const QImage theirs = list()->viewport()->grab().toImage();
+            list()->setItemDelegate(kept);
+            ASSERT_EQ(ours.size(), theirs.size());
+            EXPECT_TRUE(ours == theirs);
+        }
+    }
+    ApplyStyle(*qApp, DefaultStyleName());
+}
+
+TEST_F(ResultsPageTest, StyleSheetsThatStyleTheItemsAreLeftToQt)
+{
+    EXPECT_FALSE(CellTextDelegate::SheetStylesItems(u"QMenu::item:selected { color: red } QComboBox::item { }"_s));
+    EXPECT_FALSE(CellTextDelegate::SheetStylesItems(u"QTableView { color: red; gridline-color: gray }"_s));
+    for (const QString& sheet : {u"QTableView::item { padding: 3px }"_s, u"::item { color: red }"_s,
+                                 u"QComboBox QAbstractItemView::item { }"_s, u"#resultsView::item:selected { }"_s,
+                                 u"QMenu::item { } QAbstractItemView::item { }"_s})
+        EXPECT_TRUE(CellTextDelegate::SheetStylesItems(sheet)) << sheet.toStdString();
 }
 
 TEST_F(ResultsPageTest, EnterShowsTheHighlightedTestAndNothingElse)

@@ -1,0 +1,166 @@
+#include "app/CellTextDelegate.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStyle>
+
+namespace lx::app {
+namespace {
+
+// Laid-out texts kept at most: several screens of a list's cells. Past it they are dropped
+// and laid out again as they are drawn.
+constexpr size_t kMostKept = 4096;
+
+// A text the common style would lay out as one line, with nothing to pick among.
+bool IsOneLine(const QString& text)
+{
+    for (const QChar c : text)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == QChar(0x9c))
+            return false;
+    return true;
+}
+
+// Lays the text out in one pass over lines of the given width, the way an item view's text is
+// laid out; with a height, stops after the last line that fits whole, and says whether lines
+// were left over.
+void LayOutLines(QTextLayout& layout, int width, int height = -1, bool* moreThanFits = nullptr)
+{
+    qreal y = 0;
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        if (height > 0 && moreThanFits && y + line.height() > height) {
+            *moreThanFits = layout.createLine().isValid();
+            break;
+        }
+    }
+    layout.endLayout();
+}
+
+}  // namespace
+
+CellTextDelegate::CellTextDelegate(QWidget& view) : QStyledItemDelegate(&view), m_view(view) { restyle(); }
+
+CellTextDelegate::~CellTextDelegate() = default;
+
+size_t CellTextDelegate::KeyHash::operator()(const Key& k) const noexcept
+{
+    return qHashMulti(0, k.text, k.width, k.height, k.alignment, k.direction, k.elide);
+}
+
+bool CellTextDelegate::SheetStylesItems(const QString& sheet)
+{
+    // The selector before each "::item": a type the view is not (a menu's, a combo box's, a
+    // status bar's) leaves the view's items alone; anything else may reach them.
+    static const QRegularExpression itemRule(QStringLiteral(R"(([A-Za-z_][\w-]*)?\s*::item\b)"));
+    static const QStringList notViews = {QStringLiteral("QMenu"), QStringLiteral("QMenuBar"), QStringLiteral("QComboBox"),
+                                         QStringLiteral("QStatusBar"), QStringLiteral("QToolBox"), QStringLiteral("QTabBar")};
+    for (auto it = itemRule.globalMatch(sheet); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype start = m.capturedStart(0);
+        // "QComboBox QAbstractItemView::item" names a view; "#list::item", ".QTableView::item"
+        // and a bare "::item" may too.
+        const QChar before = start > 0 ? sheet.at(start - 1) : QChar();
+        if (m.captured(1).isEmpty() || before == u'#' || before == u'.' || !notViews.contains(m.captured(1)))
+            return true;
+    }
+    return false;
+}
+
+void CellTextDelegate::restyle()
+{
+    m_laid.clear();
+    m_plain = !SheetStylesItems(qApp->styleSheet());
+    for (const QWidget* w = &m_view; m_plain && w; w = w->parentWidget())
+        m_plain = !SheetStylesItems(w->styleSheet());
+}
+
+const CellTextDelegate::Laid& CellTextDelegate::laidOut(const QString& text, const QStyleOptionViewItem& option,
+                                                        const QRect& textRect) const
+{
+    if (option.font != m_font) {
+        m_laid.clear();
+        m_font = option.font;
+    }
+    Key key{text, textRect.width(), textRect.height(), int(option.displayAlignment), int(option.direction),
+            int(option.textElideMode)};
+    if (const auto found = m_laid.find(key); found != m_laid.end())
+        return found->second;
+    if (m_laid.size() >= kMostKept)
+        m_laid.clear();
+
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(option.direction);
+    textOption.setAlignment(QStyle::visualAlignment(option.direction, option.displayAlignment));
+
+    // Where the text goes and whether it must be elided, as the common style decides it: the
+    // line's box aligned in the rectangle by the vertical alignment, the text elided when
+    // its natural width passes the rectangle's.
+    QTextLayout measured(text, option.font);
+    measured.setTextOption(textOption);
+    bool moreThanFits = false;
+    const bool centred = option.displayAlignment.testFlag(Qt::AlignVCenter);
+    LayOutLines(measured, textRect.width(), centred ? textRect.height() : -1, &moreThanFits);
+    const QSize box = measured.boundingRect().size().toSize();
+    const int top = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment, box, textRect).top();
+
+    Laid laid;
+    laid.top = top - textRect.top();
+    const QTextLine line = measured.lineAt(0);
+    if (line.isValid() && line.height() + top > textRect.top()) {
+        QString shown = text;
+        if (line.naturalTextWidth() > textRect.width())
+            shown = QFontMetrics(option.font).elidedText(text, option.textElideMode, textRect.width());
+        laid.layout = std::make_unique<QTextLayout>(shown, option.font);
+        laid.layout->setTextOption(textOption);
+        LayOutLines(*laid.layout, textRect.width());
+    }
+    return m_laid.emplace(std::move(key), std::move(laid)).first->second;
+}
+
+void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    constexpr auto kOthers = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator
+                             | QStyleOptionViewItem::WrapText;
+    if (!m_plain || (opt.features & kOthers) || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+        || !IsOneLine(opt.text)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+
+    // The cell without its text: background, alternate row, selection.
+    const QString text = opt.text;
+    opt.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (text.isEmpty())
+        return;
+
+    // The text, where the common style puts it and in the colour it gives it.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+    const Laid& laid = laidOut(text, opt, textRect);
+    if (!laid.layout)
+        return;
+    QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(opt.rect);
+    painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    laid.layout->draw(painter, QPointF(textRect.x(), textRect.y() + laid.top));
+    painter->restore();
+}
+
+}  // namespace lx::app
