@@ -1,5 +1,7 @@
 #include "app/CellTextDelegate.h"
 
+#include "app/Styles.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -77,7 +79,13 @@ bool CellTextDelegate::SheetStylesItems(const QString& sheet)
 void CellTextDelegate::restyle()
 {
     m_laid.clear();
-    m_plain = !SheetStylesItems(qApp->styleSheet());
+    // Fusion and Windows draw an item as the common style does; other styles (the native ones
+    // of Windows and macOS among them) draw it their own way.
+    const QStyle* base = BaseStyle(m_view.style());
+    m_plain = base
+              && (base->name().compare(u"fusion", Qt::CaseInsensitive) == 0
+                  || base->name().compare(u"windows", Qt::CaseInsensitive) == 0)
+              && !SheetStylesItems(qApp->styleSheet());
     for (const QWidget* w = &m_view; m_plain && w; w = w->parentWidget())
         m_plain = !SheetStylesItems(w->styleSheet());
 }

@@ -537,7 +537,9 @@ QString& Active()
     return active;
 }
 
-// The style under the application's style sheet, if one is set.
+
+}  // namespace
+
 const QStyle* BaseStyle(const QStyle* style)
 {
     if (style && style->inherits("QStyleSheetStyle")) {
@@ -546,8 +548,6 @@ const QStyle* BaseStyle(const QStyle* style)
     }
     return style;
 }
-
-}  // namespace
 
 bool ApplyStyle(QApplication& app, const QString& name)
 {

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QApplication;
+class QStyle;
 
 namespace lx::app {
 
@@ -26,6 +27,9 @@ QString BuildStyleSheet(const StyleScheme& scheme);
 // created once and the application style sheet is replaced, not stacked. Labels showing links
 // get their text again, since rich text fixes its link colour when it is parsed.
 bool ApplyStyle(QApplication& app, const QString& name);
+
+// The style under a style sheet's style (the style itself when no sheet is set).
+const QStyle* BaseStyle(const QStyle* style);
 
 // The canonical name of the style applied last; empty before the first ApplyStyle.
 QString ActiveStyleName();
