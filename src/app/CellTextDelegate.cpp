@@ -13,7 +13,7 @@ namespace {
 
 // Laid-out texts kept at most: several screens of a list's cells. Past it they are dropped
 // and laid out again as they are drawn.
-constexpr size_t kMostKept = 4096;
+constexpr size_t kMostKept = 2048;
 
 // A text the common style would lay out as one line, with nothing to pick among.
 bool IsOneLine(const QString& text)
@@ -129,6 +129,7 @@ const CellTextDelegate::Laid& CellTextDelegate::laidOut(const QString& text, con
             shown = QFontMetrics(option.font).elidedText(text, option.textElideMode, textRect.width());
         laid.layout = std::make_unique<QTextLayout>(shown, option.font);
         laid.layout->setTextOption(textOption);
+        laid.layout->setCacheEnabled(true);  // keeps the shaped glyphs, not just the lines
         LayOutLines(*laid.layout, textRect.width());
     }
     return m_laid.emplace(std::move(key), std::move(laid)).first->second;
@@ -151,7 +152,11 @@ void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     // The cell without its text: background, alternate row, selection.
     const QString text = opt.text;
     opt.text.clear();
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    {
+        QStyleOptionViewItem background = opt;
+        background.features &= ~QStyleOptionViewItem::HasDisplay;
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+    }
     if (text.isEmpty())
         return;
 
