@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QStyle>
 
 namespace lx::app {
@@ -59,18 +58,20 @@ size_t CellTextDelegate::KeyHash::operator()(const Key& k) const noexcept
 
 bool CellTextDelegate::SheetStylesItems(const QString& sheet)
 {
-    // The selector before each "::item": a type the view is not (a menu's, a combo box's, a
-    // status bar's) leaves the view's items alone; anything else may reach them.
-    static const QRegularExpression itemRule(QStringLiteral(R"(([A-Za-z_][\w-]*)?\s*::item\b)"));
+    // The selector right before each "::item": a type the view is not (a menu's, a combo
+    // box's, a status bar's) leaves the view's items alone; anything else may reach them:
+    // "QComboBox QAbstractItemView::item" names a view, and "#list::item", ".QTableView::item"
+    // or an "::item" of no type may too.
     static const QStringList notViews = {QStringLiteral("QMenu"), QStringLiteral("QMenuBar"), QStringLiteral("QComboBox"),
                                          QStringLiteral("QStatusBar"), QStringLiteral("QToolBox"), QStringLiteral("QTabBar")};
-    for (auto it = itemRule.globalMatch(sheet); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const qsizetype start = m.capturedStart(0);
-        // "QComboBox QAbstractItemView::item" names a view; "#list::item", ".QTableView::item"
-        // and a bare "::item" may too.
+    constexpr QStringView kItem = u"::item";
+    for (qsizetype at = sheet.indexOf(kItem); at >= 0; at = sheet.indexOf(kItem, at + kItem.size())) {
+        qsizetype start = at;
+        while (start > 0 && (sheet.at(start - 1).isLetterOrNumber() || sheet.at(start - 1) == u'_' || sheet.at(start - 1) == u'-'))
+            --start;
+        const QStringView type = QStringView(sheet).mid(start, at - start);
         const QChar before = start > 0 ? sheet.at(start - 1) : QChar();
-        if (m.captured(1).isEmpty() || before == u'#' || before == u'.' || !notViews.contains(m.captured(1)))
+        if (type.isEmpty() || before == u'#' || before == u'.' || !notViews.contains(type))
             return true;
     }
     return false;
