@@ -23,24 +23,17 @@ bool IsOneLine(const QString& text)
     return true;
 }
 
-// Lays the text out in one pass over lines of the given width, the way an item view's text is
-// laid out; with a height, stops after the last line that fits whole, and says whether lines
-// were left over.
-void LayOutLines(QTextLayout& layout, int width, int height = -1, bool* moreThanFits = nullptr)
+// Lays the text out in lines of the given width from the top, as an item view's text is laid
+// out. (Qt stops early at the height of a vertically centred cell, which changes nothing for
+// a text of one line.)
+void LayOutLines(QTextLayout& layout, int width)
 {
     qreal y = 0;
     layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();
-        if (height > 0 && moreThanFits && y + line.height() > height) {
-            *moreThanFits = layout.createLine().isValid();
-            break;
-        }
     }
     layout.endLayout();
 }
@@ -115,9 +108,7 @@ const CellTextDelegate::Laid& CellTextDelegate::laidOut(const QString& text, con
     // its natural width passes the rectangle's.
     QTextLayout measured(text, option.font);
     measured.setTextOption(textOption);
-    bool moreThanFits = false;
-    const bool centred = option.displayAlignment.testFlag(Qt::AlignVCenter);
-    LayOutLines(measured, textRect.width(), centred ? textRect.height() : -1, &moreThanFits);
+    LayOutLines(measured, textRect.width());
     const QSize box = measured.boundingRect().size().toSize();
     const int top = QStyle::alignedRect(Qt::LayoutDirectionAuto, option.displayAlignment, box, textRect).top();
 
