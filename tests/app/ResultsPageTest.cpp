@@ -573,6 +573,14 @@ TEST_F(ResultsPageTest, CellsLookAsQtsOwnDelegateDrawsThemInEveryStyle)
         }
     }
     ApplyStyle(*qApp, DefaultStyleName());
+    // Right to left: the texts at the other side, elided at their other end.
+    list()->setLayoutDirection(Qt::RightToLeft);
+    QCoreApplication::processEvents();
+    const QImage ours = list()->viewport()->grab().toImage();
+    list()->setItemDelegate(&qts);
+    const QImage theirs = list()->viewport()->grab().toImage();
+    list()->setItemDelegate(kept);
+    EXPECT_TRUE(ours == theirs);
 }
 
 TEST_F(ResultsPageTest, StyleSheetsThatStyleTheItemsAreLeftToQt)
