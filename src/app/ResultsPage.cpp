@@ -436,11 +436,9 @@ bool ResultsPage::eventFilter(QObject* watched, QEvent* event)
         updateFailureColour();
     if (watched == m_resultsView && event->type() == QEvent::StyleChange)
         m_cellDelegate->restyle();
-    // The list takes on its style when it is first shown: the headers are measured in it.
-    if (watched == m_resultsView && event->type() == QEvent::Polish)
-        measureAnew();
-    // A font of the list's own measures its texts anew.
-    if (watched == m_resultsView && event->type() == QEvent::FontChange)
+    // The list takes on its style when it is first shown, and may get a font of its own: the
+    // headers and texts are measured in them.
+    if (watched == m_resultsView && (event->type() == QEvent::Polish || event->type() == QEvent::FontChange))
         measureAnew();
     return QWidget::eventFilter(watched, event);
 }

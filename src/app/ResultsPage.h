@@ -114,8 +114,8 @@ private:
     int m_lastColumnNeed = 0;     // the last column's header and texts
     mutable std::array<int, 7> m_minimums{};  // each column's designed width or header, the wider
     mutable bool m_minimumsKnown = false;
-    mutable QHash<QString, int> m_textWidths;
-    CellTextDelegate* m_cellDelegate = nullptr;  // owned by the list  // cell texts measured in the present style and font
+    mutable QHash<QString, int> m_textWidths;    // cell texts measured in the present style and font
+    CellTextDelegate* m_cellDelegate = nullptr;  // owned by the list
     int m_loadedCount = -1;       // tests of the last load; -1: the caption is not a count
 };
 

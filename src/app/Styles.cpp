@@ -537,7 +537,6 @@ QString& Active()
     return active;
 }
 
-
 }  // namespace
 
 const QStyle* BaseStyle(const QStyle* style)
