@@ -10,7 +10,6 @@
 #include "store/DM1.h"
 #include "views/BlockLineIndex.h"
 #include "views/ResultDetails.h"
-#include "views/ResultFilterModel.h"
 #include "views/ResultList.h"
 #include "views/ResultListModel.h"
 
@@ -108,10 +107,9 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     connect(m_failedOnlyBox, &QCheckBox::toggled, this, [this] { Guarded([this] { filterChanged(); }); });
 
     m_resultsModel = new views::ResultListModel(this);
-    m_filterModel = new views::ResultFilterModel(*m_resultsModel, this);
     m_resultsView = new QTableView;
     m_resultsView->setObjectName(QStringLiteral("resultsView"));
-    m_resultsView->setModel(m_filterModel);
+    m_resultsView->setModel(m_resultsModel);
     m_resultsView->verticalHeader()->hide();
     m_resultsView->verticalHeader()->setDefaultSectionSize(22);
     QHeaderView* header = m_resultsView->horizontalHeader();
@@ -243,27 +241,26 @@ void ResultsPage::fillResultList(int column)
     showFirstRow();
 }
 
-int ResultsPage::listRow(const QModelIndex& shown) const { return m_filterModel->mapToSource(shown).row() + 1; }
+int ResultsPage::listRow(const QModelIndex& shown) const { return m_resultsModel->listIndex(shown.row()) + 1; }
 
 void ResultsPage::updateListCaption()
 {
     // "n Saved Test Results", or "k of n ..." while a filter narrows the list.
     if (m_loadedCount < 0)
         return;
-    m_resultListCaption->setText(m_filterModel->isFiltering()
-                                     ? views::ResultListCaption(m_filterModel->rowCount(), m_loadedCount)
+    m_resultListCaption->setText(m_resultsModel->filter().isFiltering()
+                                     ? views::ResultListCaption(m_resultsModel->rowCount(), m_loadedCount)
                                      : views::ResultListCaption(m_loadedCount));
 }
 
 void ResultsPage::filterChanged()
 {
     const int before = m_resultsView->currentIndex().isValid() ? listRow(m_resultsView->currentIndex()) : 0;
-    m_filterModel->setFilterText(m_filterEdit->text());
-    m_filterModel->setFailedOnly(m_failedOnlyBox->isChecked());
+    m_resultsModel->setFilter(m_filterEdit->text(), m_failedOnlyBox->isChecked());
     updateListCaption();
     // The highlighted test stays highlighted while the filter shows it; otherwise the first
     // test shown is highlighted and shown. With nothing shown the details stay as they were.
-    const QModelIndex kept = before > 0 ? m_filterModel->mapFromSource(m_resultsModel->index(before - 1, 0)) : QModelIndex();
+    const QModelIndex kept = m_resultsModel->index(m_resultsModel->shownIndex(before - 1), 0);
     if (kept.isValid()) {
         m_highlighting = true;
         m_resultsView->selectionModel()->setCurrentIndex(kept, QItemSelectionModel::ClearAndSelect

@@ -30,7 +30,6 @@ class SessionController;
 }
 namespace views {
 class BlockLineIndex;
-class ResultFilterModel;
 class ResultListModel;
 }
 }  // namespace lx
@@ -99,7 +98,6 @@ private:
     QLabel* m_resultListCaption;
     QTableView* m_resultsView;
     views::ResultListModel* m_resultsModel;
-    views::ResultFilterModel* m_filterModel;
     QLineEdit* m_filterEdit;
     QCheckBox* m_failedOnlyBox;
     QLabel* m_detailsCaption;

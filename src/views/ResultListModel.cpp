@@ -15,7 +15,63 @@ constexpr qsizetype kMostCandidates = 12;
 
 ResultListModel::ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-int ResultListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int ResultListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_filter.isFiltering() ? int(m_shown.size()) : int(m_rows.size());
+}
+
+bool ResultFilter::accepts(const ResultListRow& r) const
+{
+    if (failedOnly && !ResultListModel::IsFailed(r))
+        return false;
+    if (text.isEmpty())
+        return true;
+    // Wire center, cable, pair and test type: the columns a technician names a test by.
+    for (int c = 0; c <= 3; ++c)
+        if (r.cells[size_t(c)].contains(text, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+int ResultListModel::listIndex(int shown) const
+{
+    if (shown < 0 || shown >= rowCount())
+        return -1;
+    return m_filter.isFiltering() ? m_shown[size_t(shown)] : shown;
+}
+
+int ResultListModel::shownIndex(int listIndex) const
+{
+    if (listIndex < 0 || listIndex >= m_rows.size())
+        return -1;
+    if (!m_filter.isFiltering())
+        return listIndex;
+    const auto at = std::lower_bound(m_shown.begin(), m_shown.end(), listIndex);
+    return at != m_shown.end() && *at == listIndex ? int(at - m_shown.begin()) : -1;
+}
+
+void ResultListModel::setFilter(const QString& text, bool failedOnly)
+{
+    ResultFilter wanted{text.trimmed(), failedOnly};
+    if (wanted == m_filter)
+        return;
+    beginResetModel();
+    m_filter = std::move(wanted);
+    filterRows();
+    endResetModel();
+}
+
+void ResultListModel::filterRows()
+{
+    m_shown.clear();
+    if (!m_filter.isFiltering())
+        return;
+    for (int i = 0; i < int(m_order.size()); ++i)
+        if (m_filter.accepts(m_rows[m_order[size_t(i)]]))
+            m_shown.push_back(i);
+}
 
 int ResultListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kResultColumns; }
 
@@ -26,9 +82,10 @@ QString ResultListModel::ShownText(const ResultListRow& r, int column)
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= kResultColumns)
+    const int at = index.isValid() && index.column() < kResultColumns ? listIndex(index.row()) : -1;
+    if (at < 0)
         return {};
-    const ResultListRow& r = m_rows[m_order[size_t(index.row())]];
+    const ResultListRow& r = m_rows[m_order[size_t(at)]];
     if (role == Qt::DisplayRole)
         return ShownText(r, index.column());
     if (role == Qt::ForegroundRole && IsFailed(r))
@@ -41,8 +98,8 @@ void ResultListModel::setFailedForeground(const QVariant& colour)
     if (colour == m_failedForeground)
         return;
     m_failedForeground = colour;
-    if (!m_rows.isEmpty())
-        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, kResultColumns - 1), {Qt::ForegroundRole});
+    if (const int shown = rowCount(); shown > 0)
+        emit dataChanged(index(0, 0), index(shown - 1, kResultColumns - 1), {Qt::ForegroundRole});
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -69,6 +126,7 @@ void ResultListModel::setRows(QList<ResultListRow> rows, std::optional<ListSourc
     m_byId.build(m_rows);
     m_source = m_rows.isEmpty() ? std::nullopt : std::move(source);
     findLongestTexts();
+    filterRows();
     endResetModel();
 }
 
@@ -80,6 +138,7 @@ void ResultListModel::reorderRows(std::vector<int> order)
     // what they hold of each row.)
     beginResetModel();
     m_order = std::move(order);
+    filterRows();
     endResetModel();
 }
 

@@ -3,6 +3,12 @@
 // the seven columns of the list. An empty list has no rows at all: nothing below the header
 // can be chosen. A failed test stands out: its Failed cell shows a mark before the stored "Y",
 // and its row is drawn in the failure colour the view gives.
+//
+// The view shows the rows a technician's filter lets through (all of them without one), in the
+// list's order: free text is looked for, without regard to letter case, in the wire center,
+// cable, pair and test type of each test; "Failed only" keeps the failed tests. The list's own
+// rows (row(), "list index") stay the whole list whatever the filter hides; the view's rows
+// are "shown" rows, and listIndex()/shownIndex() map between the two.
 
 #include "views/ResultList.h"
 
@@ -14,19 +20,42 @@
 
 namespace lx::views {
 
+// What the list shows of the tests loaded.
+struct ResultFilter {
+    QString text;  // without surrounding blanks
+    bool failedOnly = false;
+
+    // True while the filter may hide a test.
+    bool isFiltering() const { return !text.isEmpty() || failedOnly; }
+    // Whether the filter lets a test through.
+    bool accepts(const ResultListRow& r) const;
+    bool operator==(const ResultFilter&) const = default;
+};
+
 class ResultListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     explicit ResultListModel(QObject* parent = nullptr);
 
+    // The rows shown: those the filter lets through.
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // A row by its index from 0; a row that does not exist reads as empty cells.
+    // A row of the whole list by its list index from 0, shown or not; a row that does not
+    // exist reads as empty cells.
     const ResultListRow& row(int index) const;
+    // The number of rows of the whole list.
+    int listCount() const { return int(m_rows.size()); }
+    // The list index of the row shown at `shown`, and back (-1 where none, or the filter hides it).
+    int listIndex(int shown) const;
+    int shownIndex(int listIndex) const;
+
+    // Shows only what the filter lets through; the text is taken without surrounding blanks.
+    void setFilter(const QString& text, bool failedOnly);
+    const ResultFilter& filter() const { return m_filter; }
     QString cell(int index, int column) const { return row(index).cells[size_t(column)]; }
 
     // What the Failed cell of a failed test shows; the stored value stays "Y".
@@ -74,11 +103,15 @@ private:
     };
 
     void findLongestTexts();
+    // The list indexes the filter lets through, in order; empty while nothing is filtered.
+    void filterRows();
 
     // The rows as the load read them; a new sort changes only m_order, the loaded index of
     // the row shown i-th. The texts and the index by identity stay as they are.
     QList<ResultListRow> m_rows;
     std::vector<int> m_order;
+    ResultFilter m_filter;
+    std::vector<int> m_shown;  // while filtering: the list index of the row shown i-th
     IdIndex m_byId;
     std::optional<ListSource> m_source;
     QVariant m_failedForeground;

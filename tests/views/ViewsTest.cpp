@@ -286,6 +286,71 @@ TEST_F(ViewsStoreTest, ASortAnewShowsWhatAFreshLoadShowsAndKeepsTheTexts)
     }
 }
 
+TEST(ResultListModelTest, TheFilterShowsWhatItLetsThroughInTheListsOrderAcrossSortsAndLoads)
+{
+    // Wire center, cable, pair, test type, failed; the row identity is the list index + 1.
+    const auto rows = [](std::initializer_list<std::array<const char16_t*, 5>> cells) {
+        QList<views::ResultListRow> out;
+        for (const auto& c : cells) {
+            views::ResultListRow r;
+            for (int i = 0; i < 5; ++i)
+                r.cells[size_t(i)] = QString::fromUtf16(c[size_t(i)]);
+            r.rowId = out.size() + 1;
+            out.append(r);
+        }
+        return out;
+    };
+    views::ResultListModel list;
+    list.setRows(rows({{u"NORTH", u"10", u"1", u"Tone", u""},
+                       {u"NORTH", u"10", u"2", u"Noise", u"Y"},
+                       {u"SOUTH", u"20", u"3", u"Volt Meter", u""},
+                       {u"SOUTH", u"20", u"4", u"Noise", u"Y"},
+                       {u"WEST", u"120", u"5", u"Open Meter", u""}}));
+    const auto shownPairs = [&list] {
+        QStringList out;
+        for (int i = 0; i < list.rowCount(); ++i) {
+            out << list.data(list.index(i, 2), Qt::DisplayRole).toString();
+            EXPECT_EQ(list.shownIndex(list.listIndex(i)), i);
+            EXPECT_EQ(list.row(list.listIndex(i)).cells[2], out.last());
+        }
+        return out;
+    };
+    struct Case {
+        const char16_t* text;
+        bool failedOnly;
+        QStringList pairs;
+    };
+    const Case cases[] = {
+        {u"south", false, {u"3"_s, u"4"_s}},
+        {u" 20 ", false, {u"3"_s, u"4"_s, u"5"_s}},
+        {u"noise", true, {u"2"_s, u"4"_s}},
+        {u"", true, {u"2"_s, u"4"_s}},
+        {u"nothing", false, {}},
+        {u"", false, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        list.setFilter(QString::fromUtf16(c.text), c.failedOnly);
+        EXPECT_EQ(shownPairs(), c.pairs);
+        EXPECT_EQ(list.listCount(), 5);  // the list itself keeps every test
+    }
+    // A hidden row has no shown place; a row beyond either end has none either.
+    list.setFilter(u"noise"_s, false);
+    EXPECT_EQ(list.shownIndex(0), -1);
+    EXPECT_EQ(list.shownIndex(3), 1);
+    EXPECT_EQ(list.shownIndex(5), -1);
+    EXPECT_EQ(list.listIndex(2), -1);
+    EXPECT_EQ(list.listIndex(-1), -1);
+    EXPECT_FALSE(list.data(list.index(2, 0), Qt::DisplayRole).isValid());
+    // A new order keeps the filter and shows the rows it lets through in that order.
+    list.reorderRows({3, 4, 0, 1, 2});
+    EXPECT_EQ(shownPairs(), (QStringList{u"4"_s, u"2"_s}));
+    EXPECT_EQ(list.listIndex(1), 3);  // pair 2 comes fourth in the whole list now
+    // So does a fresh load.
+    list.setRows(rows({{u"EAST", u"1", u"9", u"Noise", u""}, {u"EAST", u"1", u"8", u"Tone", u""}}));
+    EXPECT_EQ(shownPairs(), QStringList{u"9"_s});
+}
+
 TEST_F(ViewsStoreTest, ASortAfterTheStoreOrTheDateFormatChangedReadsTheTextsAgain)
 {
     openLog("h\r\n"
