@@ -130,6 +130,19 @@ const CellTextDelegate::Laid& CellTextDelegate::laidOut(const QString& text, con
 void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
+    // A cell with a colour of its own (a failed test's row) gets it in its palette: made once
+    // for the view's palette and that colour, so that setting it below finds it set and copies
+    // no palette per cell.
+    if (const QVariant foreground = index.data(Qt::ForegroundRole); foreground.canConvert<QBrush>()) {
+        const QBrush brush = qvariant_cast<QBrush>(foreground);
+        if (m_colouredFrom.cacheKey() != option.palette.cacheKey() || m_colour != brush) {
+            m_colouredFrom = option.palette;
+            m_colour = brush;
+            m_coloured = option.palette;
+            m_coloured.setBrush(QPalette::Text, brush);
+        }
+        opt.palette = m_coloured;
+    }
     initStyleOption(&opt, index);
     constexpr auto kOthers = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator
                              | QStyleOptionViewItem::WrapText;
@@ -141,14 +154,14 @@ void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
 
-    // The cell without its text: background, alternate row, selection.
+    // The cell without its text: background, alternate row, selection. Of what the style
+    // draws for an item, a plain text cell without focus has its panel alone.
     const QString text = opt.text;
     opt.text.clear();
-    {
-        QStyleOptionViewItem background = opt;
-        background.features &= ~QStyleOptionViewItem::HasDisplay;
-        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
-    }
+    painter->save();
+    painter->setClipRect(opt.rect);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    painter->restore();
     if (text.isEmpty())
         return;
 

@@ -11,7 +11,9 @@
 // texts of several lines, style sheets that style the items themselves) is left to Qt's own
 // delegate.
 
+#include <QBrush>
 #include <QFont>
+#include <QPalette>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
@@ -59,6 +61,10 @@ private:
     QWidget& m_view;
     bool m_plain = true;  // the style sheets leave the items to the style
     mutable QFont m_font;
+    // The palette of cells coloured by the model: the view's palette it was made from, the
+    // colour, and the palette with that colour for text.
+    mutable QPalette m_colouredFrom, m_coloured;
+    mutable QBrush m_colour;
     mutable std::unordered_map<Key, Laid, KeyHash> m_laid;
 };
 
