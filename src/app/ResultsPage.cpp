@@ -169,6 +169,10 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     if (!QFontInfo(fixed).fixedPitch())
         fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setPixelSize(13);
+    // The details are letters, digits and blanks of the Latin script in a fixed-pitch font:
+    // their glyphs are set one after another, without a shaping pass over every line each time
+    // a test is shown. (Scripts that need shaping are shaped all the same.)
+    fixed.setStyleStrategy(QFont::StyleStrategy(fixed.styleStrategy() | QFont::PreferNoShaping));
     m_detailsPane->setFont(fixed);
     for (QLabel* l : {m_resultListCaption, m_detailsCaption}) {
         QFont f = l->font();

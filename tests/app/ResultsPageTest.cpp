@@ -542,6 +542,31 @@ TEST_F(ResultsPageTest, FailedTestsStandOutInEveryStyle)
     EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 1);
 }
 
+TEST_F(ResultsPageTest, TheDetailsLookAsShapedTextDoes)
+{
+    // The details' font skips text shaping; every test's details must look exactly as they do
+    // shaped: the same glyphs in the same places.
+    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    openLog(sample.readAll());
+    auto* pane = child<QPlainTextEdit>("detailsPane");
+    const QFont unshaped = pane->font();
+    ASSERT_TRUE(unshaped.styleStrategy() & QFont::PreferNoShaping);
+    QFont shaped = unshaped;
+    shaped.setStyleStrategy(QFont::StyleStrategy(unshaped.styleStrategy() & ~QFont::PreferNoShaping));
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        clickRow(row);
+        QCoreApplication::processEvents();
+        const QImage ours = pane->viewport()->grab().toImage();
+        pane->setFont(shaped);
+        const QImage theirs = pane->viewport()->grab().toImage();
+        pane->setFont(unshaped);
+        EXPECT_FALSE(details().isEmpty());
+        EXPECT_TRUE(ours == theirs);
+    }
+}
+
 TEST_F(ResultsPageTest, CellsLookAsQtsOwnDelegateDrawsThemInEveryStyle)
 {
     // The list keeps its cells' texts laid out; what it draws must not differ by one pixel
