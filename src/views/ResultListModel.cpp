@@ -134,12 +134,14 @@ void ResultListModel::reorderRows(std::vector<int> order)
 {
     Q_ASSERT(order.size() == m_order.size());
     // The texts stay what they were, and so do the longest of each column: the columns keep
-    // their widths when the list is sorted anew. (A reset costs the views less than moving
-    // what they hold of each row.)
-    beginResetModel();
+    // their widths when the list is sorted anew. Every row shown changes in place: the views
+    // draw the rows anew and keep the rest (the header, the columns, whatever they hold by
+    // place, the highlighted row among it, which the caller sets anew). A reset would make the
+    // views forget all they hold and draw the header anew; moving each row costs them more.
     m_order = std::move(order);
     filterRows();
-    endResetModel();
+    if (const int shown = rowCount(); shown > 0)
+        emit dataChanged(index(0, 0), index(shown - 1, kResultColumns - 1), {Qt::DisplayRole, Qt::ForegroundRole});
 }
 
 void ResultListModel::IdIndex::build(const QList<ResultListRow>& rows)

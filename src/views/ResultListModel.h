@@ -78,7 +78,8 @@ public:
     // identity; -1 when the list does not hold it.
     int loadedIndex(qint64 rowId) const { return m_byId.find(rowId); }
     // The same rows in a new order: order[i] is the loaded index of the row that comes i-th.
-    // It must name every row once.
+    // It must name every row once. The rows shown change in place (no reset): a view's
+    // highlighted place stays where it was, for the caller to set.
     void reorderRows(std::vector<int> order);
     // What the texts of the rows were read from; empty when unknown or cleared.
     const std::optional<ListSource>& source() const { return m_source; }
