@@ -2,6 +2,7 @@
 
 #include "app/Styles.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -155,30 +156,35 @@ void CellTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QStyle* style = widget ? widget->style() : QApplication::style();
 
     // The cell without its text: background, alternate row, selection. Of what the style
-    // draws for an item, a plain text cell without focus has its panel alone.
+    // draws for an item, a plain text cell without focus has its panel alone. The text goes
+    // where the common style puts it, in the colour it gives it.
     const QString text = opt.text;
     opt.text.clear();
+    const Laid* laid = nullptr;
+    QRect textRect;
+    if (!text.isEmpty()) {
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
+        laid = &laidOut(text, opt, textRect);
+    }
     painter->save();
     painter->setClipRect(opt.rect);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    if (laid && laid->layout) {
+        QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        laid->layout->draw(painter, QPointF(textRect.x(), textRect.y() + laid->top));
+    }
     painter->restore();
-    if (text.isEmpty())
-        return;
-
-    // The text, where the common style puts it and in the colour it gives it.
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
-    const Laid& laid = laidOut(text, opt, textRect);
-    if (!laid.layout)
-        return;
-    QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
-    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
-        group = QPalette::Inactive;
-    painter->save();
-    painter->setClipRect(opt.rect);
-    painter->setPen(opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-    laid.layout->draw(painter, QPointF(textRect.x(), textRect.y() + laid.top));
-    painter->restore();
+    // The view's painter is left clipped to its whole viewport, which hides nothing: Qt's
+    // raster engine draws the grid lines that follow one pixel at a time through the clip of
+    // the region being painted, but straight into the image within a clip rectangle of the
+    // painter's own.
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(widget);
+        area && painter->device() == area->viewport() && !painter->hasClipping())
+        painter->setClipRect(area->viewport()->rect());
 }
 
 }  // namespace lx::app
