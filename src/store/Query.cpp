@@ -33,16 +33,21 @@ void Query::setSql(const QString& text)
 
 void Query::setParam(const QString& name, const Value& v)
 {
-    m_params.insert(name.startsWith(u':') ? name.mid(1) : name, v);
+    const QStringView key = name.startsWith(u':') ? QStringView(name).mid(1) : QStringView(name);
+    for (auto& [known, value] : m_params)
+        if (known == key) {
+            value = v;
+            return;
+        }
+    m_params.emplaceBack(key.size() == name.size() ? name : key.toString(), v);
 }
 
 void Query::bindParams(Statement& st) const
 {
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it) {
-        const int idx = st.parameterIndex(u':' + it.key());
+    for (const auto& [name, v] : m_params) {
+        const int idx = st.parameterIndex(u':' + name);
         if (idx <= 0)
             continue;
-        const Value& v = it.value();
         if (v.isText()) {
             st.bindText(idx, v.text());  // a copy: the parameter may change before the query steps
             continue;

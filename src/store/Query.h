@@ -6,7 +6,6 @@
 #include "store/Database.h"
 #include "store/Field.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -89,7 +88,9 @@ private:
     Database& m_db;
     QList<ViewField> m_fixed;
     QStringList m_lines;
-    QHash<QString, Value> m_params;
+    // The parameters by name: a few, looked through in order. Cleared, the list keeps its room,
+    // so the details of one test after another allocate nothing for them.
+    QList<std::pair<QString, Value>> m_params;
     mutable Statement m_stmt;
     // The statement of the last open, once closed: an open of the same text (the details of
     // one test after another) takes it again rather than preparing the text anew.

@@ -239,7 +239,7 @@ TEST_F(StoreTest, ParametersAreBoundNeverSpliced)
     EXPECT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.asText(q.fieldIndex(u"WC")), u"N'1");
     q.close();
-    q.setParam(u"WC"_s, store::Value(u"x' OR '1'='1"_s));
+    q.setParam(u":WC"_s, store::Value(u"x' OR '1'='1"_s));  // the same parameter, named as in the text
     q.open();
     EXPECT_TRUE(q.eof());
 }
