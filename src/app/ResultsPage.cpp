@@ -87,6 +87,39 @@ constexpr int kLastColumn = views::kResultColumns - 1;
 // A test date at its widest, for the room the list asks for before it holds any.
 const QString kWidestDate = QStringLiteral("12/28/2015 12:58:58 PM");
 
+// Keeps a widget filling its own background in its palette's colour, so that what lies under
+// it is not painted again each time it changes. A style sheet that gives a scroll area a
+// background paints it on the scroll area and leaves the viewport clear; the parents are then
+// painted under the list, the details and the header at every new sort or test shown. A plain
+// colour the sheet gives is the palette's colour as well, and filling it looks the same (a
+// brush that is not a plain opaque colour is left to the sheet).
+class OwnBackground : public QObject {
+public:
+    explicit OwnBackground(QWidget* w) : QObject(w)
+    {
+        w->installEventFilter(this);
+        fill(w);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        const QEvent::Type t = e->type();
+        if (t == QEvent::Polish || t == QEvent::StyleChange || t == QEvent::PaletteChange)
+            fill(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    static void fill(QWidget* w)
+    {
+        const QBrush& brush = w->palette().brush(w->backgroundRole());
+        const bool plain = brush.style() == Qt::SolidPattern && brush.isOpaque();
+        if (w->autoFillBackground() != plain)
+            w->setAutoFillBackground(plain);
+    }
+};
+
 }  // namespace
 
 ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
@@ -191,6 +224,9 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     d->setContentsMargins(0, 0, 0, 0);
     d->addWidget(m_detailsPane, 1);
     new CaptionPlacer(m_detailsCaption, detailsPart, d);
+    for (QWidget* w : {m_resultsView->viewport(), m_resultsView->horizontalHeader()->viewport(), m_detailsPane->viewport(),
+                       static_cast<QWidget*>(m_detailsCaption)})
+        new OwnBackground(w);
     m_splitter = new QSplitter(Qt::Vertical);
     m_splitter->setObjectName(QStringLiteral("resultsSplitter"));
     m_splitter->setChildrenCollapsible(false);

@@ -567,6 +567,36 @@ TEST_F(ResultsPageTest, TheDetailsLookAsShapedTextDoes)
     }
 }
 
+TEST_F(ResultsPageTest, TheListTheDetailsAndTheirCaptionLookAsWithTheirParentsPaintedUnder)
+{
+    // The list, its header, the details and their caption fill their own backgrounds so that
+    // what lies under them is not painted anew; the page must look exactly as it does when
+    // they leave that to their parents, in every style, and after the style changes.
+    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    openLog(sample.readAll());
+    clickRow(2);
+    auto* page = child<QWidget>("resultsPage");
+    const QList<QWidget*> own = {list()->viewport(), list()->horizontalHeader()->viewport(),
+                                 child<QPlainTextEdit>("detailsPane")->viewport(), child<QLabel>("detailsCaption")};
+    for (const QString& style : StyleNames()) {
+        SCOPED_TRACE(style.toStdString());
+        ApplyStyle(*qApp, style);
+        QCoreApplication::processEvents();
+        for (QWidget* w : own)
+            EXPECT_TRUE(w->autoFillBackground()) << w->objectName().toStdString();
+        const QImage ours = page->grab().toImage();
+        for (QWidget* w : own)
+            w->setAutoFillBackground(false);
+        const QImage theirs = page->grab().toImage();
+        for (QWidget* w : own)
+            w->setAutoFillBackground(true);
+        ASSERT_EQ(ours.size(), theirs.size());
+        EXPECT_TRUE(ours == theirs);
+    }
+    ApplyStyle(*qApp, DefaultStyleName());
+}
+
 TEST_F(ResultsPageTest, CellsLookAsQtsOwnDelegateDrawsThemInEveryStyle)
 {
     // The list keeps its cells' texts laid out; what it draws must not differ by one pixel
