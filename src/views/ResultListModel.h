@@ -52,11 +52,11 @@ public:
     // The list index of the row shown at `shown`, and back (-1 where none, or the filter hides it).
     int listIndex(int shown) const;
     int shownIndex(int listIndex) const;
+    QString cell(int index, int column) const { return row(index).cells[size_t(column)]; }
 
     // Shows only what the filter lets through; the text is taken without surrounding blanks.
     void setFilter(const QString& text, bool failedOnly);
     const ResultFilter& filter() const { return m_filter; }
-    QString cell(int index, int column) const { return row(index).cells[size_t(column)]; }
 
     // What the Failed cell of a failed test shows; the stored value stays "Y".
     static QString FailedMark() { return QStringLiteral("\u2716 Y"); }
@@ -108,7 +108,7 @@ private:
     void filterRows();
 
     // The rows as the load read them; a new sort changes only m_order, the loaded index of
-    // the row shown i-th. The texts and the index by identity stay as they are.
+    // the list's i-th row. The texts and the index by identity stay as they are.
     QList<ResultListRow> m_rows;
     std::vector<int> m_order;
     ResultFilter m_filter;
