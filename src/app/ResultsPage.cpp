@@ -196,6 +196,10 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     m_detailsPane->setObjectName(QStringLiteral("detailsPane"));
     m_detailsPane->setReadOnly(true);
     m_detailsPane->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Its scroll bar stays, greyed while the details fit: the pane keeps its width as the
+    // technician steps through tests of different lengths, and a test's details are not laid
+    // out once more, at another width, when the scroll bar comes or goes.
+    m_detailsPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont fixed(QStringLiteral("Lucida Console"));
     fixed.setStyleHint(QFont::Monospace);
     fixed.setFixedPitch(true);

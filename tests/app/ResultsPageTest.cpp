@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
@@ -565,6 +566,26 @@ TEST_F(ResultsPageTest, TheDetailsLookAsShapedTextDoes)
         EXPECT_FALSE(details().isEmpty());
         EXPECT_TRUE(ours == theirs);
     }
+}
+
+TEST_F(ResultsPageTest, TheDetailsKeepTheirWidthWhateverTheirLength)
+{
+    // Long details and short ones, one after another: the pane's scroll bar stays, so the
+    // text keeps its width and is not laid out again at another.
+    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    openLog(sample.readAll());
+    auto* pane = child<QPlainTextEdit>("detailsPane");
+    QSet<int> widths, lineCounts;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        clickRow(row);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pane->verticalScrollBar()->isVisible());
+        widths.insert(pane->viewport()->width());
+        lineCounts.insert(pane->document()->blockCount());
+    }
+    EXPECT_GT(lineCounts.size(), 1);  // details of different lengths were shown
+    EXPECT_EQ(widths.size(), 1);
 }
 
 TEST_F(ResultsPageTest, TheListTheDetailsAndTheirCaptionLookAsWithTheirParentsPaintedUnder)
