@@ -229,7 +229,7 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     d->addWidget(m_detailsPane, 1);
     new CaptionPlacer(m_detailsCaption, detailsPart, d);
     for (QWidget* w : {m_resultsView->viewport(), m_resultsView->horizontalHeader()->viewport(), m_detailsPane->viewport(),
-                       static_cast<QWidget*>(m_detailsCaption)})
+                       static_cast<QWidget*>(m_detailsPane->verticalScrollBar()), static_cast<QWidget*>(m_detailsCaption)})
         new OwnBackground(w);
     m_splitter = new QSplitter(Qt::Vertical);
     m_splitter->setObjectName(QStringLiteral("resultsSplitter"));

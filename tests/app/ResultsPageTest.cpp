@@ -590,16 +590,18 @@ TEST_F(ResultsPageTest, TheDetailsKeepTheirWidthWhateverTheirLength)
 
 TEST_F(ResultsPageTest, TheListTheDetailsAndTheirCaptionLookAsWithTheirParentsPaintedUnder)
 {
-    // The list, its header, the details and their caption fill their own backgrounds so that
-    // what lies under them is not painted anew; the page must look exactly as it does when
-    // they leave that to their parents, in every style, and after the style changes.
+    // The list, its header, the details, their scroll bar and their caption fill their own
+    // backgrounds so that what lies under them is not painted anew; the page must look exactly
+    // as it does when they leave that to their parents, in every style, and after the style
+    // changes.
     QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
     ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
     openLog(sample.readAll());
     clickRow(2);
     auto* page = child<QWidget>("resultsPage");
-    const QList<QWidget*> own = {list()->viewport(), list()->horizontalHeader()->viewport(),
-                                 child<QPlainTextEdit>("detailsPane")->viewport(), child<QLabel>("detailsCaption")};
+    auto* pane = child<QPlainTextEdit>("detailsPane");
+    const QList<QWidget*> own = {list()->viewport(), list()->horizontalHeader()->viewport(), pane->viewport(),
+                                 pane->verticalScrollBar(), child<QLabel>("detailsCaption")};
     for (const QString& style : StyleNames()) {
         SCOPED_TRACE(style.toStdString());
         ApplyStyle(*qApp, style);
