@@ -79,6 +79,13 @@ protected:
         ctl.reset();
         win.reset();
     }
+    // The 25 realistic tests of the sample log.
+    void openSample()
+    {
+        QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        openLog(sample.readAll());
+    }
     void openLog(const QByteArray& bytes)
     {
         nextLog = dir.filePath(u"test%1.csv"_s.arg(++logs));
@@ -342,9 +349,7 @@ TEST_F(ResultsPageTest, HeadersShowInFullInEveryStyle)
 TEST_F(ResultsPageTest, EveryDateShowsInFullAtTheFirstRunsSize)
 {
     // The first run's window with the sample of 25 tests: every column in view, none cut.
-    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    openLog(sample.readAll());
+    openSample();
     ASSERT_EQ(model()->rowCount(), 25);
     const QFontMetrics fm(list()->font());
     const int margin = 2 * (list()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list()) + 1);
@@ -363,9 +368,7 @@ TEST_F(ResultsPageTest, TextsAreMeasuredInTheFontTheListHasNow)
 {
     // Widths are remembered per text; a new font of the list measures them again, and a new
     // sort fits the columns to the texts in that font.
-    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    openLog(sample.readAll());
+    openSample();
     QFont larger = list()->font();
     larger.setPointSizeF(larger.pointSizeF() * 2);
     list()->setFont(larger);
@@ -388,9 +391,7 @@ TEST_F(ResultsPageTest, ASavedSizeTooSmallForTheListIsKept)
 
 TEST_F(ResultsPageTest, TheDetailsShowTheReadingsOfVoltMeterAndNoiseTests)
 {
-    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    openLog(sample.readAll());
+    openSample();
     const auto rowOfPair = [this](const QString& pair) {
         for (int r = 0; r < model()->rowCount(); ++r)
             if (cell(r, 2) == pair)
@@ -547,9 +548,7 @@ TEST_F(ResultsPageTest, TheDetailsLookAsShapedTextDoes)
 {
     // The details' font skips text shaping; every test's details must look exactly as they do
     // shaped: the same glyphs in the same places.
-    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    openLog(sample.readAll());
+    openSample();
     auto* pane = child<QPlainTextEdit>("detailsPane");
     const QFont unshaped = pane->font();
     ASSERT_TRUE(unshaped.styleStrategy() & QFont::PreferNoShaping);
@@ -572,9 +571,7 @@ TEST_F(ResultsPageTest, TheDetailsKeepTheirWidthWhateverTheirLength)
 {
     // Long details and short ones, one after another: the pane's scroll bar stays, so the
     // text keeps its width and is not laid out again at another.
-    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    openLog(sample.readAll());
+    openSample();
     auto* pane = child<QPlainTextEdit>("detailsPane");
     QSet<int> widths, lineCounts;
     for (int row = 0; row < model()->rowCount(); ++row) {
@@ -594,9 +591,7 @@ TEST_F(ResultsPageTest, TheListTheDetailsAndTheirCaptionLookAsWithTheirParentsPa
     // backgrounds so that what lies under them is not painted anew; the page must look exactly
     // as it does when they leave that to their parents, in every style, and after the style
     // changes.
-    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    openLog(sample.readAll());
+    openSample();
     clickRow(2);
     auto* page = child<QWidget>("resultsPage");
     auto* pane = child<QPlainTextEdit>("detailsPane");
@@ -625,9 +620,7 @@ TEST_F(ResultsPageTest, CellsLookAsQtsOwnDelegateDrawsThemInEveryStyle)
     // The list keeps its cells' texts laid out; what it draws must not differ by one pixel
     // from what Qt's styled delegate draws: failed rows in their colour, the highlighted row,
     // texts elided in a narrow column, the focus frame, in every style, active or not.
-    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
-    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
-    openLog(sample.readAll());
+    openSample();
     clickRow(3);
     list()->setColumnWidth(1, 26);
     list()->setColumnWidth(3, 19);
