@@ -98,8 +98,7 @@ void ResultListModel::setFailedForeground(const QVariant& colour)
     if (colour == m_failedForeground)
         return;
     m_failedForeground = colour;
-    if (const int shown = rowCount(); shown > 0)
-        emit dataChanged(index(0, 0), index(shown - 1, kResultColumns - 1), {Qt::ForegroundRole});
+    shownRowsChanged({Qt::ForegroundRole});
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -140,8 +139,13 @@ void ResultListModel::reorderRows(std::vector<int> order)
     // views forget all they hold and draw the header anew; moving each row costs them more.
     m_order = std::move(order);
     filterRows();
+    shownRowsChanged({Qt::DisplayRole, Qt::ForegroundRole});
+}
+
+void ResultListModel::shownRowsChanged(const QList<int>& roles)
+{
     if (const int shown = rowCount(); shown > 0)
-        emit dataChanged(index(0, 0), index(shown - 1, kResultColumns - 1), {Qt::DisplayRole, Qt::ForegroundRole});
+        emit dataChanged(index(0, 0), index(shown - 1, kResultColumns - 1), roles);
 }
 
 void ResultListModel::IdIndex::build(const QList<ResultListRow>& rows)

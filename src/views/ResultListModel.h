@@ -106,6 +106,8 @@ private:
     void findLongestTexts();
     // The list indexes the filter lets through, in order; empty while nothing is filtered.
     void filterRows();
+    // Every row shown has changed in these roles.
+    void shownRowsChanged(const QList<int>& roles);
 
     // The rows as the load read them; a new sort changes only m_order, the loaded index of
     // the list's i-th row. The texts and the index by identity stay as they are.
