@@ -359,7 +359,9 @@ TEST_F(LintrexTest, JsonThatCannotBeWrittenFails)
     p.start(QStringLiteral(LX_LINTREX_EXE), {u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--json"_s});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_TRUE(p.readAllStandardError().contains("cannot write the output"));
+    // A full disk is told as such, and where the output went.
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_TRUE(err.contains("lintrex: cannot write to standard output: the disk is full\n")) << err.constData();
 }
 
 struct Escape {

@@ -126,13 +126,13 @@ struct Workbench {
         return e;
     }
 
-    // The JSON document: results, reports, and the extra members given. False with a message
-    // when the output refused it (a full disk, a closed pipe).
+    // The JSON document on standard output: results, reports, and the extra members given.
+    // False with a message when the output refused it (a full disk, a closed pipe).
     bool writeJson(QIODevice& out, const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& error)
     {
         if (json::WriteDocument(out, dm().tblResults, ui.reports, extra, error))
             return true;
-        Write(err, QStringLiteral("lintrex: cannot write the output: ") + out.errorString() + u'\n');
+        Write(err, QStringLiteral("lintrex: cannot write to standard output: ") + out.errorString() + u'\n');
         return false;
     }
 

@@ -1,6 +1,7 @@
 // lintrex: the batch tool of Lintrex Reporter.
 
 #include "BatchCommands.h"
+#include "export/OutputFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -9,8 +10,11 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QFile out, err;
-    out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered);
+    // Standard output through a sink that keeps the system's reason of a failed write: a full
+    // disk is told as such.
+    lx::xls::FileSink out(fileno(stdout));
+    QFile err;
+    out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
     return lx::batch::Run(app.arguments().mid(1), out, err);
 }
