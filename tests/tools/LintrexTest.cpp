@@ -72,13 +72,23 @@ TEST_F(LintrexTest, WrongUsageExitsWithTwo)
     EXPECT_TRUE(help.out.contains("lintrex convert"));
 }
 
-TEST_F(LintrexTest, AnUnreadableLogIsNamedOnStandardError)
+TEST_F(LintrexTest, AnUnreadableLogIsNamedOnStandardErrorAndInTheObject)
 {
     const QString missing = dir.filePath(u"missing.csv"_s);
-    const Outcome r = Lintrex({u"convert"_s, missing, u"--json"_s});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_TRUE(r.err.contains(missing.toUtf8())) << r.err.constData();
+    const QString oversized = dir.filePath(u"oversized.csv"_s);
+    {
+        QFile f(oversized);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(128 * 1024 * 1024 + 1));  // sparse: nothing is written
+    }
+    for (const QString& log : {missing, oversized}) {
+        const Outcome r = Lintrex({u"convert"_s, log, u"--json"_s});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains(log.toUtf8())) << r.err.constData();
+        const QJsonObject doc = r.json();
+        EXPECT_TRUE(doc[u"error"].toString().contains(log)) << r.out.constData();
+        EXPECT_EQ(doc[u"results"].toArray().size(), 0);
+    }
 }
 
 TEST_F(LintrexTest, PrintsEveryColumnOfEveryStoredTest)
@@ -336,12 +346,63 @@ TEST_F(LintrexTest, WhatIsNotALogFileIsRefusedByName)
 {
     const Outcome device = Lintrex({u"convert"_s, u"/dev/null"_s, u"--json"_s});
     EXPECT_EQ(device.code, 1);
-    EXPECT_TRUE(device.out.isEmpty());
+    EXPECT_TRUE(device.json()[u"error"].toString().contains(u"\"/dev/null\" is not a regular file")) << device.out.constData();
     EXPECT_TRUE(device.err.contains("\"/dev/null\" is not a regular file")) << device.err.constData();
     const Outcome folder = Lintrex({u"convert"_s, dir.path(), u"--json"_s});
     EXPECT_EQ(folder.code, 1);
     EXPECT_TRUE(folder.err.contains(dir.path().toUtf8() + "\" is a folder")) << folder.err.constData();
 }
+
+namespace {
+
+// A convert that fails, and what standard error must say.
+struct FailedConvert {
+    const char* name;
+    QByteArray log;   // empty: the log is missing
+    QByteArray dump;  // empty: no --thresholds
+    QByteArray why;
+    friend void PrintTo(const FailedConvert& c, std::ostream* os) { *os << c.name; }
+};
+
+const QByteArray kGoodLog = kHeader + "WC:N Ca:1 Pr:7, 1/14/2015, 8:00 AM, Tone, , a\r\n";
+
+const FailedConvert kFailedConverts[] = {
+    {"unreadable_date", kHeader + "WC:N Ca:1 Pr:7, 13/13/13, 8:00 AM, Tone, , a\r\n", {},
+     "lintrex: Unable to parse log file. Ensure file is correctly formatted.\n"},
+    {"missing_log", {}, {}, "lintrex: Cannot open file"},
+    {"duplicate_threshold_id", kGoodLog, "SETF 1=3(A;0 - 1)\r\nSETF 1=4(B;0 - 1)\r\n$", "Thresh_ID"},
+    {"threshold_not_a_number", kGoodLog, "SETF 1=3(A;0 - 1)\r\nSETF 2=x(B;0 - 1)\r\n$",
+     "lintrex: 'x' is not a valid floating point value\n"},
+};
+
+class FailedConvertTest : public LintrexTest, public ::testing::WithParamInterface<FailedConvert> {};
+
+}  // namespace
+
+// A workbook is written only when there is a result to write: a failed convert leaves the file
+// that was there as it was, and says why.
+TEST_P(FailedConvertTest, SaysWhyAndLeavesTheWorkbookAlone)
+{
+    const FailedConvert& c = GetParam();
+    const QString book = dir.filePath(u"keep.xls"_s);
+    ASSERT_EQ(Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"-o"_s, book}).code, 0);
+    QFile f(book);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    QStringList args{u"convert"_s, c.log.isEmpty() ? dir.filePath(u"missing.csv"_s) : write(u"l.csv"_s, c.log)};
+    if (!c.dump.isEmpty())
+        args << u"--thresholds"_s << write(u"t.thr"_s, c.dump);
+    const Outcome r = Lintrex(args << u"-o"_s << book);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(c.why)) << r.err.constData();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedConvertTest, ::testing::ValuesIn(kFailedConverts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LintrexTest, AThresholdDumpThatIsNotAFileIsRefused)
 {

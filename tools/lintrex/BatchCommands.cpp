@@ -49,7 +49,10 @@ const char kUsage[] =
     "                                 \"M/d/yyyy\" (default) or \"d/M/yyyy\"\n"
     "            --thresholds FILE    also read a threshold dump as the test set sends it\n"
     "                                 (\"thresholds\": [...] in the output)\n"
-    "            -o FILE.xls          write the workbook that \"Export Data\" writes\n"
+    "            -o FILE.xls          write the workbook that \"Export Data\" writes; when the\n"
+    "                                 conversion fails, FILE.xls is left as it was\n"
+    "            When the log or the dump cannot be read or converted, standard error says\n"
+    "            why, and the JSON carries it as \"error\" beside what was stored.\n"
     "  download  Connect to the test set on DEVICE as the program does, read its identification\n"
     "            and stored results (and with --thresholds its threshold settings), and print\n"
     "            them as convert does, with \"identification\" and \"thresholds\". The date\n"
@@ -65,6 +68,14 @@ const char kUsage[] =
     "as the message on standard error says.\n";
 
 void Write(QIODevice& dev, const QString& text) { dev.write(text.toUtf8()); }
+
+// A message of the program as one line of standard error.
+void Say(QIODevice& err, const QString& text)
+{
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    Write(err, QStringLiteral("lintrex: ") + line + u'\n');
+}
 
 int Usage(QIODevice& err, const QString& problem)
 {
@@ -106,24 +117,30 @@ struct Workbench {
         return true;
     }
 
-    // The error box the program would show (a conversion failure), if any; the other
-    // messages go to standard error, and a warning makes the work partial.
-    QString error()
+    // A failure of the command, said on standard error; the first one is the "error" of the
+    // JSON document.
+    void fail(const QString& message)
     {
-        QString e;
+        Say(err, message);
+        if (error.isEmpty())
+            error = message;
+    }
+
+    // What the program would have shown: an error box (a conversion failure) is a failure of
+    // the command; the other messages go to standard error, and a warning makes the work
+    // partial.
+    void takeMessages()
+    {
         for (const auto& m : std::as_const(ui.messages)) {
             if (m.kind == MsgKind::Error) {
-                e = m.text;
+                fail(m.text);
                 continue;
             }
             if (m.kind == MsgKind::Warning)
                 partial = true;
-            QString line = m.text;
-            line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            Write(err, QStringLiteral("lintrex: ") + line + u'\n');
+            Say(err, m.text);
         }
         ui.messages.clear();
-        return e;
     }
 
     // The JSON document on standard output: results, reports, and the extra members given.
@@ -142,18 +159,17 @@ struct Workbench {
     {
         try {
             ctl.exportTo(path);
-            error();
+            takeMessages();
             return true;
         } catch (const std::exception& e) {
-            Write(err, QStringLiteral("lintrex: ") + DescribeException(e) + u'\n');
+            fail(DescribeException(e));
             return false;
         }
     }
 
     QByteArray thresholdRows()
     {
-        if (!dm().tblThresholds.active())
-            dm().tblThresholds.open();
+        openThresholds();
         return json::TableRows(dm().tblThresholds);
     }
 
@@ -166,6 +182,14 @@ struct Workbench {
     SystemClock clock;
     SessionController ctl{ui, clock};
     bool partial = false;
+    QString error;
+
+private:
+    void openThresholds()
+    {
+        if (!dm().tblThresholds.active())
+            dm().tblThresholds.open();
+    }
 };
 
 // What the controller reported at the end of an operation.
@@ -207,6 +231,19 @@ private:
     std::optional<Ending> m_ending;
 };
 
+// The bytes of a threshold dump saved to a file. Throws LxError naming the file.
+QByteArray ReadThresholdDump(const QString& path)
+{
+    // A threshold dump is a file the set's reply was saved in: a pipe or a device would never end.
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        throw LxError(QStringLiteral("\"%1\" is not a regular file and cannot be read as a threshold dump.")
+                          .arg(QDir::toNativeSeparators(path)));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw LxError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    return f.readAll();
+}
+
 int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
 {
     QString dateFormat = QStringLiteral("M/d/yyyy");
@@ -237,22 +274,6 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
 
     Workbench wb(err);
     wb.ctl.setDateFormat(dateFormat);
-    QByteArray dump;
-    if (!thresholds.isEmpty()) {
-        // A threshold dump is a file the set's reply was saved in: a pipe or a device would
-        // never end.
-        if (const QFileInfo info(thresholds); info.exists() && !info.isFile()) {
-            Write(err, QStringLiteral("lintrex: \"%1\" is not a regular file and cannot be read as a threshold dump\n")
-                           .arg(thresholds));
-            return kFailed;
-        }
-        QFile f(thresholds);
-        if (!f.open(QIODevice::ReadOnly)) {
-            Write(err, QStringLiteral("lintrex: cannot open file \"%1\": %2\n").arg(thresholds, f.errorString()));
-            return kFailed;
-        }
-        dump = f.readAll();
-    }
     // The intake and the export use memory in proportion to the log: a few times its size is
     // made ready at once.
     if (const QFileInfo info(log); info.isFile())
@@ -260,28 +281,36 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
     try {
         if (!wb.start())
             return kFailed;
-        wb.ctl.openLog(log);
     } catch (const std::exception& e) {
-        Write(err, QStringLiteral("lintrex: ") + DescribeException(e) + u'\n');
+        Say(err, DescribeException(e));
         return kFailed;
     }
-    QString error = wb.error();
+    // From here on a failure is said, and the JSON document carries it with what was stored.
+    try {
+        wb.ctl.openLog(log);
+    } catch (const std::exception& e) {
+        wb.fail(DescribeException(e));
+    }
+    wb.takeMessages();
     QList<std::pair<QByteArray, QByteArray>> extra;
     if (!thresholds.isEmpty()) {
         // The dump as the reply handler gives it to the threshold intake.
         try {
             ThresholdIntake(wb.session(), wb.dm(), wb.ui)
-                .ParseThresholds(PrepareReply(dump).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+                .ParseThresholds(PrepareReply(ReadThresholdDump(thresholds)).join(QStringLiteral("\r\n"))
+                                 + QStringLiteral("\r\n"));
         } catch (const std::exception& e) {
-            if (error.isEmpty())
-                error = DescribeException(e);
+            wb.fail(DescribeException(e));
         }
         extra.append({"thresholds", wb.thresholdRows()});
     }
-    const bool exported = output.isEmpty() || wb.exportTo(output);
-    const bool written = !json || wb.writeJson(out, extra, error);
+    // The workbook of a conversion that went through: after a failure the file that was there
+    // stays as it was (the log and the dump are still at hand).
+    if (wb.error.isEmpty() && !output.isEmpty())
+        wb.exportTo(output);
+    const bool written = !json || wb.writeJson(out, extra, wb.error);
     wb.dm().CloseDatabase(false);
-    return error.isEmpty() && exported && written ? wb.doneStatus() : kFailed;
+    return wb.error.isEmpty() && written ? wb.doneStatus() : kFailed;
 }
 
 int Download(const QStringList& args, QIODevice& out, QIODevice& err)
@@ -334,9 +363,7 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
     // The same operations as the window's commands, one after the other.
     Waiter waiter(wb.ctl);
     auto fail = [&](const QString& message) {
-        QString line = message;
-        line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        Write(err, QStringLiteral("lintrex: ") + line + u'\n');
+        Say(err, message);
         wb.ctl.closeDown();
         return kFailed;
     };
@@ -372,12 +399,12 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
     } catch (const std::exception& e) {
         return fail(DescribeException(e));
     }
-    const QString error = wb.error();
+    wb.takeMessages();
     extra.append({"thresholds", wb.thresholdRows()});
     const bool exported = output.isEmpty() || wb.exportTo(output);
-    const bool written = !json || wb.writeJson(out, extra, error);
+    const bool written = !json || wb.writeJson(out, extra, wb.error);
     wb.ctl.closeDown();
-    return error.isEmpty() && exported && written ? wb.doneStatus() : kFailed;
+    return wb.error.isEmpty() && exported && written ? wb.doneStatus() : kFailed;
 }
 
 }  // namespace
