@@ -290,6 +290,36 @@ TEST_F(LintrexTest, AByteZeroInTheDumpIsToldAndTheWorkIsPartial)
         << r.err.constData();
 }
 
+// A threshold dump that fails after the results came: what the set sent is printed and
+// written all the same, the failure is said, and the status tells it from a plain failure.
+TEST_F(LintrexTest, ADumpThatFailsAfterTheResultsLosesNothing)
+{
+    const QByteArray head = "DUMP\r\nLintrex Threshold Settings\r\nSETF 1=3(A;0 - 1)\r\nSETF 2=4(B;0 - 1)\r\n";
+    const std::pair<QByteArray, QByteArray> dumps[] = {
+        {head + "SETF 1=5(C;0 - 1)\r\nSETF 3=6(D;0 - 1)\r\nEND OF DUMP\r\n$", "Thresh_ID"},
+        {head + "SETF 3=8.5x(C;0 - 1)\r\nEND OF DUMP\r\n$", "'8.5x' is not a valid floating point value"},
+    };
+    for (const auto& [dump, why] : dumps) {
+        SimulatedSet set({u"--tests"_s, u"25"_s, u"--seed"_s, u"5"_s, u"--thresholds"_s, write(u"bad.thr"_s, dump)});
+        ASSERT_FALSE(set.device.isEmpty());
+        const QString book = dir.filePath(u"got.xls"_s);
+        QFile::remove(book);
+        const Outcome r =
+            Executable({u"download"_s, u"--port"_s, set.device, u"--thresholds"_s, u"--json"_s, u"-o"_s, book}, dir.path());
+        EXPECT_EQ(r.code, 4) << r.err.constData();
+        EXPECT_TRUE(r.err.contains("lintrex: ") && r.err.contains(why)) << r.err.constData();
+        const QJsonObject doc = r.json();
+        EXPECT_EQ(doc[u"results"].toArray().size(), 25) << r.out.constData();
+        EXPECT_EQ(doc[u"thresholds"].toArray().size(), 2);
+        EXPECT_TRUE(doc[u"error"].toString().contains(QString::fromUtf8(why)));
+        EXPECT_EQ(doc[u"identification"].toArray().first().toString(), u"Hardware: LX2E");
+        ASSERT_TRUE(QFileInfo::exists(book));
+        const xls::Workbook written = xls::XlsFile::load(book);
+        EXPECT_EQ(written.sheets()[0].lastUsedRow(), 25);
+        EXPECT_EQ(written.sheets()[2].lastUsedRow(), 2);
+    }
+}
+
 TEST_F(LintrexTest, AReplyTimeoutIsAFinitePositiveNumber)
 {
     for (const QString& bad : {u"inf"_s, u"nan"_s, u"-1"_s, u"0"_s, u"soon"_s}) {

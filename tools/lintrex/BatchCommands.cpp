@@ -35,6 +35,7 @@ constexpr int kDone = 0;
 constexpr int kFailed = 1;
 constexpr int kWrongUsage = 2;
 constexpr int kPartial = 3;
+constexpr int kFailedInPart = 4;
 
 const char kUsage[] =
     "Usage:\n"
@@ -58,6 +59,8 @@ const char kUsage[] =
     "            them as convert does, with \"identification\" and \"thresholds\". The date\n"
     "            format and logging follow the program's settings file; with logging on the\n"
     "            results log and the raw serial log are written into the working folder.\n"
+    "            When a step fails after something the set sent was stored, that is printed\n"
+    "            (with \"error\") and written all the same, and the exit status is 4.\n"
     "            --reply-timeout SECONDS  the silence that ends a reply unfinished (default\n"
     "                                     120.12; the identification waits at most 5)\n"
     "\n"
@@ -65,7 +68,8 @@ const char kUsage[] =
     "Exit status: 0 done; 1 the input could not be read or converted, or the test set did not\n"
     "answer; 2 wrong usage; 3 partial: done, but something was left out or ignored (tests\n"
     "beyond the workbook's 65535 rows, bytes after a byte 0 in a reply, a log not written),\n"
-    "as the message on standard error says.\n";
+    "as the message on standard error says; 4 download failed after something was stored,\n"
+    "which is printed and written all the same.\n";
 
 void Write(QIODevice& dev, const QString& text) { dev.write(text.toUtf8()); }
 
@@ -171,6 +175,13 @@ struct Workbench {
     {
         openThresholds();
         return json::TableRows(dm().tblThresholds);
+    }
+
+    // True when the store holds tests or thresholds.
+    bool holdsAnything()
+    {
+        openThresholds();
+        return dm().HasResults() || dm().tblThresholds.recordCount() > 0;
     }
 
     // The exit status of work that went through: partial when something was left out.
@@ -378,6 +389,7 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
     };
 
     QList<std::pair<QByteArray, QByteArray>> extra;
+    std::optional<QString> problem;
     try {
         if (!wb.ctl.openPort(port))
             return fail(QStringLiteral("cannot open %1: %2").arg(port, wb.ctl.portError()));
@@ -389,22 +401,29 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
         for (int p = 0; p < 3; ++p)
             panels += (p ? ", " : "") + json::String(wb.ui.statusPanels.value(p));
         extra.append({"identification", panels + ']'});
-        if (const auto problem = run(&SessionController::getResults))
-            return fail(*problem);
-        if (thresholds) {
-            if (const auto problem = run(&SessionController::getThresholds))
-                return fail(*problem);
-        }
+        problem = run(&SessionController::getResults);
+        if (!problem && thresholds)
+            problem = run(&SessionController::getThresholds);
         wb.ctl.closePort();
     } catch (const std::exception& e) {
-        return fail(DescribeException(e));
+        problem = DescribeException(e);
     }
+    // A step that fails before anything was stored ends the command; after that (the threshold
+    // dump, or the result dump partway) what the set sent is printed and written all the same.
+    if (problem && !wb.holdsAnything())
+        return fail(*problem);
+    if (problem)
+        wb.fail(*problem);
     wb.takeMessages();
     extra.append({"thresholds", wb.thresholdRows()});
     const bool exported = output.isEmpty() || wb.exportTo(output);
     const bool written = !json || wb.writeJson(out, extra, wb.error);
     wb.ctl.closeDown();
-    return wb.error.isEmpty() && exported && written ? wb.doneStatus() : kFailed;
+    if (!exported || !written)
+        return kFailed;
+    if (problem)
+        return kFailedInPart;
+    return wb.error.isEmpty() ? wb.doneStatus() : kFailed;
 }
 
 }  // namespace
