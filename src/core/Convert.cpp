@@ -100,7 +100,7 @@ double StrToFloat(QStringView s, const FormatSettings& fmt)
         if (IsDigit(c)) {
             buf.push_back(char(c.unicode()));
             ++mantissaDigits;
-        } else if (c == fmt.decimalSeparator && !sepSeen) {
+        } else if ((c == u'.' || c == fmt.decimalSeparator) && !sepSeen) {
             buf.push_back('.');
             sepSeen = true;
         } else {

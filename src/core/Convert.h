@@ -12,9 +12,11 @@
 
 namespace lx {
 
-// A floating-point number: an optional sign, digits with at most one decimal separator (the
-// locale's), and an optional exponent ("E" or "e", optional sign, digits). No thousands
-// separators, no blanks. An empty text fails, so does one that overflows a double.
+// A floating-point number: an optional sign, digits with at most one decimal separator, and an
+// optional exponent ("E" or "e", optional sign, digits). The separator is the point, as the
+// test set writes it whatever the PC's locale, or the locale's own (a log written by hand under
+// a decimal comma). No thousands separators, no blanks. An empty text fails, so does one that
+// overflows a double.
 double StrToFloat(QStringView s, const FormatSettings& fmt);
 
 // A 32-bit decimal integer: an optional sign and decimal digits; anything else fails.

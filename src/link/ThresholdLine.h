@@ -31,7 +31,8 @@ struct ThresholdLine {
 bool IsSetfLine(QStringView line);
 
 // Cuts a SETF line into its parts. Throws ConvertError when the id is not a whole number or
-// the value is not a number under fmt's decimal separator (an empty one included).
+// the value is not a number (StrToFloat: a point or fmt's decimal separator; an empty one
+// fails).
 ThresholdLine ReadThresholdLine(QStringView line, const FormatSettings& fmt);
 
 // The test set abbreviates its setting names and marks some with a bullet:

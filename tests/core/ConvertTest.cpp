@@ -3,10 +3,12 @@
 
 #include "support/StoreFixture.h"
 
+#include <QLocale>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 using namespace lx;
 using ::testing::StrEq;
@@ -42,7 +44,8 @@ const FloatCase kFloatCases[] = {
     {"exponent", u"1.5E3", false, 1500.0},
     {"negative_exponent", u"25e-2", false, 0.25},
     {"comma_locale", u"0,58", true, 0.58},
-    {"point_under_comma_locale", u"0.58", true, std::nullopt},
+    {"point_under_comma_locale", u"0.58", true, 0.58},
+    {"point_and_comma_under_comma_locale", u"1.2,3", true, std::nullopt},
     {"empty", u"", false, std::nullopt},
     {"sign_only", u"-", false, std::nullopt},
     {"unit", u"0.58 VAC", false, std::nullopt},
@@ -72,6 +75,57 @@ TEST_P(StrToFloatTest, ReadsOrFails)
 
 INSTANTIATE_TEST_SUITE_P(Cases, StrToFloatTest, ::testing::ValuesIn(kFloatCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The test set writes its numbers with a point whatever the PC's locale; a log written by hand
+// on the PC may hold the locale's own separator. Both read under every locale.
+struct Locale {
+    const char* name;
+    char16_t decimalPoint;  // what Qt's locale data give
+    friend void PrintTo(const Locale& l, std::ostream* os) { *os << l.name; }
+};
+
+const Locale kLocales[] = {{"C", u'.'}, {"en_US", u'.'}, {"de_DE", u','}, {"fr_FR", u','}};
+
+struct SetNumber {
+    const char* name;
+    const char16_t* text;
+    std::optional<double> expected;  // nullopt: the reading fails
+    bool localeComma = false;        // reads only where the locale's separator is the comma
+    friend void PrintTo(const SetNumber& c, std::ostream* os) { *os << c.name; }
+};
+
+const SetNumber kSetNumbers[] = {
+    {"point", u"8.5", 8.5},
+    {"comma", u"8,5", 8.5, true},
+    {"integer", u"12", 12.0},
+    {"negative", u"-3.25", -3.25},
+    {"text", u"8.5x", std::nullopt},
+    {"two_separators", u"1.2,3", std::nullopt},
+};
+
+class SetNumberTest : public ::testing::TestWithParam<std::tuple<Locale, SetNumber>> {};
+
+TEST_P(SetNumberTest, ReadsWithThePointAndTheLocalesSeparator)
+{
+    const auto& [locale, c] = GetParam();
+    FormatSettings f;
+    f.decimalSeparator = QLocale(QString::fromLatin1(locale.name)).decimalPoint().at(0);
+    ASSERT_EQ(f.decimalSeparator, QChar(locale.decimalPoint));
+    const QString text = QString::fromUtf16(c.text);
+    if (c.expected && (!c.localeComma || f.decimalSeparator == u',')) {
+        EXPECT_DOUBLE_EQ(StrToFloat(text, f), *c.expected);
+    } else {
+        EXPECT_THAT([&] { StrToFloat(text, f); },
+                    ::testing::ThrowsMessage<ConvertError>(
+                        StrEq(("'" + text.toStdString() + "' is not a valid floating point value").c_str())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, SetNumberTest,
+                         ::testing::Combine(::testing::ValuesIn(kLocales), ::testing::ValuesIn(kSetNumbers)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
 }  // namespace
 

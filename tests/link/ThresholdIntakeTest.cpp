@@ -164,6 +164,20 @@ TEST_F(ThresholdIntakeTest, ADumpReplacesTheLastOne)
     EXPECT_EQ(refreshes, 2);  // once per intake, when the displays follow the table again
 }
 
+// The set writes its values with a point whatever the locale; the table shows them in the
+// user's locale.
+TEST_F(ThresholdIntakeTest, ACommaLocaleReadsTheSetsPoints)
+{
+    session.fmt.decimalSeparator = u',';
+    parse({u"SETF 14=8.5(Thresh. Loss, Hi;0 - 20)"_s, u"SETF 15=0,50(Thresh. Loss, Lo;0 - 20)"_s,
+           u"SETF 27=-2.5(Thresh. Temp. Offset;-20 - 20)"_s});
+    const QList<Row> stored = rows();
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(Text(stored[0], u"Setting"_s), u"8,5"_s);
+    EXPECT_EQ(Text(stored[1], u"Setting"_s), u"0,5"_s);
+    EXPECT_EQ(Text(stored[2], u"Setting"_s), u"-2,5"_s);
+}
+
 // An intake that stops at a line it cannot read.
 struct FailureCase {
     const char* name;
@@ -180,7 +194,7 @@ const FailureCase kFailureCases[] = {
     {"value_not_a_number", u"SETF 5=abc(B;0 - 1)"_s, u'.', u"'abc' is not a valid floating point value"_s},
     {"empty_value", u"SETF 5=(B;0 - 1)"_s, u'.', u"'' is not a valid floating point value"_s},
     {"no_parenthesis", u"SETF 5=3"_s, u'.', u"'' is not a valid floating point value"_s},
-    {"point_under_a_comma_locale", u"SETF 5=8.5(B;0 - 1)"_s, u',', u"'8.5' is not a valid floating point value"_s},
+    {"text_under_a_comma_locale", u"SETF 5=8,5x(B;0 - 1)"_s, u',', u"'8,5x' is not a valid floating point value"_s},
     {"duplicate_id", u"SETF 1=2(B;0 - 1)"_s, u'.', {}},
 };
 

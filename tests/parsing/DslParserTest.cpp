@@ -268,12 +268,14 @@ TEST_F(DslParser, ReportIsFiveLinesNamingTheTestAndTheItem)
     EXPECT_EQ(Text(rows[0], u"WC"_s), u"N1"_s);
 }
 
-TEST_F(DslParser, CommaLocaleReadsCommaVoltagesAndRejectsPoints)
+// The set writes a point whatever the locale; a log written by hand may hold the locale's comma.
+TEST_F(DslParser, CommaLocaleReadsPointAndCommaVoltages)
 {
     session.fmt.decimalSeparator = u',';
-    parse({u"T-G 1,5 VDC"_s, u"0,25 VAC"_s, u"R-G 1.5 VDC"_s, u"0,5 VAC"_s});
-    ExpectSingleRow(results(), {{u"DCVTG"_s, u"1.5"_s}, {u"ACVTG"_s, u"0.25"_s}});
-    EXPECT_EQ(ui.reports, QStringList{Report(u" R-G voltage"_s)});
+    parse({u"T-G 1,5 VDC"_s, u"0,25 VAC"_s, u"R-G 1.5 VDC"_s, u"0.5 VAC"_s});
+    ExpectSingleRow(results(),
+                    {{u"DCVTG"_s, u"1.5"_s}, {u"ACVTG"_s, u"0.25"_s}, {u"DCVRG"_s, u"1.5"_s}, {u"ACVRG"_s, u"0.5"_s}});
+    EXPECT_TRUE(ui.reports.isEmpty());
 }
 
 TEST_F(DslParser, EachCallStoresItsOwnRowAfterAPendingOne)

@@ -255,12 +255,14 @@ TEST_F(PotsParser, ReportIsFiveLinesNamingTheTestAndTheItem)
     EXPECT_EQ(Text(rows[0], u"ACVTG"_s), u"<null>"_s);
 }
 
-TEST_F(PotsParser, CommaLocaleReadsCommaVoltagesAndRejectsPoints)
+// The set writes a point whatever the locale; a log written by hand may hold the locale's comma.
+TEST_F(PotsParser, CommaLocaleReadsPointAndCommaVoltages)
 {
     session.fmt.decimalSeparator = u',';
-    parse({u"T-R 0,5 VDC"_s, u"1,25 VAC"_s, u"T-G 2.5 VDC"_s, u"0,1 VAC"_s}, kPots);
-    ExpectSingleRow(results(), kPots, {{u"DCVTR"_s, u"0.5"_s}, {u"ACVTR"_s, u"1.25"_s}});
-    EXPECT_EQ(ui.reports, QStringList{Report(u" T-G voltage"_s)});
+    parse({u"T-R 0,5 VDC"_s, u"1,25 VAC"_s, u"T-G 2.5 VDC"_s, u"0.1 VAC"_s}, kPots);
+    ExpectSingleRow(results(), kPots,
+                    {{u"DCVTR"_s, u"0.5"_s}, {u"ACVTR"_s, u"1.25"_s}, {u"DCVTG"_s, u"2.5"_s}, {u"ACVTG"_s, u"0.1"_s}});
+    EXPECT_TRUE(ui.reports.isEmpty());
 }
 
 }  // namespace

@@ -202,12 +202,15 @@ private:
     QProcess m_p;
 };
 
-// Runs the executable with a home of its own, so the settings file it reads is the test's.
-Outcome Executable(const QStringList& args, const QString& home)
+// Runs the executable with a home of its own, so the settings file it reads is the test's, and
+// under the locale given (LC_ALL) unless it is empty.
+Outcome Executable(const QStringList& args, const QString& home, const QString& locale = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, home);
+    if (!locale.isEmpty())
+        env.insert(u"LC_ALL"_s, locale);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(LX_LINTREX_EXE), args);
     p.waitForFinished(60000);
@@ -215,6 +218,29 @@ Outcome Executable(const QStringList& args, const QString& home)
 }
 
 }  // namespace
+
+// The set's numbers are written with a point: they read under a locale whose decimal separator
+// is a comma as well, and what is shown as text (a threshold's setting) follows the locale.
+TEST_F(LintrexTest, TheSetsNumbersReadUnderEveryLocale)
+{
+    QFile known(QStringLiteral(LX_TEST_DATA "/realistic-25.json"));
+    ASSERT_TRUE(known.open(QIODevice::ReadOnly));
+    const QJsonArray expected = QJsonDocument::fromJson(known.readAll()).object()[u"results"].toArray();
+    ASSERT_EQ(expected.size(), 25);
+    for (const auto& [locale, setting] : {std::pair{u"C.UTF-8"_s, u"8.5"_s}, std::pair{u"de_DE.UTF-8"_s, u"8,5"_s},
+                                          std::pair{u"fr_FR.UTF-8"_s, u"8,5"_s}}) {
+        const Outcome r = Executable({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--thresholds"_s,
+                                      QStringLiteral(LX_SAMPLE_THRESHOLDS), u"--json"_s},
+                                     dir.path(), locale);
+        EXPECT_EQ(r.code, 0) << locale.toStdString() << ": " << r.err.constData();
+        const QJsonObject doc = r.json();
+        EXPECT_EQ(doc[u"results"].toArray(), expected) << locale.toStdString();
+        EXPECT_EQ(doc[u"reports"].toArray().size(), 0) << locale.toStdString();
+        const QJsonArray thresholds = doc[u"thresholds"].toArray();
+        ASSERT_EQ(thresholds.size(), 27) << locale.toStdString();
+        EXPECT_EQ(thresholds[13].toObject()[u"Setting"].toString(), setting) << locale.toStdString();  // "SETF 14=8.5"
+    }
+}
 
 TEST_F(LintrexTest, DownloadStoresWhatTheSetHoldsAsTheProgramDoes)
 {
