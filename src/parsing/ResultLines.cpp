@@ -3,11 +3,11 @@
 #include "core/Codec.h"
 #include "core/Errors.h"
 #include "core/Text.h"
+#include "export/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <bit>
@@ -291,10 +291,11 @@ void WriteLinesFile(const QString& path, const QStringList& lines)
         bytes += EncodeCp1252(l);
         bytes += "\r\n";
     }
-    QSaveFile f(path);
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw LxError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    try {
+        xls::SaveFile(path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); });
+    } catch (const xls::FileSaveError& e) {
+        throw LxError(QStringLiteral("Cannot write the file \"%1\": %2.").arg(QDir::toNativeSeparators(path), e.reason()));
+    }
 }
 
 QString ParseFailureText(const QString& wc, const QString& cable, int pair, const QString& item)

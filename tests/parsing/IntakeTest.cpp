@@ -176,6 +176,19 @@ TEST_F(IntakeTest, AnUnwritableLogIsStillNamedWhenTheGroupingFails)
     EXPECT_TRUE(ui.messages[0].text.contains(QDir::toNativeSeparators(session.LXRLog)));
 }
 
+// A device that is always full stands in for a full disk.
+TEST_F(IntakeTest, AFullDiskIsSaidInWordsNamingTheResultsLog)
+{
+    session.Logging = true;
+    session.LXRLog = u"/dev/full"_s;
+    deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
+                "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$");
+    EXPECT_EQ(results().size(), 1);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].text, u"The results were stored, but the results log could not be written.\r\n"
+                                   "Cannot write the file \"/dev/full\": the disk is full."_s);
+}
+
 TEST_F(IntakeTest, ADateThatCannotBeReadInADumpGoesToTheGeneralReport)
 {
     EXPECT_THAT([&] {
