@@ -190,7 +190,7 @@ void SessionController::onConnectionLost(const QString& reason)
 void SessionController::onRawLogFailed(const QString& path, const QString& reason)
 {
     m_ui.showMessage(MsgKind::Warning, QStringLiteral("The raw serial log \"%1\" cannot be written (%2); "
-                                                      "the traffic of that connection is not logged.")
+                                                      "from here on the traffic of that connection is not logged.")
                                            .arg(QDir::toNativeSeparators(path), reason));
 }
 
@@ -461,13 +461,13 @@ void SessionController::onWaveform(const QByteArray& bytes)
     });
 }
 
-QString SessionController::rawLogNote() const
+QString SessionController::rawLogNote()
 {
+    m_link->flushRawLog();  // the file holds what the note says it keeps
     const QString file = m_link->collectionFile();
     if (file.isEmpty())
         return {};
-    return QStringLiteral("\r\nEverything that came is kept in the raw serial log \"%1\", written when the port closes.")
-        .arg(QDir::toNativeSeparators(file));
+    return QStringLiteral("\r\nEverything that came is kept in the raw serial log \"%1\".").arg(QDir::toNativeSeparators(file));
 }
 
 void SessionController::onTimeout(qsizetype dropped)

@@ -206,7 +206,7 @@ private:
     void onTimeout(qsizetype dropped);
     void onConnectionLost(const QString& reason);
     void onRawLogFailed(const QString& path, const QString& reason);
-    QString rawLogNote() const;
+    QString rawLogNote();
     bool progressWatched() const;
     // Runs work; a failure restores the cursor and is reported as failed() of `operation`, or
     // of the operation under way when it is caught.

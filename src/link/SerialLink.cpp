@@ -1,10 +1,13 @@
 #include "link/SerialLink.h"
 
 #include "core/Errors.h"
+#include "export/OutputFile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
 
 namespace lx {
 
@@ -73,11 +76,7 @@ void SerialLink::close()
         m_port.close();
     m_port.clearError();
     m_opened = false;
-    if (m_collecting) {
-        writeRawLog();
-        m_collecting = false;
-        m_raw.clear();
-    }
+    closeRawLog();
 }
 
 void SerialLink::SendData(const QByteArray& command)
@@ -88,6 +87,7 @@ void SerialLink::SendData(const QByteArray& command)
     m_port.clear(QSerialPort::AllDirections);
     const QByteArray bytes = command + '\r';
     logTraffic('>', bytes);
+    flushRawLog();  // the file holds the whole exchange up to this command
     if (m_port.write(bytes) != bytes.size() || (m_port.error() != QSerialPort::NoError))
         throw LxError(QStringLiteral("Cannot write to the serial port %1: %2").arg(m_portName, m_port.errorString()));
 }
@@ -102,8 +102,8 @@ void SerialLink::setLogging(bool on)
 {
     m_logging = on;
     if (!on) {
-        m_collecting = false;  // the collection is discarded; nothing is written at close
-        m_raw.clear();
+        flushRawLog();
+        m_collecting = false;
     } else if (m_port.isOpen()) {
         startCollection();
     }
@@ -112,51 +112,66 @@ void SerialLink::setLogging(bool on)
 void SerialLink::startCollection()
 {
     m_collecting = true;
-    m_collectionFile = m_rawLogName;
-    m_raw.clear();
-    m_rawTruncated = false;
     m_lastDirection = 0;
+    if (m_rawFile.isOpen() || m_rawLogName.isEmpty())
+        return;  // logging switched on again: the traffic goes on in the same file
+    m_rawFile.setFileName(m_rawLogName);
+    if (!m_rawFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        rawLogFailure();
+    tellRawLogFailure();
 }
 
 void SerialLink::logTraffic(char direction, QByteArrayView bytes)
 {
-    if (!m_collecting || bytes.isEmpty())
+    if (!m_collecting || !m_rawFile.isOpen() || bytes.isEmpty())
         return;
+    QByteArray text;
     if (direction != m_lastDirection) {
         // Each change of direction starts a line that says who spoke and when.
         const QByteArray stamp = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
-        m_raw += (m_raw.isEmpty() ? "" : "\r\n") + QByteArray(direction == '>' ? "--- sent " : "--- received ") + stamp
-                 + " ---\r\n";
+        text = (m_rawFile.pos() == 0 ? "" : "\r\n") + QByteArray(direction == '>' ? "--- sent " : "--- received ")
+               + stamp + " ---\r\n";
         m_lastDirection = direction;
     }
-    m_raw += bytes;
-    // The oldest traffic goes in large steps, not with every chunk that arrives.
-    if (m_raw.size() > RawLogSize + RawLogSize / 4) {
-        m_raw.remove(0, m_raw.size() - RawLogSize);
-        m_rawTruncated = true;
+    if ((!text.isEmpty() && m_rawFile.write(text) != text.size())
+        || m_rawFile.write(bytes.data(), bytes.size()) != bytes.size())
+        rawLogFailure();
+}
+
+void SerialLink::flushRawLog()
+{
+    if (m_rawFile.isOpen() && !m_rawFile.flush())
+        rawLogFailure();
+    tellRawLogFailure();
+}
+
+void SerialLink::closeRawLog()
+{
+    flushRawLog();
+    m_rawFile.close();
+    m_collecting = false;
+}
+
+// The file cannot take the traffic: it is given up, to be told once per file by
+// tellRawLogFailure().
+void SerialLink::rawLogFailure()
+{
+    const int error = errno;
+    const QString path = m_rawFile.fileName();
+    const QString reason = error == ENOSPC ? xls::SaveFailureReason(error) : m_rawFile.errorString();
+    m_rawFile.close();
+    if (!m_failedRawLogs.contains(path)) {
+        m_failedRawLogs.insert(path);
+        m_untoldFailure = {path, reason};
     }
 }
 
-void SerialLink::writeRawLog()
+// Told outside the handling of arriving bytes: a box shown from the signal lets more bytes in,
+// which must not overtake those being handled.
+void SerialLink::tellRawLogFailure()
 {
-    if (m_collectionFile.isEmpty())
-        return;
-    if (m_raw.size() > RawLogSize) {
-        m_raw.remove(0, m_raw.size() - RawLogSize);
-        m_rawTruncated = true;
-    }
-    QFile f(m_collectionFile);
-    bool written = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    if (written && m_rawTruncated)
-        written = f.write("--- earlier traffic left out: the log keeps the last "
-                          + QByteArray::number(RawLogSize) + " bytes ---\r\n")
-                  > 0;
-    if (written)
-        written = f.write(m_raw) == m_raw.size() && f.flush();
-    if (!written && !m_failedRawLogs.contains(m_collectionFile)) {
-        m_failedRawLogs.insert(m_collectionFile);
-        emit rawLogFailed(m_collectionFile, f.errorString());
-    }
+    if (const auto failure = std::exchange(m_untoldFailure, std::nullopt))
+        emit rawLogFailed(failure->first, failure->second);
 }
 
 void SerialLink::onReadyRead()
@@ -171,6 +186,7 @@ void SerialLink::onReadyRead()
     adpMain.feed(bytes);
     adpTDR.feed(bytes);
     emit received();
+    tellRawLogFailure();
 }
 
 void SerialLink::onError(QSerialPort::SerialPortError error)

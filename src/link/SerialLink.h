@@ -9,10 +9,13 @@
 #include "link/ReplyCollector.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QObject>
 #include <QSerialPort>
 #include <QSet>
 #include <QString>
+#include <optional>
+#include <utility>
 
 namespace lx {
 
@@ -32,8 +35,7 @@ public:
 
     // Opens the port with the line settings; false with a reason when it cannot.
     bool open(QString* why = nullptr);
-    // Closes the port (nothing happens when it is closed); a raw log being collected is
-    // written to its file.
+    // Closes the port (nothing happens when it is closed) and its raw serial log.
     void close();
     bool isOpen() const { return m_port.isOpen(); }
 
@@ -51,15 +53,17 @@ public:
     qint64 receivedBytes() const { return m_receivedBytes; }
 
     // The raw serial log: the characters sent and received, as text. While logging is on and
-    // the port is open, the traffic is collected (the most recent RawLogSize bytes are kept,
-    // room for several whole result dumps) and written when the port closes, to the file
-    // named when the collection started.
-    static constexpr qsizetype RawLogSize = 4000000;
+    // the port is open, the traffic goes to the file named when the port was opened, as it
+    // comes (through a write buffer, flushed when a command is written, by flushRawLog() and
+    // when the port closes). Each opening of the port starts the file afresh; logging
+    // switched off and on again while the port stays open carries on in the same file.
     void setRawLogName(const QString& path) { m_rawLogName = path; }
     void setLogging(bool on);
     bool collecting() const { return m_collecting; }
-    // The file the traffic being collected goes to; empty while nothing is collected.
-    QString collectionFile() const { return m_collecting ? m_collectionFile : QString(); }
+    // The file the traffic goes to; empty while nothing is logged or the file has failed.
+    QString collectionFile() const { return m_collecting && m_rawFile.isOpen() ? m_rawFile.fileName() : QString(); }
+    // Puts what the write buffer holds into the file.
+    void flushRawLog();
 
 signals:
     // Bytes have arrived and both collectors have seen them.
@@ -75,7 +79,9 @@ private:
     void onError(QSerialPort::SerialPortError error);
     void startCollection();
     void logTraffic(char direction, QByteArrayView bytes);
-    void writeRawLog();
+    void closeRawLog();
+    void rawLogFailure();
+    void tellRawLogFailure();
 
     Session& m_s;
     const Clock& m_clock;
@@ -88,10 +94,9 @@ private:
     QString m_rawLogName;
     bool m_logging = false;
     bool m_collecting = false;
-    QString m_collectionFile;  // the raw log's name when the collection started
-    QByteArray m_raw;
-    bool m_rawTruncated = false;
+    QFile m_rawFile;  // open from the first logged moment of an opening of the port to its close
     char m_lastDirection = 0;
+    std::optional<std::pair<QString, QString>> m_untoldFailure;  // the file and the reason
     QSet<QString> m_failedRawLogs;  // told once each
 };
 

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -63,13 +64,13 @@ protected:
         return lx::testing::WaitFor(pred, boundMs);
     }
     // The set sends bytes; returns once the program has read them.
-    void send(QByteArrayView bytes)
+    void send(QByteArrayView bytes, int boundMs = 5000)
     {
         const qint64 until = ctl.link().receivedBytes() + bytes.size();
         ASSERT_TRUE(spin([&] {
             bytes = bytes.sliced(pty.send(bytes));
             return bytes.isEmpty() && ctl.link().receivedBytes() >= until;
-        }));
+        }, boundMs));
     }
     // Moves the clock and lets the controller look at its timers.
     void advance(qint64 ms)
@@ -312,6 +313,62 @@ TEST_F(ControllerTest, AByteZeroInAReplyIsToldAndTheReplyStaysInTheRawLog)
     QFile raw(ctl.session().RAWLog);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_TRUE(raw.readAll().contains(QByteArray(1, '\0') + after));
+}
+
+namespace {
+
+// The raw serial log with the time of each change of direction made plain.
+QByteArray RawLog(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    static const QRegularExpression stamp(u"^--- (sent|received) \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d ---\r$"_s,
+                                          QRegularExpression::MultilineOption);
+    return QString::fromLatin1(f.readAll()).replace(stamp, u"--- \\1 ---\r"_s).toLatin1();
+}
+
+}  // namespace
+
+// Every byte of the connection goes to the file as it comes, more than a ring in memory once
+// kept (4,000,000 bytes), and the file holds the exchange before the port closes.
+TEST_F(ControllerTest, TheRawLogKeepsEveryByteAsItComes)
+{
+    ctl.setLogging(true);
+    connectSet();
+    QByteArray noise;
+    for (int i = 0; noise.size() < 4'100'000; ++i)
+        noise += "noise on the line " + QByteArray::number(i) + "\r\n";
+    send(noise, 120000);
+    ctl.getThresholds();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "DUMP\r");
+    const QByteArray sofar = "--- sent ---\r\nVER\r\r\n--- received ---\r\n" + kVerReply + noise + "\r\n--- sent ---\r\nDUMP\r";
+    const QByteArray before = RawLog(ctl.session().RAWLog);
+    EXPECT_TRUE(before == sofar) << before.size() << " bytes, not " << sofar.size();
+    send(kDumpReply);
+    ctl.closePort();
+    const QByteArray after = RawLog(ctl.session().RAWLog);
+    EXPECT_TRUE(after == sofar + "\r\n--- received ---\r\n" + kDumpReply) << after.right(200).constData();
+}
+
+// A device that is always full stands in for a full disk.
+TEST_F(ControllerTest, ARawLogOnAFullDiskSaysSo)
+{
+    ctl.setLogging(true);
+    connectSet();
+    ctl.closePort();
+    const QString raw = ctl.session().RAWLog;  // the next connection in the same second takes it again
+    ASSERT_TRUE(QFile::remove(raw));
+    ASSERT_TRUE(QFile::link(u"/dev/full"_s, raw));
+    connectSet();
+    ctl.closePort();
+    ASSERT_EQ(ctl.session().RAWLog, raw);
+    ASSERT_EQ(ui.messages.size(), 1);
+    EXPECT_EQ(ui.messages[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(ui.messages[0].text.startsWith(u"The raw serial log \""_s + QDir::toNativeSeparators(raw)
+                                               + u"\" cannot be written (the disk is full)"_s))
+        << ui.messages[0].text.toStdString();
 }
 
 TEST_F(ControllerTest, ARawLogThatCannotBeWrittenIsToldOnceNamingTheFile)
