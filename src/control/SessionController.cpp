@@ -412,13 +412,13 @@ void SessionController::handleReply(const QByteArray& reply, Awaiting answers, O
         if (answers == Awaiting::Nothing)
             return;
         // A byte 0 ends the text the program reads; what follows it is ignored, not lost
-        // without a word.
+        // without a word (a byte 0 in noise ahead of the reply ends nothing).
         const qsizetype ignored = IgnoredAfterByteZero(reply);
         if (ignored > 0)
             m_ui.showMessage(MsgKind::Warning,
                              QStringLiteral("The answer to \"%1\" holds a byte 0 after %2 bytes; the %3 bytes after it "
                                             "were ignored.%4")
-                                 .arg(QString::fromLatin1(m_command), Number(reply.indexOf('\0')), Number(ignored),
+                                 .arg(QString::fromLatin1(m_command), Number(TextEndingByteZero(reply)), Number(ignored),
                                       rawLogNote()));
         QString summary;
         switch (answers) {

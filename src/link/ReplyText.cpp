@@ -41,9 +41,15 @@ QStringList SplitReplyLines(QStringView text)
     return lines;
 }
 
+qsizetype TextEndingByteZero(QByteArrayView reply)
+{
+    const qsizetype firstLineEnd = reply.indexOf('\n');
+    return reply.indexOf('\0', firstLineEnd < 0 ? 0 : firstLineEnd);
+}
+
 qsizetype IgnoredAfterByteZero(QByteArrayView reply)
 {
-    const qsizetype nul = reply.indexOf('\0');
+    const qsizetype nul = TextEndingByteZero(reply);
     if (nul < 0)
         return 0;
     QByteArrayView tail = reply.sliced(nul + 1);
@@ -57,16 +63,16 @@ qsizetype IgnoredAfterByteZero(QByteArrayView reply)
 
 QStringList PrepareReply(QByteArrayView reply)
 {
-    if (const qsizetype nul = reply.indexOf('\0'); nul >= 0)
+    if (const qsizetype nul = TextEndingByteZero(reply); nul >= 0)
         reply = reply.first(nul);
-    // One pass: decode, drop carriage returns, and turn "[ " into "[" (left to right, so "[  "
-    // keeps one blank, as a replace-all would).
+    // One pass: decode, drop carriage returns and the bytes 0 left in the first line, and turn
+    // "[ " into "[" (left to right, so "[  " keeps one blank, as a replace-all would).
     QString text(reply.size(), Qt::Uninitialized);
     char16_t* dst = reinterpret_cast<char16_t*>(text.data());
     char16_t* const start = dst;
     bool afterBracket = false;
     for (const char b : reply) {
-        if (b == '\r')
+        if (b == '\r' || b == '\0')
             continue;
         if (b == ' ' && afterBracket) {
             afterBracket = false;

@@ -315,6 +315,32 @@ TEST_F(ControllerTest, AByteZeroInAReplyIsToldAndTheReplyStaysInTheRawLog)
     EXPECT_TRUE(raw.readAll().contains(QByteArray(1, '\0') + after));
 }
 
+// Noise that comes after the quiet line let the command go heads the reply. Holding a byte 0,
+// it must not end the reply's text.
+TEST_F(ControllerTest, NoiseWithAByteZeroAheadOfAReplyCostsNothing)
+{
+    const QByteArrayView noise("n\0oise\xff", 7);
+    connectSet();
+    ctl.getResults();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    send(noise);
+    send(lx::sample::DumpBuilder::Realistic(25, 5).dump());
+    ASSERT_EQ(endings.size(), 1);
+    EXPECT_EQ(endings[0].outcome, Outcome::Done);
+    EXPECT_EQ(endings[0].text, u"Results received: 25 tests.");
+    EXPECT_EQ(ctl.store().tblResults.recordCount(), 25);
+
+    ctl.getThresholds();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "DUMP\r");
+    send(noise.toByteArray() + kDumpReply);
+    ASSERT_EQ(endings.size(), 2);
+    EXPECT_EQ(endings[1].outcome, Outcome::Done);
+    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 namespace {
 
 // The raw serial log with the time of each change of direction made plain.

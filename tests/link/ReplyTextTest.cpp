@@ -30,6 +30,10 @@ const Case kCases[] = {
     {"empty_reply", "", {}},
     {"windows_1252", "\x95 Ringer\n$", {u"\u2022 Ringer"_s, u"$"_s}},
     {"byte_zero_ends_the_text", QByteArray("ab\ncd\0ef\ngh$", 12), {u"ab"_s, u"cd"_s}},
+    {"byte_zero_ends_a_single_line", QByteArray("ab\0cd$", 6), {u"ab"_s}},
+    // Noise ahead of the reply, in its first line: the bytes 0 are left out, the rest stays.
+    {"byte_zero_in_the_first_line_is_left_out", QByteArray("n\0oise\xff\0DUMP\r\nSETF 1\0\r\n$", 24),
+     {u"noise\u00ffDUMP"_s, u"SETF 1"_s}},
     {"quoted_line", "\"Test Set: LX2E\"\r\n$", {u"Test Set: LX2E"_s, u"$"_s}},
     {"quoted_line_with_doubled_quote", "\"say \"\"hi\"\"\"\n$", {u"say \"hi\""_s, u"$"_s}},
     {"quoted_line_across_line_feeds", "\"a\nb\"\nc", {u"a\nb"_s, u"c"_s}},
@@ -57,7 +61,8 @@ const ByteZeroCase kByteZeroCases[] = {
     {"only_more_zeros", QByteArray("ab\0\0$", 5), 0},
     {"at_the_very_end", QByteArray("ab\0$", 4), 0},
     {"no_final_dollar", QByteArray("ab\0cd", 5), 2},
-    {"zero_heads_the_reply", QByteArray("\0VER\r\nOK\r\n$", 11), 9},
+    {"zero_in_the_first_line_is_noise", QByteArray("\0VER\r\nOK\r\n$", 11), 0},
+    {"zero_after_noise_with_a_zero", QByteArray("n\0x\r\nOK\0ab\r\n$", 13), 4},
 };
 
 class ByteZeroTest : public ::testing::TestWithParam<ByteZeroCase> {};
