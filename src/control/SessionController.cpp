@@ -75,8 +75,7 @@ SessionController::SessionController(IUserInterface& ui, const Clock& clock, QOb
     adpTDR.setOnTimeout([this](qsizetype dropped) { onTimeout(dropped); });
     // The controller's own slots stop every failure here: none may cross Qt's frames.
     connect(m_link.get(), &SerialLink::received, this, &SessionController::onReceived);
-    connect(m_link.get(), &SerialLink::connectionLost, this,
-            [this](const QString& reason) { atBoundary([this, &reason] { onConnectionLost(reason); }); });
+    connect(m_link.get(), &SerialLink::connectionLost, this, [this] { atBoundary([this] { onConnectionLost(); }); });
     connect(m_link.get(), &SerialLink::rawLogFailed, this, &SessionController::onRawLogFailed);
 
     m_timer.setSingleShot(true);
@@ -176,15 +175,20 @@ void SessionController::closePort()
     emit portClosed();
 }
 
-void SessionController::onConnectionLost(const QString& reason)
+void SessionController::onConnectionLost()
 {
+    const bool dropsResults = m_unsavedResults;
     const std::optional<Operation> op = endWait();
     m_ui.setBusyCursor(false);
     closePort();
-    emit failed(op.value_or(Operation::Connect),
-                QStringLiteral("The connection to the test set was lost (%1).\r\n"
-                               "The port has been closed; check the cable and choose the port again.")
-                    .arg(reason));
+    QString message = QStringLiteral("The connection to the test set was lost: the adapter was unplugged or the set "
+                                     "switched off.\r\nThe port has been closed; check the cable and choose the port "
+                                     "again.");
+    if (dropsResults)
+        message += QStringLiteral("\r\nThe results downloaded from the set were in no file (no results log, no export): "
+                                  "they are gone from the program, but the set still holds them unless they were "
+                                  "erased there.");
+    emit failed(op.value_or(Operation::Connect), message);
 }
 
 void SessionController::onRawLogFailed(const QString& path, const QString& reason)

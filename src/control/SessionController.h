@@ -204,7 +204,7 @@ private:
     void handleReply(const QByteArray& reply, Awaiting answers, Operation operation);
     void onWaveform(const QByteArray& bytes);
     void onTimeout(qsizetype dropped);
-    void onConnectionLost(const QString& reason);
+    void onConnectionLost();
     void onRawLogFailed(const QString& path, const QString& reason);
     QString rawLogNote();
     bool progressWatched() const;

@@ -196,9 +196,8 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError
         || error == QSerialPort::PermissionError || error == QSerialPort::DeviceNotFoundError) {
         // The device went away. Left open, the port would report this again and again.
-        const QString reason = m_port.errorString();
         close();
-        emit connectionLost(reason);
+        emit connectionLost();
     }
 }
 

@@ -68,9 +68,10 @@ public:
 signals:
     // Bytes have arrived and both collectors have seen them.
     void received();
-    // The line failed while open (device unplugged, cable pulled): the port is already
-    // closed; the reason is the system's description.
-    void connectionLost(const QString& reason);
+    // The line failed while open (device unplugged, cable pulled, set switched off): the port
+    // is already closed. The system's words are left out: they describe whatever failed last
+    // on the vanished device, not what happened.
+    void connectionLost();
     // The raw serial log could not be written to its file; said once per file.
     void rawLogFailed(const QString& path, const QString& reason);
 

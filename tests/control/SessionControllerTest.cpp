@@ -397,6 +397,36 @@ TEST_F(ControllerTest, ARawLogOnAFullDiskSaysSo)
         << ui.messages[0].text.toStdString();
 }
 
+// A pulled cable is said as such, not in the system's words of a later failure, and so are
+// downloaded results that no file held. Parameter: Log Data, which keeps them in a file.
+class LostConnectionTest : public ControllerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LostConnectionTest, SaysWhatHappenedAndWhatWasLost)
+{
+    const bool logging = GetParam();
+    ctl.setLogging(logging);
+    connectSet();
+    ctl.getResults();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    send(lx::sample::DumpBuilder::Realistic(3, 1).dump());
+    ASSERT_EQ(ctl.unsavedResults(), !logging);
+    endings.clear();
+    pty.hangUp();
+    ASSERT_TRUE(spin([&] { return !endings.isEmpty(); }));
+    EXPECT_FALSE(endings[0].outcome);
+    QString expected = u"The connection to the test set was lost: the adapter was unplugged or the set switched off.\r\n"
+                       "The port has been closed; check the cable and choose the port again."_s;
+    if (!logging)
+        expected += u"\r\nThe results downloaded from the set were in no file (no results log, no export): they are "
+                    "gone from the program, but the set still holds them unless they were erased there."_s;
+    EXPECT_EQ(endings[0].text, expected);
+    EXPECT_FALSE(ctl.portOpen());
+    EXPECT_EQ(ui.statusPanels.value(0), u"Hardware: disconnected");
+}
+
+INSTANTIATE_TEST_SUITE_P(LogData, LostConnectionTest, ::testing::Bool());
+
 TEST_F(ControllerTest, ARawLogThatCannotBeWrittenIsToldOnceNamingTheFile)
 {
     ctl.setWorkingFolder(dir.filePath(u"no/such/folder"_s));

@@ -52,6 +52,14 @@ public:
         return out;
     }
 
+    // Closes the far end, as a pulled cable or a set switched off does.
+    void hangUp()
+    {
+        if (m_master >= 0)
+            ::close(m_master);
+        m_master = -1;
+    }
+
     QString device;  // empty when no terminal could be had
 
 private:
