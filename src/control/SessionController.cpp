@@ -317,8 +317,9 @@ void SessionController::sendPending()
         requireOpenPort();
         m_link->discard();
         ReplyCollector& collector = p.waveform ? m_link->adpTDR : m_link->adpMain;
-        collector.setTimeLimit(m_awaiting == Awaiting::Identification ? std::min(IdentificationLimitMs, m_replyLimitMs)
-                                                                      : m_replyLimitMs);
+        // On a port that has sent nothing yet, any command waits as long as the identification.
+        collector.setTimeLimit(m_awaiting == Awaiting::Identification || !heardFromPort() ? identificationLimit()
+                                                                                          : m_replyLimitMs);
         collector.arm();
         m_sentAt = m_clock.steadyMs();
         m_nextProgressAt = m_sentAt;
@@ -390,13 +391,21 @@ void SessionController::emitProgress(qint64 now)
     emit progress(m_awaiting, m_progress.bytes(), m_progress.tests(), now - m_sentAt);
 }
 
+bool SessionController::heardFromPort() const { return m_link->receivedBytes() > 0; }
+
+qint64 SessionController::identificationLimit() const { return std::min(IdentificationLimitMs, m_replyLimitMs); }
+
 // ---------------------------------------------------------------------------------------
 // Replies
 
 void SessionController::onReceived()
 {
-    if (m_sentAt >= 0 && m_awaiting != Awaiting::Nothing)
-        m_progress.update(m_awaiting == Awaiting::Waveform ? m_link->adpTDR.collected() : m_link->adpMain.collected());
+    if (m_sentAt >= 0 && m_awaiting != Awaiting::Nothing) {
+        ReplyCollector& collector = m_awaiting == Awaiting::Waveform ? m_link->adpTDR : m_link->adpMain;
+        m_progress.update(collector.collected());
+        if (m_awaiting != Awaiting::Identification)
+            collector.setTimeLimit(m_replyLimitMs);  // the set is there: its reply gets the full wait
+    }
     schedule();  // the quiet-line wait and the time limits start again from these bytes
 }
 
@@ -479,14 +488,17 @@ void SessionController::onTimeout(qsizetype dropped)
     const Awaiting awaited = m_awaiting;
     const Operation operation = m_operation;
     const QString command = QString::fromLatin1(m_command);
-    const qint64 limit =
-        awaited == Awaiting::Identification ? std::min(IdentificationLimitMs, m_replyLimitMs) : m_replyLimitMs;
     if (awaited == Awaiting::Nothing)
         return;
     endWait();
     m_ui.setBusyCursor(false);
-    if (awaited == Awaiting::Identification) {
+    if (!heardFromPort()) {
+        // Nothing came from the port, whether "VER" or another command was sent: the note.
         // The port stays open and the commands stay enabled: the set may be switched on later.
+        emit finished(operation, Outcome::NoAnswer, QStringLiteral("No test set answered on %1.").arg(m_portName));
+        return;
+    }
+    if (awaited == Awaiting::Identification) {
         emit finished(operation, Outcome::NoAnswer,
                       dropped == 0 ? QStringLiteral("No test set answered on %1.").arg(m_portName)
                                    : QStringLiteral("The test set on %1 gave no complete answer to \"VER\" (%2 bytes).")
@@ -495,7 +507,7 @@ void SessionController::onTimeout(qsizetype dropped)
     }
     emit failed(operation, QStringLiteral("No complete answer to \"%1\" came from the test set: %2 bytes arrived, then "
                                           "nothing for %3. Nothing was stored.%4")
-                               .arg(command, Number(dropped), Seconds(limit), rawLogNote()));
+                               .arg(command, Number(dropped), Seconds(m_replyLimitMs), rawLogNote()));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -21,7 +21,10 @@
 //   - A reply ends unfinished when nothing has arrived for the reply time limit (120.12 s,
 //     5 s for the identification): what came is dropped, nothing is stored, the state goes
 //     back to Nothing and the user is told (failed(); for the identification a note through
-//     finished() with NoAnswer, the port stays open).
+//     finished() with NoAnswer, the port stays open). On a port that has sent nothing since
+//     it was opened, any command gets the identification's limit and ends with its note:
+//     a command that replaced "VER" before the set answered tells that nothing answered as
+//     "VER" would have; once a byte has come, its reply gets the full limit.
 //   - cancel() ends the wait the same way, without a message. Closing the port ends it too.
 //     The set may go on sending what was cancelled: until the line has been quiet again, the
 //     next command waits for it however long that takes, so the rest of a cancelled reply
@@ -199,6 +202,8 @@ private:
     void sendPending();
     void schedule();
     void emitProgress(qint64 now);
+    bool heardFromPort() const;
+    qint64 identificationLimit() const;
     void onReceived();
     void onReply(const QByteArray& reply);
     void handleReply(const QByteArray& reply, Awaiting answers, Operation operation);

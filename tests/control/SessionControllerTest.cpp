@@ -231,6 +231,39 @@ TEST_F(ControllerTest, NoIdentificationIsNotedAndThePortStaysOpen)
     EXPECT_FALSE(ui.commandEnabled.contains(Command::GetResults));
 }
 
+// A command given before the identification came replaces it; on a port where nothing
+// answers, it ends as the identification would have, with the note. A set that is there gets
+// the full wait for its reply.
+TEST_F(ControllerTest, ACommandOnAPortThatNeverAnsweredEndsWithTheNote)
+{
+    ASSERT_TRUE(ctl.openPort(pty.device));
+    ctl.getResults();  // at once: "VER" never goes out
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    advance(SessionController::IdentificationLimitMs - 1);
+    EXPECT_TRUE(endings.isEmpty());
+    advance(1);
+    ASSERT_EQ(endings.size(), 1);
+    EXPECT_EQ(endings[0].operation, Operation::GetResults);
+    EXPECT_EQ(endings[0].outcome, Outcome::NoAnswer);
+    EXPECT_EQ(endings[0].text, u"No test set answered on "_s + pty.device + u'.');
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
+    EXPECT_FALSE(ui.busy);
+    EXPECT_TRUE(ctl.portOpen());
+    EXPECT_TRUE(ui.messages.isEmpty());
+
+    ctl.getThresholds();  // the line has long been quiet: at once
+    ASSERT_EQ(command(), "DUMP\r");
+    advance(SessionController::IdentificationLimitMs - 1);
+    send(kDumpReply.first(10));  // the set is there after all
+    advance(SessionController::IdentificationLimitMs * 2);
+    EXPECT_EQ(endings.size(), 1);
+    send(kDumpReply.sliced(10));
+    ASSERT_EQ(endings.size(), 2);
+    EXPECT_EQ(endings[1].outcome, Outcome::Done);
+    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
+}
+
 TEST_F(ControllerTest, CancelEndsTheWaitAndStoresNothing)
 {
     connectSet();
