@@ -5,6 +5,19 @@
 namespace lx::control {
 namespace {
 
+QLocale GroupingLocale()
+{
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);  // grouped, also in the C locale
+    return locale;
+}
+
+QString ElapsedText(qint64 elapsedMs)
+{
+    const qint64 seconds = elapsedMs / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // True for a line of six tab-separated fields whose fourth field is not blank.
@@ -45,8 +58,7 @@ void ReplyProgress::update(QByteArrayView replySoFar)
 
 QString ProgressText(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedMs)
 {
-    QLocale locale = QLocale::system();
-    locale.setNumberOptions(QLocale::DefaultNumberOptions);  // grouped, also in the C locale
+    const QLocale locale = GroupingLocale();
     QString what;
     switch (awaiting) {
     case Awaiting::Identification: what = QStringLiteral("Identifying the test set"); break;
@@ -56,12 +68,16 @@ QString ProgressText(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedM
     case Awaiting::Waveform: what = QStringLiteral("Receiving TDR data"); break;
     case Awaiting::Nothing: return {};
     }
-    const qint64 seconds = elapsedMs / 1000;
     QString text = what + QStringLiteral(": ") + locale.toString(bytes) + QStringLiteral(" bytes");
     if (awaiting == Awaiting::Results)
         text += QStringLiteral(", ") + locale.toString(tests) + (tests == 1 ? QStringLiteral(" test") : QStringLiteral(" tests"));
-    text += QStringLiteral(", %1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return text;
+    return text + QStringLiteral(", ") + ElapsedText(elapsedMs);
+}
+
+QString DrainText(qint64 bytes, qint64 elapsedMs)
+{
+    return QStringLiteral("Waiting for the test set to finish the cancelled answer: %1 bytes so far, %2")
+        .arg(GroupingLocale().toString(bytes), ElapsedText(elapsedMs));
 }
 
 }  // namespace lx::control

@@ -37,4 +37,8 @@ private:
 // Numbers are grouped as the process's locale groups them.
 QString ProgressText(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedMs);
 
+// The status-bar text while a command waits for the set to finish sending a cancelled reply:
+// "Waiting for the test set to finish the cancelled answer: 12,345 bytes so far, 0:05".
+QString DrainText(qint64 bytes, qint64 elapsedMs);
+
 }  // namespace lx::control

@@ -265,9 +265,9 @@ void SessionController::getTdrData()
 
 void SessionController::cancel()
 {
-    const bool replyUnderWay = m_sentAt >= 0;
+    const qint64 sentAt = m_sentAt;
     if (const std::optional<Operation> op = endWait()) {
-        m_draining = replyUnderWay && portOpen();
+        startDrain(sentAt);
         m_ui.setBusyCursor(false);
         emit finished(*op, Outcome::Cancelled, OperationName(*op) + QStringLiteral(" cancelled."));
     }
@@ -322,6 +322,7 @@ void SessionController::sendPending()
                                                                                           : m_replyLimitMs);
         collector.arm();
         m_sentAt = m_clock.steadyMs();
+        m_receivedBeforeSent = m_link->receivedBytes();
         m_nextProgressAt = m_sentAt;
         m_link->SendData(p.command);
     } catch (const std::exception& e) {
@@ -351,14 +352,14 @@ bool SessionController::progressWatched() const
 void SessionController::checkTimers()
 {
     const qint64 now = m_clock.steadyMs();
-    const bool quiet = now - m_link->lastReceivedAt() >= QuietLineMs;
+    const bool quiet = now - quietSince() >= QuietLineMs;
     if (quiet)
         m_draining = false;
     if (m_pending && (quiet || (!m_draining && now - m_pending->queuedAt >= QuietWaitMaxMs)))
         sendPending();
     m_link->adpMain.checkTimeout();
     m_link->adpTDR.checkTimeout();
-    if (m_sentAt >= 0 && m_awaiting != Awaiting::Nothing && progressWatched() && now >= m_nextProgressAt)
+    if (progressDue() && now >= m_nextProgressAt)
         emitProgress(now);
     schedule();
 }
@@ -368,14 +369,14 @@ void SessionController::schedule()
     constexpr qint64 kNever = std::numeric_limits<qint64>::max();
     qint64 next = kNever;
     if (m_pending) {
-        next = m_link->lastReceivedAt() + QuietLineMs;
+        next = quietSince() + QuietLineMs;
         if (!m_draining)
             next = std::min(next, m_pending->queuedAt + QuietWaitMaxMs);
     }
     for (const ReplyCollector* c : {&m_link->adpMain, &m_link->adpTDR})
         if (c->deadline() >= 0)
             next = std::min(next, c->deadline());
-    if (m_sentAt >= 0 && m_awaiting != Awaiting::Nothing && progressWatched())
+    if (progressDue())
         next = std::min(next, m_nextProgressAt);
     if (next == kNever) {
         m_timer.stop();
@@ -385,10 +386,35 @@ void SessionController::schedule()
     m_timer.start(int(wait));
 }
 
+bool SessionController::progressDue() const
+{
+    return (m_sentAt >= 0 || draining()) && m_awaiting != Awaiting::Nothing && progressWatched();
+}
+
 void SessionController::emitProgress(qint64 now)
 {
     m_nextProgressAt = now + ProgressIntervalMs;
-    emit progress(m_awaiting, m_progress.bytes(), m_progress.tests(), now - m_sentAt);
+    if (draining())
+        emit progress(m_awaiting, m_link->receivedBytes() - m_drainFrom, 0, now - m_pending->queuedAt);
+    else
+        emit progress(m_awaiting, m_progress.bytes(), m_progress.tests(), now - m_sentAt);
+}
+
+// The set may go on sending the reply to the command written at sentAt (-1: none was) whose
+// wait has ended: the next command waits until the line has been quiet since the later of that
+// moment and the last byte, and while it waits, progress() counts the bytes of that reply.
+void SessionController::startDrain(qint64 sentAt)
+{
+    if (sentAt < 0)
+        return;  // nothing went out: the rest of an earlier reply may still be arriving
+    m_draining = portOpen();
+    m_drainFrom = m_receivedBeforeSent;
+    m_drainSentAt = sentAt;
+}
+
+qint64 SessionController::quietSince() const
+{
+    return m_draining ? std::max(m_link->lastReceivedAt(), m_drainSentAt) : m_link->lastReceivedAt();
 }
 
 bool SessionController::heardFromPort() const { return m_link->receivedBytes() > 0; }

@@ -93,6 +93,9 @@ public:
     ResultIntake& intake() { return *m_intake; }
     SerialLink& link() { return *m_link; }
     Awaiting awaiting() const { return m_awaiting; }
+    // True while a command waits for the set to finish sending a reply whose wait has ended
+    // (cancelled, or run past the size limit); progress() then counts that reply's bytes.
+    bool draining() const { return m_pending.has_value() && m_draining; }
 
     // --- Start and close ---------------------------------------------------------------
     // The working folder: the dated logs and the export's default names.
@@ -180,7 +183,9 @@ signals:
     void portClosed();
     void awaitingChanged(lx::Awaiting awaiting);
     // While a reply is awaited, a few times a second: its bytes so far, the tests counted in
-    // a result dump, the time since the command was written.
+    // a result dump, the time since the command was written. While the command waits for the
+    // rest of a cancelled reply (draining()): that reply's bytes so far, no tests, the time
+    // since the command was given.
     void progress(lx::Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedMs);
     // An operation has ended; summary is a short text for a status bar.
     void finished(lx::control::Operation operation, lx::control::Outcome outcome, const QString& summary);
@@ -201,7 +206,10 @@ private:
     std::optional<Operation> endWait();
     void sendPending();
     void schedule();
+    bool progressDue() const;
     void emitProgress(qint64 now);
+    void startDrain(qint64 sentAt);
+    qint64 quietSince() const;
     bool heardFromPort() const;
     qint64 identificationLimit() const;
     void onReceived();
@@ -234,6 +242,9 @@ private:
     std::optional<Pending> m_pending;            // a command waiting for the quiet line
     qint64 m_sentAt = -1;                        // when the command was written; -1 not yet
     bool m_draining = false;                     // a cancelled reply may still be arriving
+    qint64 m_receivedBeforeSent = 0;             // the port's byte count when the command was written
+    qint64 m_drainFrom = 0;                      // and when the cancelled one was
+    qint64 m_drainSentAt = 0;                    // when the cancelled one was written
     ReplyProgress m_progress;
     qint64 m_nextProgressAt = 0;
     QTimer m_timer;  // single shot, set to the next moment checkTimers() has work

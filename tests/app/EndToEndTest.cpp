@@ -275,3 +275,29 @@ TEST_F(EndToEndTest, WhileResultsArriveTheWindowShowsProgressAndCancelEndsTheWai
     EXPECT_EQ(log.readAll(), lx::sample::DumpBuilder::Realistic(8, 2).log());
     EXPECT_TRUE(messages.isEmpty());
 }
+
+TEST_F(EndToEndTest, AfterCancelTheStatusLineSaysTheCancelledDumpIsStillArriving)
+{
+    const QString dev = startSim({u"--tests"_s, u"60"_s, u"--pace"_s});  // about 5 seconds of dump
+    ASSERT_FALSE(dev.isEmpty());
+    startWindow({dev});
+    portItem(0)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return panel(0) == u"Hardware: LX2E"; }));
+    action("getResultsAction")->trigger();
+    ASSERT_TRUE(WaitFor([&] {
+        const QString m = win->statusBar()->currentMessage();
+        return m.startsWith(u"Receiving results: ") && !m.startsWith(u"Receiving results: 0 bytes");
+    }));
+    auto* cancel = child<QPushButton>("cancelButton");
+    cancel->click();
+
+    action("getResultsAction")->trigger();
+    ASSERT_TRUE(WaitFor([&] {
+        return win->statusBar()->currentMessage().startsWith(
+            u"Waiting for the test set to finish the cancelled answer: "_s);
+    })) << win->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(cancel->isVisible());
+    cancel->click();  // the waiting command can be cancelled too
+    EXPECT_EQ(win->statusBar()->currentMessage(), u"Get Results cancelled.");
+    EXPECT_TRUE(messages.isEmpty());
+}

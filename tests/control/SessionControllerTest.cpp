@@ -264,6 +264,58 @@ TEST_F(ControllerTest, ACommandOnAPortThatNeverAnsweredEndsWithTheNote)
     EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
 }
 
+// While the next command waits for the rest of a cancelled dump, progress says so and counts
+// that dump's bytes; the command goes out as soon as the line is quiet.
+TEST_F(ControllerTest, WhileACancelledDumpDrainsProgressSaysSo)
+{
+    QList<std::tuple<bool, qint64, qint64>> reports;  // draining, bytes, elapsed
+    QObject::connect(&ctl, &SessionController::progress, [&](Awaiting, qint64 bytes, int, qint64 elapsedMs) {
+        reports.append({ctl.draining(), bytes, elapsedMs});
+    });
+    connectSet();
+    ctl.getResults();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    const QByteArray dump = lx::sample::DumpBuilder::Realistic(25, 5).dump();
+    send(dump.first(1000));
+    ctl.cancel();
+    ctl.getThresholds();
+    EXPECT_TRUE(ctl.draining());
+    reports.clear();
+    ASSERT_GT(dump.size(), 9000);
+    for (int i = 1; i <= 8; ++i) {  // 1.2 s, more than the wait for noise
+        send(QByteArrayView(dump).sliced(1000 * i, 1000));
+        advance(150);
+    }
+    EXPECT_TRUE(silent());
+    ASSERT_EQ(reports.size(), 4);  // every 250 ms
+    EXPECT_EQ(reports.last(), std::make_tuple(true, qint64(9000), qint64(1200)));
+    advance(SessionController::QuietLineMs);
+    EXPECT_FALSE(ctl.draining());
+    EXPECT_EQ(command(), "DUMP\r");
+}
+
+// Cancelled before the set began to answer: the line has been quiet since the last reply, yet
+// the answer may be on its way; the next command counts the quiet from the cancelled one.
+TEST_F(ControllerTest, ACancelBeforeTheAnswerBeganStillWaitsForIt)
+{
+    connectSet();
+    advance(SessionController::QuietLineMs);
+    ctl.getThresholds();
+    ASSERT_EQ(command(), "DUMP\r");
+    ctl.cancel();
+    ctl.getResults();
+    EXPECT_TRUE(silent());
+    advance(SessionController::QuietLineMs - 1);
+    send(kDumpReply);  // the cancelled answer
+    advance(SessionController::QuietLineMs - 1);
+    EXPECT_TRUE(silent());
+    advance(1);
+    EXPECT_EQ(command(), "RESULTS TAB\r");
+    send(lx::sample::DumpBuilder::Realistic(3, 1).dump());
+    EXPECT_EQ(endings.last().text, u"Results received: 3 tests.");
+}
+
 TEST_F(ControllerTest, CancelEndsTheWaitAndStoresNothing)
 {
     connectSet();
@@ -578,6 +630,7 @@ TEST(ReplyProgressText, SaysWhatArrivesHowMuchAndHowLong)
     EXPECT_EQ(ProgressText(Awaiting::Results, 10, 1, 61000), u"Receiving results: 10 bytes, 1 test, 1:01");
     EXPECT_EQ(ProgressText(Awaiting::Thresholds, 2048, 0, 999), u"Receiving thresholds: 2,048 bytes, 0:00");
     EXPECT_EQ(ProgressText(Awaiting::Nothing, 1, 1, 1), QString());
+    EXPECT_EQ(DrainText(12345, 65000), u"Waiting for the test set to finish the cancelled answer: 12,345 bytes so far, 1:05");
 }
 
 TEST(ReplyProgressCount, CountsEachTestOnceHoweverTheDumpIsCut)
