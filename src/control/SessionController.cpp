@@ -68,6 +68,7 @@ SessionController::SessionController(IUserInterface& ui, const Clock& clock, QOb
     ReplyCollector& adpTDR = m_link->adpTDR;
     adpMain.setOnStringPacket([this](const QByteArray& reply) { onReply(reply); });
     adpMain.setOnTimeout([this](qsizetype dropped) { onTimeout(dropped); });
+    adpMain.setOnOverflow([this] { onOverflow(); });
     adpTDR.setOnPacket([this](qsizetype count) {
         m_dispatch->run([this, count] { m_dispatch->adpTDRPacket(count, m_link->adpTDR); });
     });
@@ -534,6 +535,23 @@ void SessionController::onTimeout(qsizetype dropped)
     emit failed(operation, QStringLiteral("No complete answer to \"%1\" came from the test set: %2 bytes arrived, then "
                                           "nothing for %3. Nothing was stored.%4")
                                .arg(command, Number(dropped), Seconds(m_replyLimitMs), rawLogNote()));
+}
+
+// The set sends without end: the reply is given up, and the next command waits until the
+// line is quiet, however long that takes.
+void SessionController::onOverflow()
+{
+    if (m_awaiting == Awaiting::Nothing)
+        return;
+    const Operation operation = m_operation;
+    const QString command = QString::fromLatin1(m_command);
+    const qint64 sentAt = m_sentAt;
+    endWait();
+    startDrain(sentAt);
+    m_ui.setBusyCursor(false);
+    emit failed(operation, QStringLiteral("The answer to \"%1\" ran past %2 bytes without its end: the test set seems "
+                                          "to be sending without stopping. Nothing was stored.%3")
+                               .arg(command, Number(m_link->adpMain.sizeLimit()), rawLogNote()));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -25,6 +25,8 @@
 //     it was opened, any command gets the identification's limit and ends with its note:
 //     a command that replaced "VER" before the set answered tells that nothing answered as
 //     "VER" would have; once a byte has come, its reply gets the full limit.
+//   - A reply that runs past ReplyCollector::SizeLimit without its end ends the same way, and
+//     the next command waits for the line to be quiet, as after cancel().
 //   - cancel() ends the wait the same way, without a message. Closing the port ends it too.
 //     The set may go on sending what was cancelled: until the line has been quiet again, the
 //     next command waits for it however long that takes, so the rest of a cancelled reply
@@ -217,6 +219,7 @@ private:
     void handleReply(const QByteArray& reply, Awaiting answers, Operation operation);
     void onWaveform(const QByteArray& bytes);
     void onTimeout(qsizetype dropped);
+    void onOverflow();
     void onConnectionLost();
     void onRawLogFailed(const QString& path, const QString& reason);
     QString rawLogNote();

@@ -82,6 +82,12 @@ void ReplyCollector::feed(QByteArrayView bytes)
         m_limitFrom = m_clock.steadyMs();  // the limit counts silence
     if (m_mode == Mode::Reply) {
         const qsizetype end = bytes.indexOf(kReplyEnd);
+        if (m_buffer.size() + (end < 0 ? bytes.size() : end) > m_sizeLimit) {
+            disarm();
+            if (const auto onOverflow = m_onOverflow)
+                onOverflow();
+            return;
+        }
         if (end < 0) {
             m_buffer.append(bytes);
             return;

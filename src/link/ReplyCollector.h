@@ -15,7 +15,9 @@
 // over the reply, and bytes that arrive while it is disarmed or after the end of its reply
 // are thrown away. The time limit counts silence: a reply ends, incomplete, when no byte has
 // come for that long (the waveform's limit starts with its start text); a reply that is still
-// arriving is never cut off. The owner hears of it through the time-out callback.
+// arriving is never cut off. The owner hears of it through the time-out callback. A text reply
+// that runs past the size limit without its "$" ends unfinished as well (the overflow
+// callback): a real result dump is under 500 KB, only a set that never stops sending gets there.
 
 #include "core/Clock.h"
 
@@ -39,6 +41,8 @@ public:
 
     // 2184 ticks of the 55 ms PC timer: 120.12 seconds without a byte.
     static constexpr qint64 TimeLimitMs = 2184 * 55;
+    // The most a text reply may hold before its "$": 16 MB.
+    static constexpr qsizetype SizeLimit = 16 * 1024 * 1024;
     // The size of a TDR waveform, start text included.
     static constexpr qsizetype WaveformSize = 49212;
 
@@ -54,11 +58,17 @@ public:
     // Called when the time limit has ended a reply, with the number of bytes dropped, after
     // the collector has disarmed itself.
     void setOnTimeout(std::function<void(qsizetype dropped)> handler) { m_onTimeout = std::move(handler); }
+    // Called when a text reply has run past the size limit, after the collector has disarmed
+    // itself.
+    void setOnOverflow(std::function<void()> handler) { m_onOverflow = std::move(handler); }
 
     // The silence that ends a reply (TimeLimitMs unless changed). A change applies to the
     // reply being collected as well.
     void setTimeLimit(qint64 ms) { m_limitMs = ms; }
     qint64 timeLimit() const { return m_limitMs; }
+    // The size limit of a text reply (SizeLimit unless changed).
+    void setSizeLimit(qsizetype bytes) { m_sizeLimit = bytes; }
+    qsizetype sizeLimit() const { return m_sizeLimit; }
 
     // Arms a disarmed collector for a fresh reply and starts its time limit (the waveform's
     // limit starts when the start text has been seen). Arming an armed collector changes
@@ -82,7 +92,8 @@ public:
     // Takes the bytes that have just arrived. The time limit is checked first: a collector
     // whose limit has run out drops its reply and discards these bytes. Bytes taken into the
     // reply start the limit again. Delivers a reply that these bytes complete; the bytes
-    // after its end are discarded.
+    // after its end are discarded. A text reply that these bytes take past the size limit
+    // before its "$" is dropped with them, and the collector disarms.
     void feed(QByteArrayView bytes);
 
     // The owner's timer calls this between arrivals. Returns true when the limit has just run
@@ -107,9 +118,11 @@ private:
     qint64 m_limitFrom = 0;    // the last byte, or when the time limit started (steady milliseconds)
     qint64 m_limitMs = TimeLimitMs;
     qsizetype m_packetSize = WaveformSize;
+    qsizetype m_sizeLimit = SizeLimit;
     std::function<void(qsizetype)> m_onPacket;
     std::function<void(const QByteArray&)> m_onStringPacket;
     std::function<void(qsizetype)> m_onTimeout;
+    std::function<void()> m_onOverflow;
 };
 
 }  // namespace lx

@@ -482,6 +482,42 @@ TEST_F(ControllerTest, ARawLogOnAFullDiskSaysSo)
         << ui.messages[0].text.toStdString();
 }
 
+// A set that never stops sending and is never silent: the reply ends at the size limit,
+// nothing is stored, and the next command waits for the line to be quiet.
+TEST_F(ControllerTest, AnAnswerWithoutEndIsCutOffNamingTheCommand)
+{
+    ctl.setLogging(true);
+    connectSet();
+    ctl.link().adpMain.setSizeLimit(1000);
+    ctl.getResults();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    const QByteArray dump = lx::sample::DumpBuilder::Realistic(25, 5).dump();
+    send(dump.first(1500));
+    ASSERT_EQ(endings.size(), 1);
+    EXPECT_EQ(endings[0].operation, Operation::GetResults);
+    EXPECT_FALSE(endings[0].outcome);
+    EXPECT_EQ(endings[0].text, u"The answer to \"RESULTS TAB\" ran past 1,000 bytes without its end: the test set seems "
+                               "to be sending without stopping. Nothing was stored.\r\nEverything that came is kept in "
+                               "the raw serial log \""_s
+                                   + QDir::toNativeSeparators(ctl.session().RAWLog) + u"\"."_s);
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
+    EXPECT_FALSE(ui.busy);
+    EXPECT_EQ(ctl.store().tblResults.recordCount(), 0);
+
+    ctl.getThresholds();
+    for (int i = 0; i < 12; ++i) {  // longer than any wait for noise
+        send(QByteArrayView(dump).sliced(1500 + i * 100, 100));
+        advance(100);
+        EXPECT_TRUE(silent()) << i;
+    }
+    advance(SessionController::QuietLineMs);
+    EXPECT_EQ(command(), "DUMP\r");
+    send(kDumpReply);
+    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
+    EXPECT_EQ(ctl.store().tblResults.recordCount(), 0);
+}
+
 // A pulled cable is said as such, not in the system's words of a later failure, and so are
 // downloaded results that no file held. Parameter: Log Data, which keeps them in a file.
 class LostConnectionTest : public ControllerTest, public ::testing::WithParamInterface<bool> {};

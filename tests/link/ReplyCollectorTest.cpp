@@ -159,6 +159,38 @@ TEST_F(MainCollectorTest, SilenceEndsTheReplyAndTellsHowMuchWasDropped)
     EXPECT_TRUE(replies.isEmpty());
 }
 
+// A set that never stops sending and is never silent: the reply ends at 16 MB, told once,
+// and nothing of it is delivered; a reply of exactly the limit before its "$" still is.
+TEST_F(MainCollectorTest, AReplyPastTheSizeLimitIsDropped)
+{
+    int overflows = 0;
+    collector.setOnOverflow([&] {
+        EXPECT_FALSE(collector.isArmed());
+        ++overflows;
+    });
+    const QByteArray chunk(64 * 1024, 'x');
+    collector.arm();
+    qsizetype fed = 0;
+    while (fed <= ReplyCollector::SizeLimit) {
+        collector.feed(chunk);
+        fed += chunk.size();
+    }
+    EXPECT_EQ(fed, ReplyCollector::SizeLimit + chunk.size());
+    EXPECT_EQ(overflows, 1);
+    collector.feed("end$");
+    EXPECT_TRUE(replies.isEmpty());
+
+    collector.setSizeLimit(10);
+    collector.arm();
+    collector.feed("0123456789$tail");
+    EXPECT_EQ(replies, QList<QByteArray>{"0123456789$"});
+    collector.arm();
+    collector.feed("0123456789");
+    collector.feed("A$");
+    EXPECT_EQ(replies.size(), 1);
+    EXPECT_EQ(overflows, 2);
+}
+
 // The time limit, checked on arrival and by the owner's timer.
 struct LimitCase {
     const char* name;
