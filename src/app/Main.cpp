@@ -84,6 +84,20 @@ void SetShortcut(QAction* action, QKeySequence::StandardKey standard, const QKey
         action->setShortcuts(keys);
 }
 
+// The command whose answer is awaited, as its menu names it.
+QString AwaitedCommand(Awaiting awaiting)
+{
+    switch (awaiting) {
+    case Awaiting::Results: return QStringLiteral("Get Results");
+    case Awaiting::Thresholds: return QStringLiteral("Get Thresholds");
+    case Awaiting::EraseAcknowledgement: return QStringLiteral("Erase Results");
+    case Awaiting::Nothing:
+    case Awaiting::Identification:
+    case Awaiting::Waveform: break;
+    }
+    return {};
+}
+
 // The questions before a command that would leave downloaded results kept nowhere.
 const QString kUnsaved = QStringLiteral("The results downloaded from the test set have been neither exported nor "
                                         "written to a results log, so they are kept nowhere else.");
@@ -497,6 +511,16 @@ void MainWindow::exportDataTriggered()
 
 void MainWindow::openLogTriggered()
 {
+    // A log is never read while the set's answer is on its way: its lines would mix with the
+    // answer's. The user waits for the answer, or cancels it here.
+    if (Blocks(m_controller->awaiting())) {
+        const QString question = QStringLiteral("\"%1\" is still waiting for the test set's answer.\r\n"
+                                                "Cancel it and open a log?")
+                                     .arg(AwaitedCommand(m_controller->awaiting()));
+        if (showMessage(MsgKind::Confirmation, question, MsgButtons::OkCancelDefaultCancel) != MsgAnswer::Ok)
+            return;
+        m_controller->cancel();  // nothing, if the answer came while the question was shown
+    }
     QString path;
     if (m_options.openLogHandler) {
         path = m_options.openLogHandler(m_openLogFolder);

@@ -559,6 +559,8 @@ void SessionController::onOverflow()
 
 void SessionController::openLog(const QString& path)
 {
+    // The log's lines would go into the line buffer that the awaited dump is read into.
+    refuseWhileBlocked();
     {
         BusyCursor busy(m_ui);
         if (m_intake->OpenLogFile(path))

@@ -153,7 +153,8 @@ public:
     void cancel();
 
     // --- Files ---------------------------------------------------------------------------------
-    // "Open Log" once a file has been chosen.
+    // "Open Log" once a file has been chosen. Refused, as the device commands are, while a
+    // dump or the erase acknowledgement is awaited.
     void openLog(const QString& path);
     // "Export Data", first half: new dated names and the workbook filled from the store.
     // Returns the proposed file name (the name part of the default export file).

@@ -67,9 +67,13 @@ protected:
         o.extraPorts = ports;
         o.systemPorts = [] { return QStringList(); };  // the machine's own ports stay out of it
         o.saveExportHandler = [this](const QString&, const QString& proposed) { return dir.filePath(proposed); };
-        o.messageHandler = [this](MsgKind kind, const QString& text, MsgButtons) {
+        o.messageHandler = [this](MsgKind kind, const QString& text, MsgButtons buttons) {
             messages.append({kind, text});
-            return MsgAnswer::Ok;
+            return buttons == MsgButtons::Ok ? MsgAnswer::Ok : answer;
+        };
+        o.openLogHandler = [this](const QString&) {
+            ++openDialogs;
+            return nextLog;
         };
         win = std::make_unique<MainWindow>(o);
         ctl = std::make_unique<control::SessionController>(*win, win->clock());
@@ -95,6 +99,9 @@ protected:
     std::unique_ptr<MainWindow> win;
     std::unique_ptr<control::SessionController> ctl;
     QList<QPair<MsgKind, QString>> messages;
+    MsgAnswer answer = MsgAnswer::Ok;  // to a question
+    QString nextLog;
+    int openDialogs = 0;
 };
 
 }  // namespace
@@ -300,4 +307,56 @@ TEST_F(EndToEndTest, AfterCancelTheStatusLineSaysTheCancelledDumpIsStillArriving
     cancel->click();  // the waiting command can be cancelled too
     EXPECT_EQ(win->statusBar()->currentMessage(), u"Get Results cancelled.");
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// Open Log while the results arrive: the log's lines never mix with the dump's. Cancel leaves
+// the download to end as it would have; OK cancels it and the log is shown.
+TEST_F(EndToEndTest, OpenLogDuringADownloadAsksToCancelItFirst)
+{
+    const QString dev = startSim({u"--tests"_s, u"8"_s, u"--seed"_s, u"2"_s, u"--pace"_s});
+    ASSERT_FALSE(dev.isEmpty());
+    nextLog = dir.filePath(u"small.csv"_s);
+    QFile small(nextLog);
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write(lx::sample::DumpBuilder::Realistic(2, 3).log());
+    small.close();
+    startWindow({dev});
+    portItem(0)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return panel(0) == u"Hardware: LX2E"; }));
+    const auto receiving = [&] { return win->statusBar()->currentMessage().startsWith(u"Receiving results: "); };
+
+    action("getResultsAction")->trigger();
+    ASSERT_TRUE(WaitFor(receiving));
+    answer = MsgAnswer::Cancel;
+    action("openLogAction")->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].first, MsgKind::Confirmation);
+    EXPECT_EQ(messages[0].second, u"\"Get Results\" is still waiting for the test set's answer.\r\n"
+                                  "Cancel it and open a log?");
+    EXPECT_EQ(openDialogs, 0);
+    EXPECT_EQ(ctl->awaiting(), Awaiting::Results);
+    ASSERT_TRUE(WaitFor([&] { return label("resultListCaption")->text() == u"8 Saved Test Results" && idle(); }, 30000));
+    EXPECT_EQ(ctl->store().tblResults.recordCount(), 8);
+
+    messages.clear();
+    const qint64 before = ctl->link().receivedBytes();
+    action("getResultsAction")->trigger();
+    ASSERT_TRUE(WaitFor(receiving));
+    answer = MsgAnswer::Ok;
+    action("openLogAction")->trigger();
+    EXPECT_EQ(openDialogs, 1);
+    EXPECT_EQ(ctl->awaiting(), Awaiting::Nothing);
+    EXPECT_EQ(label("resultListCaption")->text(), u"2 Saved Test Results");
+    EXPECT_EQ(listRows(), 2);
+    EXPECT_TRUE(win->statusBar()->currentMessage().startsWith(u"Opened "));
+    // The rest of the cancelled dump comes and goes: nothing of it is stored or said.
+    const qint64 total = lx::sample::DumpBuilder::Realistic(8, 2).dump().size();
+    ASSERT_TRUE(WaitFor([&] { return ctl->link().receivedBytes() >= before + total; }, 30000));
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label("resultListCaption")->text(), u"2 Saved Test Results");
+    EXPECT_EQ(ctl->store().tblResults.recordCount(), 2);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].first, MsgKind::Confirmation);
+    EXPECT_TRUE(idle());
 }

@@ -174,6 +174,30 @@ TEST_F(ControllerTest, WhileADumpIsAwaitedTheOtherCommandsAreRefused)
     EXPECT_TRUE(endings.isEmpty());
 }
 
+// A log read while a dump arrives would put its lines into the buffer the dump is read into.
+TEST_F(ControllerTest, OpenLogIsRefusedWhileTheDumpArrivesAndTheDumpIsStoredWhole)
+{
+    const QString log = dir.filePath(u"small.csv"_s);
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lx::sample::DumpBuilder::Realistic(2, 3).log());
+    f.close();
+    connectSet();
+    ctl.getResults();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    const QByteArray dump = lx::sample::DumpBuilder::Realistic(5, 1).dump();
+    send(dump.first(dump.size() / 2));
+    EXPECT_THROW(ctl.openLog(log), LxError);
+    EXPECT_EQ(ctl.awaiting(), Awaiting::Results);
+    send(dump.sliced(dump.size() / 2));
+    ASSERT_EQ(endings.size(), 1);
+    EXPECT_EQ(endings[0].outcome, Outcome::Done);
+    EXPECT_EQ(endings[0].text, u"Results received: 5 tests.");
+    EXPECT_EQ(ctl.store().tblResults.recordCount(), 5);
+    EXPECT_TRUE(ui.messages.isEmpty());
+}
+
 TEST_F(ControllerTest, AnotherCommandReplacesTheIdentification)
 {
     ASSERT_TRUE(ctl.openPort(pty.device));
