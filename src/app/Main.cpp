@@ -521,6 +521,8 @@ void MainWindow::openLogTriggered()
             return;
         m_controller->cancel();  // nothing, if the answer came while the question was shown
     }
+    if (!confirmUnsavedResults(kUnsaved + QStringLiteral("\r\nThe log's tests take their place. Open a log anyway?")))
+        return;
     QString path;
     if (m_options.openLogHandler) {
         path = m_options.openLogHandler(m_openLogFolder);
@@ -608,7 +610,11 @@ void MainWindow::portClosed()
     m_resultsPage->restoreListCaption();
 }
 
-void MainWindow::getResultsTriggered() { m_controller->getResults(); }
+void MainWindow::getResultsTriggered()
+{
+    if (confirmUnsavedResults(kUnsaved + QStringLiteral("\r\nA new download takes their place. Get the results anyway?")))
+        m_controller->getResults();
+}
 
 void MainWindow::eraseResultsTriggered()
 {

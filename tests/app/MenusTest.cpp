@@ -447,6 +447,54 @@ TEST_F(MenusTest, WithLogDataOffExitCloseAndEraseAskBeforeLosingADownload)
     EXPECT_EQ(questions().size(), 2);
 }
 
+TEST_F(MenusTest, WithLogDataOffOpenLogAndGetResultsAskBeforeReplacingADownload)
+{
+    const QString dev = startSim(4);
+    ASSERT_FALSE(dev.isEmpty());
+    extraPorts = {dev};
+    start();
+    setLogging(false);
+    download(4);
+    nextLog = dir.filePath(u"test.csv"_s);
+    QFile log(nextLog);
+    ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+    log.write(kLog);
+    log.close();
+
+    // Cancel, the default answer, changes nothing: no file is asked for, nothing is sent.
+    answer = MsgAnswer::Cancel;
+    action("openLogAction")->trigger();
+    EXPECT_EQ(openDialogs, 0);
+    action("getResultsAction")->trigger();
+    EXPECT_EQ(ctl->awaiting(), Awaiting::Nothing);
+    EXPECT_EQ(label("resultListCaption")->text(), u"4 Saved Test Results");
+    EXPECT_TRUE(ctl->unsavedResults());
+    ASSERT_EQ(messages.size(), 2);
+    for (const Shown& m : messages) {
+        EXPECT_EQ(m.kind, MsgKind::Confirmation);
+        EXPECT_EQ(m.buttons, MsgButtons::OkCancelDefaultCancel);
+        EXPECT_TRUE(m.text.startsWith(u"The results downloaded from the test set have been neither exported nor "
+                                      "written to a results log, so they are kept nowhere else.\r\n"))
+            << m.text.toStdString();
+    }
+    EXPECT_TRUE(messages[0].text.endsWith(u"Open a log anyway?"));
+    EXPECT_TRUE(messages[1].text.endsWith(u"Get the results anyway?"));
+
+    // OK goes on: a new download, then the log in its place; the log's tests are in a file,
+    // so the way out asks nothing.
+    answer = MsgAnswer::Ok;
+    download(4);
+    EXPECT_EQ(questions().size(), 3);
+    action("openLogAction")->trigger();
+    EXPECT_EQ(openDialogs, 1);
+    EXPECT_EQ(label("resultListCaption")->text(), u"2 Saved Test Results");
+    EXPECT_EQ(questions().size(), 4);
+    answer = MsgAnswer::Cancel;
+    win->close();
+    EXPECT_FALSE(win->isVisible());
+    EXPECT_EQ(questions().size(), 4);
+}
+
 TEST_F(MenusTest, WithLogDataOnOrAfterAnExportNothingIsAsked)
 {
     const QString dev = startSim(3);
