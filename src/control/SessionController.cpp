@@ -561,13 +561,25 @@ void SessionController::openLog(const QString& path)
 {
     // The log's lines would go into the line buffer that the awaited dump is read into.
     refuseWhileBlocked();
+    LogOpening opening;
     {
         BusyCursor busy(m_ui);
-        if (m_intake->OpenLogFile(path))
-            m_unsavedResults = false;  // the log's tests took their place
+        opening = m_intake->OpenLogFile(path);
     }
-    emit finished(Operation::OpenLog, Outcome::Done,
-                  QStringLiteral("Opened \"%1\".").arg(QDir::toNativeSeparators(path)));
+    // A file without tests has said so and left everything as it was: the status line too.
+    if (opening == LogOpening::NothingFound)
+        return;
+    m_unsavedResults = false;  // the log's tests took their place
+    const QString file = QDir::toNativeSeparators(path);
+    if (opening == LogOpening::Loaded) {
+        emit finished(Operation::OpenLog, Outcome::Done, QStringLiteral("Opened \"%1\".").arg(file));
+        return;
+    }
+    const int read = m_dm->tblResults.recordCount();
+    emit finished(Operation::OpenLog, Outcome::Partial,
+                  read == 0 ? QStringLiteral("No tests could be read from \"%1\".").arg(file)
+                            : QStringLiteral("Only part of \"%1\" could be read: %2 %3.")
+                                  .arg(file, Number(read), read == 1 ? QStringLiteral("test") : QStringLiteral("tests")));
 }
 
 QString SessionController::beginExport()

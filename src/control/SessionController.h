@@ -154,7 +154,9 @@ public:
 
     // --- Files ---------------------------------------------------------------------------------
     // "Open Log" once a file has been chosen. Refused, as the device commands are, while a
-    // dump or the erase acknowledgement is awaited.
+    // dump or the erase acknowledgement is awaited. Ends with finished(): Done when the file's
+    // tests are listed, Partial when a line could not be read (the list holds the tests read
+    // before it); a file without tests has said so and changed nothing, and nothing follows.
     void openLog(const QString& path);
     // "Export Data", first half: new dated names and the workbook filled from the store.
     // Returns the proposed file name (the name part of the default export file).

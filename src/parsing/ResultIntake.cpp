@@ -284,7 +284,7 @@ void ResultIntake::StoreAndGroup(const std::function<bool(QStringView&)>& next, 
     GroupTestBlocks(rows);
 }
 
-bool ResultIntake::OpenLogFile(const QString& path)
+LogOpening ResultIntake::OpenLogFile(const QString& path)
 {
     // A first look, before anything changes: is there a result line to load? It stops at the
     // first one, so a results log is barely read; a file of anything else is read through.
@@ -293,7 +293,7 @@ bool ResultIntake::OpenLogFile(const QString& path)
         QStringView line;
         if (!look.next(line)) {
             m_ui.showMessage(MsgKind::Information, msg::NoTestResults.toString());
-            return false;
+            return LogOpening::NothingFound;
         }
         bool found = false;
         while (!found && look.next(line)) {
@@ -304,7 +304,7 @@ bool ResultIntake::OpenLogFile(const QString& path)
             m_ui.showMessage(MsgKind::Information,
                              QStringLiteral("No test results were found in \"%1\".")
                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
-            return false;
+            return LogOpening::NothingFound;
         }
     }
     LogLineReader reader(path);
@@ -314,17 +314,22 @@ bool ResultIntake::OpenLogFile(const QString& path)
     store::TdmMain::Refill(m_dm.tblResults);
     store::TdmMain::Refill(m_dm.tblLines);
     m_s.slResults.clear();
+    LogOpening opening = LogOpening::Loaded;
     try {
         QStringView first;
         reader.next(first);  // the first line is never read
         // DataLines was just emptied, so its rows come in block order.
         StoreAndGroup([&](QStringView& line) { return reader.next(line); }, true, reader.size());
-        m_ui.loadResultList(2);
     } catch (const std::exception&) {
-        m_ui.showMessage(MsgKind::Error, msg::UnableToParseLog.toString());
+        opening = LogOpening::Failed;
     }
+    // The list shows what "Export Data" would write, also when the file failed part way:
+    // never the old caption over an empty list.
+    m_ui.loadResultList(2);
     UpdateExportCommand();
-    return true;
+    if (opening == LogOpening::Failed)
+        m_ui.showMessage(MsgKind::Error, msg::UnableToParseLog.toString());
+    return opening;
 }
 
 void ResultIntake::UpdateExportCommand()

@@ -15,6 +15,13 @@
 
 namespace lx {
 
+// What "Open Log" did with the tables.
+enum class LogOpening {
+    NothingFound,  // no result line: the tables, the list and "Export Data" were left as they were
+    Loaded,        // the tables hold the file's tests
+    Failed,        // the tables hold the tests read before a line that could not be read
+};
+
 class ResultIntake {
 public:
     ResultIntake(Session& session, store::TdmMain& dm, IUserInterface& ui);
@@ -27,13 +34,13 @@ public:
     void HandleResultsReply(const QStringList& replyLines);
 
     // "Open Log" once a file has been chosen: reads its lines as they are, empties the
-    // tables, groups and stores the tests. The file is read as it goes, never held whole. An
-    // empty file, or one without a single result line, says so and leaves the tables, the list
-    // and "Export Data" as they were. A failure of the grouping shows "Unable to parse log
-    // file..."; the rows stored before it stay. A file that cannot be read (missing, not a
-    // regular file, far too large) is thrown, naming it, before anything changes. Returns
-    // true when the tables were emptied for the file's tests, false when they were left.
-    bool OpenLogFile(const QString& path);
+    // tables, groups and stores the tests, and reloads the list. The file is read as it goes,
+    // never held whole. An empty file, or one without a single result line, says so and
+    // leaves the tables, the list and "Export Data" as they were. A failure of the grouping
+    // shows "Unable to parse log file..." once the list shows what was stored before it. A
+    // file that cannot be read (missing, not a regular file, far too large) is thrown, naming
+    // it, before anything changes.
+    LogOpening OpenLogFile(const QString& path);
 
     // Stores every six-field line of the line buffer (from its second line on) as a DataLines
     // row numbered by test block, then gives each block to its parser. Leaves the last test's

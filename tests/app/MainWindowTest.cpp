@@ -355,6 +355,58 @@ TEST_F(MainWindowTest, ExportDataFollowsWhatALogLeaves)
     EXPECT_FALSE(QApplication::overrideCursor());
 }
 
+// After a failed Open Log the list, its caption, "Export Data" and the status line all tell
+// what the window holds.
+TEST_F(MainWindowTest, AFailedOpenLogLeavesATruePicture)
+{
+    const auto open = [&](const QString& name, const QByteArray& bytes) {
+        nextLog = dir.filePath(name);
+        QFile f(nextLog);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        messages.clear();
+        action("openLogAction")->trigger();
+        return QDir::toNativeSeparators(nextLog);
+    };
+    const auto status = [&] { return win->statusBar()->currentMessage(); };
+    const QString good = open(u"good.csv"_s, lx::sample::DumpBuilder::Realistic(25, 5).log());
+    ASSERT_EQ(label("resultListCaption")->text(), u"25 Saved Test Results");
+    ASSERT_EQ(status(), u"Opened \""_s + good + u"\"."_s);
+
+    // An empty file says so in a box and changes nothing else.
+    open(u"empty.csv"_s, {});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].second, u"No test results found.");
+    EXPECT_EQ(status(), u"Opened \""_s + good + u"\"."_s);
+    EXPECT_EQ(label("resultListCaption")->text(), u"25 Saved Test Results");
+    EXPECT_EQ(list()->model()->rowCount(), 25);
+
+    // A file that fails part way: the tests read before the line that failed.
+    const QString part = open(u"part.csv"_s, kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n"
+                                                          "WC:N Ca:1 Pr:x2, 1/14/2015, 8:01 AM, Tone, , a\r\n");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].second, msg::UnableToParseLog.toString());
+    EXPECT_EQ(status(), u"Only part of \""_s + part + u"\" could be read: 1 test."_s);
+    EXPECT_EQ(label("resultListCaption")->text(), u"1 Saved Test Result");
+    EXPECT_EQ(column(2), QStringList{u"1"_s});
+    EXPECT_TRUE(action("exportDataAction")->isEnabled());
+
+    // An image with a line of six fields: nothing could be read, and every part says so.
+    QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\x01\xFF,\x80,\x02\x7F,\x90,\xC3,\xFE\r\n", 31);
+    for (int i = 0; i < 512; ++i)
+        png += char((i * 37 + i / 256) & 0xFF);
+    const QString image = open(u"photo.png"_s, png);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].second, msg::UnableToParseLog.toString());
+    EXPECT_EQ(status(), u"No tests could be read from \""_s + image + u"\"."_s);
+    EXPECT_EQ(label("resultListCaption")->text(), u"No Test Results Found");
+    EXPECT_EQ(list()->model()->rowCount(), 0);
+    EXPECT_TRUE(details().isEmpty());
+    EXPECT_FALSE(action("exportDataAction")->isEnabled());
+    EXPECT_FALSE(QApplication::overrideCursor());
+}
+
 TEST_F(MainWindowTest, AFileThatCannotBeReadAsALogIsNamed)
 {
     openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");

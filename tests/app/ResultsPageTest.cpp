@@ -273,7 +273,7 @@ TEST_F(ResultsPageTest, NoBlankRowsRemain)
         {"start", [] {}, u"Saved Test Results"},
         {"unparsable log",
          [this] { openLog(kLogHeader + "WC:N Ca:1 Pr:2, 13/14/2015, 8:00 AM, Tone, , a\r\n"); },
-         u"3 Saved Test Results"},
+         u"No Test Results Found"},
         {"port closed", [this] { ctl->closePort(); }, u"Saved Test Results"},
         {"list cleared", [this] { win->clearResultList(); }, u"3 Saved Test Results"},
     };

@@ -393,7 +393,7 @@ TEST_F(IntakeTest, OpenLogKeepsTheRowsStoredBeforeAConversionFailure)
     EXPECT_EQ(ui.messages[0].text, u"Unable to parse log file.\r\nEnsure file is correctly formatted.");
     EXPECT_EQ(dataLines().size(), 2);
     EXPECT_TRUE(results().isEmpty());  // the failure came before the grouping
-    EXPECT_TRUE(ui.listLoads.isEmpty());
+    EXPECT_EQ(ui.listLoads, QList<int>{2});  // the list shows that: no test
     EXPECT_FALSE(ui.commandEnabled.value(Command::ExportData, true));
 }
 
@@ -638,7 +638,7 @@ TEST_P(LinesStoreFailureTest, LeavesNothingOfTheGrouping)
     openLog(DslTests(tests));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, msg::UnableToParseLog.toString());
-    EXPECT_TRUE(ui.listLoads.isEmpty());
+    EXPECT_EQ(ui.listLoads, QList<int>{2});
     expectNothingOfTheGrouping();
 
     // A download's lines: the failure goes to the caller, and the line buffer keeps them.
