@@ -490,8 +490,6 @@ void MainWindow::styleTriggered(const QString& name)
 
 void MainWindow::exportDataTriggered()
 {
-    if (m_pages->currentIndex() != 0)
-        return;
     const QString proposed = m_controller->beginExport();
     QString path;
     if (m_options.saveExportHandler) {

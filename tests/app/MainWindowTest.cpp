@@ -481,15 +481,15 @@ TEST_F(MainWindowTest, AFailureNoHandlerCatchesIsReportedAndTheProgramGoesOn)
 TEST_F(MainWindowTest, ExportSavesWhereChosenAndCancelLeavesEverything)
 {
     openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
-    // Only from the first page.
+    // From the Thresholds page as from the first.
     child<QTabWidget>("pages")->setCurrentIndex(1);
     action("exportDataAction")->trigger();
-    EXPECT_EQ(saveDialogs, 0);
+    EXPECT_EQ(saveDialogs, 1);
     child<QTabWidget>("pages")->setCurrentIndex(0);
 
     const QString folderBefore = session().strSavePath;
     action("exportDataAction")->trigger();  // cancelled: nextExport is empty
-    EXPECT_EQ(saveDialogs, 1);
+    EXPECT_EQ(saveDialogs, 2);
     EXPECT_TRUE(proposedName.startsWith(u"LXII-Results-"));
     EXPECT_TRUE(proposedName.endsWith(u".xls"));
     EXPECT_EQ(session().EXPLog, folderBefore + u'/' + proposedName);  // the names were renewed
