@@ -23,7 +23,11 @@ int HeaderSectionNeed(const QHeaderView& header, int section)
     opt.text = header.model() ? header.model()->headerData(section, Qt::Horizontal).toString() : QString();
     opt.sortIndicator = QStyleOptionHeader::SortDown;
     opt.rect = QRect(0, 0, kProbeWidth, std::max(header.height(), 1));
-    const int label = header.style()->subElementRect(QStyle::SE_HeaderLabel, &opt, &header).width();
+    const QRect labelRect = header.style()->subElementRect(QStyle::SE_HeaderLabel, &opt, &header);
+    const QRect arrow = header.style()->subElementRect(QStyle::SE_HeaderArrow, &opt, &header);
+    // The label's text never runs under the indicator: a style sheet that styles the arrows
+    // takes their width off every label, shown or not.
+    const int label = labelRect.width() - (arrow.intersects(labelRect) ? arrow.width() : 0);
     QFont bold = header.font();
     bold.setBold(true);
     return QFontMetrics(bold).horizontalAdvance(opt.text) + (kProbeWidth - label);

@@ -150,6 +150,7 @@ void MainWindow::setController(control::SessionController* controller)
     for (int c = 0; c < 5; ++c)
         m_thresholdsView->setColumnWidth(c, widths[c]);
     new HeaderMinimums(*m_thresholdsView, widths);  // the designed widths are minimums
+    m_thresholdsView->horizontalHeader()->setStretchLastSection(true);  // the grid fills the page
     dm.tblThresholds.setChangeListener([this] { m_thresholdModel->refresh(); });
 
     connect(m_controller, &SessionController::portClosed, this, &MainWindow::portClosed);

@@ -28,6 +28,7 @@
 #include <QStyledItemDelegate>
 #include <QStyle>
 #include <QStyleOptionHeader>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -344,6 +345,74 @@ TEST_F(ResultsPageTest, HeadersShowInFullInEveryStyle)
     ApplyStyle(*qApp, DefaultStyleName());
     openLog(lx::sample::DumpBuilder::Realistic(25, 5).log());
     ExpectHeadersInFull(*list());
+}
+
+namespace {
+
+// How wide the ink of a header section's text is, as the header draws it: the columns of the
+// section that differ from its background (the header's gradient runs top to bottom, so a
+// column of the left padding is the background of every row).
+int InkWidth(QHeaderView& header, int section)
+{
+    const QImage image = header.viewport()->grab().toImage();
+    const int left = header.sectionViewportPosition(section);
+    const int right = std::min(left + header.sectionSize(section), image.width()) - 1;
+    const auto differs = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60;
+    };
+    int first = -1, last = -1;
+    for (int x = left + 2; x <= right - 2; ++x) {
+        for (int y = 2; y < image.height() - 2; ++y) {
+            if (differs(image.pixel(x, y), image.pixel(left + 1, y))) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// Every header text of a grid is drawn whole: as wide as in a section far wider than it.
+void ExpectHeadersDrawnWhole(QTableView& view)
+{
+    QHeaderView& header = *view.horizontalHeader();
+    for (int c = 0; c < header.count(); ++c) {
+        const QString text = header.model()->headerData(c, Qt::Horizontal).toString();
+        const int size = header.sectionSize(c);
+        const int shown = InkWidth(header, c);
+        header.resizeSection(c, size + 120);
+        const int whole = InkWidth(header, c);
+        header.resizeSection(c, size);
+        EXPECT_GT(whole, 0) << text.toStdString();
+        EXPECT_GE(shown, whole) << view.objectName().toStdString() << " \"" << text.toStdString() << "\" in " << size;
+    }
+}
+
+}  // namespace
+
+// The Thresholds grid as a threshold dump leaves it: every header drawn whole in every style,
+// and the grid as wide as the page.
+TEST_F(ResultsPageTest, TheThresholdsGridShowsEveryHeaderWholeAndFillsItsPage)
+{
+    auto* thresholds = child<QTableView>("thresholdsView");
+    store::Table& table = ctl->store().tblThresholds;
+    table.open();
+    table.insert();
+    table.setInteger(u"Thresh_ID"_s, 1);
+    table.setText(u"Threshold"_s, u"Threshold DC Volts T-G - Max"_s);
+    table.setText(u"Setting"_s, u"3"_s);
+    table.post();
+    child<QTabWidget>("pages")->setCurrentIndex(1);
+    ASSERT_EQ(thresholds->model()->rowCount(), 1);
+    for (const QString& style : StyleNames()) {
+        SCOPED_TRACE(style.toStdString());
+        ApplyStyle(*qApp, style);
+        QCoreApplication::processEvents();
+        ExpectHeadersDrawnWhole(*thresholds);
+        EXPECT_EQ(thresholds->horizontalHeader()->length(), thresholds->viewport()->width());
+    }
+    ApplyStyle(*qApp, DefaultStyleName());
 }
 
 TEST_F(ResultsPageTest, EveryDateShowsInFullAtTheFirstRunsSize)
