@@ -100,6 +100,43 @@ TEST(HelpBook, NoTableRowIsSplitAcrossPages)
     }
 }
 
+// The pages (from 0) on which some text stands.
+QSet<int> PagesWithText(const QTextDocument& doc)
+{
+    const double pageHeight = doc.pageSize().height();
+    QSet<int> pages;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.text().trimmed().isEmpty())
+            continue;
+        const QRectF box = doc.documentLayout()->blockBoundingRect(block);
+        for (int page = int(box.top() / pageHeight); page <= int((box.bottom() - 1.0) / pageHeight); ++page)
+            pages << page;
+    }
+    return pages;
+}
+
+TEST(HelpBook, NoPageIsLeftWithoutText)
+{
+    // A short table whose second row does not fit under the first: the rows from there on go
+    // to the next page. Lines of code before it move the page's foot a few points at a time,
+    // so that the first part ends at every height above the foot, also where its bottom margin
+    // reaches past it; the page after it must never be left empty.
+    const QString tall = QStringLiteral("the value the set stores for this item when the test runs ").repeated(12);
+    for (int lines = 40; lines < 75; ++lines) {
+        for (int first = 1; first <= 2; ++first) {
+            SCOPED_TRACE(lines * 10 + first);
+            const QString md = QStringLiteral("# Manual\n\n## 1. Chapter\n\n```\n") + QStringLiteral("code\n").repeated(lines)
+                               + QStringLiteral("```\n\nThe table:\n\n| Key | Meaning |\n|---|---|\n| 0 | ")
+                               + QStringLiteral("done ").repeated(first * 18) + QStringLiteral(" |\n| 1 | ") + tall
+                               + QStringLiteral(" |\n| 2 | last |\n\n---\n\n## 2. After a rule\n\nText.\n");
+            Typeset t(md);
+            const QSet<int> pages = PagesWithText(t.doc);
+            for (int page = 0; page < t.book.pages; ++page)
+                EXPECT_TRUE(pages.contains(page)) << "page " << page + 1 << " of " << t.book.pages << " is blank";
+        }
+    }
+}
+
 TEST(HelpBook, PartsOfASplitTableKeepTheirColumns)
 {
     // Short text: the table keeps its natural, narrower width, which both parts must share.

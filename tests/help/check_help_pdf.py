@@ -7,6 +7,7 @@ with poppler's tools, which know nothing of how they were written:
   under their chapter, titles decoded exactly (non-ASCII ones too), each going to the page the
   heading is on;
 - the table of contents on the first page names every heading with that same page number;
+- no page is blank: each has text besides its footer;
 - no table row has its text on two pages.
 
 usage: check_help_pdf.py LX_MAKE_HELP MANUAL.md
@@ -85,9 +86,20 @@ def page_count(pdf):
     return int(m.group(1)) if m else 0
 
 
+def check_no_blank_page(pdf, markdown, pages, name):
+    """Every page holds more than its footer: the document's title and "Page n of N"."""
+    m = re.search(r"^#\s+(.*?)\s*$", markdown, re.M)
+    title = squash(m.group(1)) if m else ""
+    for page in range(1, pages + 1):
+        text = squash(page_text(pdf, page))
+        text = squash(text.replace("Page %d of %d" % (page, pages), " ").replace(title, " ", 1) if title else text)
+        check(text != "", "%s: page %d of %d is blank" % (name, page, pages))
+
+
 def check_book(pdf, markdown, name):
     pages = page_count(pdf)
     check(pages > 1, "%s: %d pages" % (name, pages))
+    check_no_blank_page(pdf, markdown, pages, name)
     headings = headings_of(markdown)
     outline = outline_of(pdf)
     top_level = min(level for level, _, _ in headings)

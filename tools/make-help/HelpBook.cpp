@@ -466,8 +466,51 @@ bool KeepRowsWhole(QTextDocument& doc, QTextTable* table)
     return false;
 }
 
+// A forced page break is taken from wherever the layout stands, and that may already be a
+// page further than the text before it: a table whose rows end just above a page's foot can
+// reach past it with its bottom margin. Breaking again there would leave a page with nothing
+// on it; instead what the break began follows on that page. True when a break went.
+bool DropBreakAfterBlankPage(QTextDocument& doc)
+{
+    const double pageHeight = doc.pageSize().height();
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    double textBottom = -1.0;  // of the last text so far
+    const auto takeText = [&](const QTextBlock& block) {
+        if (!block.text().trimmed().isEmpty())
+            textBottom = qMax(textBottom, layout->blockBoundingRect(block).bottom());
+    };
+    const auto blankBefore = [&](double top) {
+        return textBottom > 0.0 && PageOf(top, pageHeight) > PageOf(textBottom - 1.0, pageHeight) + 1;
+    };
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* frame = it.currentFrame()) {
+            QTextFrameFormat format = frame->frameFormat();
+            if ((format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) &&
+                blankBefore(layout->frameBoundingRect(frame).top())) {
+                format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+                frame->setFrameFormat(format);
+                return true;
+            }
+            for (QTextBlock block = doc.findBlock(frame->firstPosition());
+                 block.isValid() && block.position() <= frame->lastPosition(); block = block.next())
+                takeText(block);
+            continue;
+        }
+        const QTextBlock block = it.currentBlock();
+        QTextBlockFormat format = block.blockFormat();
+        if ((format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) &&
+            blankBefore(layout->blockBoundingRect(block).top())) {
+            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            QTextCursor(block).setBlockFormat(format);
+            return true;
+        }
+        takeText(block);
+    }
+    return false;
+}
+
 // Moves headings and table rows to the next page until every heading has text below it on its
-// page and no row is split.
+// page and no row is split, and leaves no page blank before a forced break.
 void Paginate(QTextDocument& doc, const QFontMetricsF& metrics)
 {
     const double pageHeight = doc.pageSize().height();
@@ -481,7 +524,7 @@ void Paginate(QTextDocument& doc, const QFontMetricsF& metrics)
             else if (!it.currentFrame())
                 changed = KeepHeadingWithText(it.currentBlock(), metrics, pageHeight);
         }
-        if (!changed)
+        if (!changed && !DropBreakAfterBlankPage(doc))
             return;
         // The layout's own update after a format change can leave later blocks unplaced; lay
         // the whole document out afresh before measuring again.
