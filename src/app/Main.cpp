@@ -527,9 +527,9 @@ void MainWindow::openLogTriggered()
         path = m_options.openLogHandler(m_openLogFolder);
     } else {
         QFileDialog dialog(this, QStringLiteral("Open Log"), m_openLogFolder,
-                           QStringLiteral("Log Files (*.log *.csv);;All Files (*)"));
+                           QStringLiteral("Results Logs (*.csv);;All Files (*)"));
         dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setDefaultSuffix(QStringLiteral("log"));
+        dialog.setDefaultSuffix(QStringLiteral("csv"));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             path = dialog.selectedFiles().first();
     }

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
@@ -57,10 +58,11 @@ protected:
                 messages.append({kind, text});
                 return MsgAnswer::Ok;
             };
-        o.openLogHandler = [this](const QString& folder) {
-            dialogFolder = folder;
-            return nextLog;
-        };
+        if (!realOpenDialog)
+            o.openLogHandler = [this](const QString& folder) {
+                dialogFolder = folder;
+                return nextLog;
+            };
         o.saveExportHandler = [this](const QString& folder, const QString& proposed) {
             ++saveDialogs;
             dialogFolder = folder;
@@ -133,6 +135,7 @@ protected:
     std::unique_ptr<control::SessionController> ctl;
     QList<QPair<MsgKind, QString>> messages;
     QString nextLog;
+    bool realOpenDialog = false;  // the window's own open-file dialog
     QString dialogFolder;
     QStringList systemPorts;
     int saveDialogs = 0;
@@ -423,6 +426,35 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadAsALogIsNamed)
         EXPECT_TRUE(action("exportDataAction")->isEnabled());
         EXPECT_FALSE(QApplication::overrideCursor());
     }
+}
+
+// The dialog offers what Open Log reads, the results logs, and not the raw serial logs.
+TEST_F(MainWindowTest, TheOpenLogDialogOffersTheResultsLogs)
+{
+    stop();
+    realOpenDialog = true;
+    start();
+    QStringList filters;
+    QString suffix;
+    int looks = 0;
+    std::function<void()> look = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && ++looks < 500) {
+            QTimer::singleShot(10, win.get(), look);
+            return;
+        }
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            filters = dialog->nameFilters();
+            suffix = dialog->defaultSuffix();
+        }
+        if (modal)
+            modal->close();
+    };
+    QTimer::singleShot(0, win.get(), look);
+    action("openLogAction")->trigger();
+    EXPECT_EQ(filters, (QStringList{u"Results Logs (*.csv)"_s, u"All Files (*)"_s}));
+    EXPECT_EQ(suffix, u"csv");
+    EXPECT_EQ(label("resultListCaption")->text(), u"Saved Test Results");  // cancelled: nothing opened
 }
 
 TEST_F(MainWindowTest, AMissingHelpDocumentIsNamed)
