@@ -260,7 +260,11 @@ void ResultsPage::clearResultList()
 
 void ResultsPage::resetResultList() { clearResultList(); }
 
-void ResultsPage::clearResultDetails() { m_detailsPane->clear(); }
+void ResultsPage::clearResultDetails()
+{
+    m_detailsPane->clear();
+    restoreDetailsCaption();
+}
 
 void ResultsPage::setResultDetails(const QStringList& lines) { m_detailsPane->setPlainText(lines.join(u'\n')); }
 

@@ -406,6 +406,7 @@ TEST_F(MainWindowTest, AFailedOpenLogLeavesATruePicture)
     EXPECT_EQ(label("resultListCaption")->text(), u"No Test Results Found");
     EXPECT_EQ(list()->model()->rowCount(), 0);
     EXPECT_TRUE(details().isEmpty());
+    EXPECT_EQ(label("detailsCaption")->text(), u"Test Results");  // no test's kind over no test
     EXPECT_FALSE(action("exportDataAction")->isEnabled());
     EXPECT_FALSE(QApplication::overrideCursor());
 }
