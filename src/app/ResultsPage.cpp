@@ -249,11 +249,13 @@ void ResultsPage::restoreDetailsCaption() { m_detailsCaption->setText(QStringLit
 void ResultsPage::restoreListCaption() { m_resultListCaption->setText(QStringLiteral("Saved Test Results")); }
 
 // Clearing and resetting both leave the list without rows: nothing blank can be chosen. The
-// caption says what it said until the next load or the port's close.
+// caption counts no tests it no longer lists: it is the plain "Saved Test Results" until the
+// next load, as while a download arrives or after it was cancelled.
 void ResultsPage::clearResultList()
 {
     m_resultsModel->clear();
     m_loadedCount = -1;
+    restoreListCaption();
     if (m_blockLines)
         m_blockLines->invalidate();  // what follows a clear is a new intake
 }

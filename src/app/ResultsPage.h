@@ -49,8 +49,9 @@ public:
     void setController(control::SessionController* controller) { m_controller = controller; }
 
     // The list and the details pane, as the window interface of the logic asks for them.
-    // Clearing and resetting the list both leave it without rows; clearing the details gives
-    // their caption back its plain "Test Results".
+    // Clearing and resetting the list both leave it without rows under the plain caption
+    // "Saved Test Results"; clearing the details gives their caption back its plain "Test
+    // Results".
     void clearResultList();
     void resetResultList();
     void clearResultDetails();

@@ -276,7 +276,7 @@ TEST_F(ResultsPageTest, NoBlankRowsRemain)
          [this] { openLog(kLogHeader + "WC:N Ca:1 Pr:2, 13/14/2015, 8:00 AM, Tone, , a\r\n"); },
          u"No Test Results Found"},
         {"port closed", [this] { ctl->closePort(); }, u"Saved Test Results"},
-        {"list cleared", [this] { win->clearResultList(); }, u"3 Saved Test Results"},
+        {"list cleared", [this] { win->clearResultList(); }, u"Saved Test Results"},  // a download begins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
