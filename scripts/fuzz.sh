@@ -21,7 +21,7 @@ seconds=${1:-60}
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "usage: bash scripts/fuzz.sh [SECONDS]" >&2; exit 2; }
 timeout=${FUZZ_TIMEOUT:-10}
 rss_mb=${FUZZ_RSS_MB:-2048}
-all_targets=(fuzz_open_log fuzz_reply fuzz_thresholds fuzz_workbook fuzz_biff fuzz_settings)
+all_targets=(fuzz_open_log fuzz_reply fuzz_thresholds fuzz_settings)
 read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
 
 bash scripts/install-deps.sh
@@ -50,7 +50,7 @@ if ! "${configure[@]}" >/dev/null; then
 fi
 cmake --build "$build" -j "$jobs" --target fuzz_all
 
-# Seeds beside fuzz/seeds/<target>/: the test fixtures, and the program's own template.
+# Seeds beside fuzz/seeds/<target>/: the test fixtures.
 add_seeds() {
   local target=$1 corpus=$2 f
   case $target in
@@ -66,8 +66,6 @@ add_seeds() {
       done ;;
     fuzz_thresholds)
       cp tests/link/data/*.thr "$corpus"/ ;;
-    fuzz_workbook | fuzz_biff)
-      cp "$build/fuzz/seeds/$target"/* "$corpus"/ ;;
   esac
 }
 

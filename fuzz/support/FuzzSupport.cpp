@@ -1,8 +1,6 @@
 #include "support/FuzzSupport.h"
 
 #include "core/Errors.h"
-#include "export/cfb/CfbError.h"
-#include "export/xls/XlsError.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +19,7 @@ void InitProcess()
 
 bool IsExpectedFailure(const std::exception& e)
 {
-    return dynamic_cast<const LxError*>(&e) != nullptr || dynamic_cast<const cfb::CfbError*>(&e) != nullptr
-           || dynamic_cast<const xls::XlsError*>(&e) != nullptr;
+    return dynamic_cast<const LxError*>(&e) != nullptr;
 }
 
 void Fail(const char* what, const QString& detail)

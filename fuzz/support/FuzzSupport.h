@@ -3,9 +3,9 @@
 // refusals of bad input and real faults, and a store in a temporary folder.
 //
 // A target calls the functions the program calls on outside input. The program refuses bad
-// input by throwing LxError (and its kin) or, in the workbook layers, cfb::CfbError and
-// xls::XlsError: those are expected outcomes. Any other exception leaves the target, ends the
-// process through std::terminate and is reported by libFuzzer as a crash.
+// input by throwing LxError (and its kin): that is an expected outcome. Any other exception
+// leaves the target, ends the process through std::terminate and is reported by libFuzzer as
+// a crash.
 
 #include "core/RecordingUserInterface.h"
 #include "core/Session.h"

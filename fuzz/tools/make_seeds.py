@@ -2,7 +2,7 @@
 """Writes the small hand-made seeds of the fuzz targets into fuzz/seeds/<target>/.
 
 Run it again after changing it; the files it writes are kept in the repository. The larger
-seeds (tests/data, the workbook template) are added to the working corpus by scripts/fuzz.sh.
+seeds (tests/data, tests/link/data) are added to the working corpus by scripts/fuzz.sh.
 """
 import os
 
