@@ -1,7 +1,7 @@
 #include "export/Exporter.h"
 
 #include "core/Errors.h"
-#include "export/Template.h"
+#include "export/ResultsTemplate.h"
 #include "export/TypedEntry.h"
 #include "export/xls/ColumnWidth.h"
 #include "export/xls/XlsError.h"
@@ -38,7 +38,7 @@ Exporter::Exporter(const QLocale& locale, const FormatSettings& fmt)
 
 void Exporter::OpenTemplate()
 {
-    m_book = xls::XlsFile::fromBytes(xls::TemplateBytes());
+    m_book = makeResultsTemplate();
     m_xfCache.clear();
     m_recentXfs.fill(RecentXf{});
     m_widest = {};

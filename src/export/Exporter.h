@@ -1,6 +1,6 @@
 #pragma once
-// The spreadsheet export: a fresh copy of the workbook template, filled cell by cell from the
-// export view and the Threshold table, and saved where the user chose.
+// The spreadsheet export: a fresh workbook template (ResultsTemplate.h), filled cell by cell
+// from the export view and the Threshold table, and saved where the user chose.
 //
 //     "Results"     one test per row: row 1 the 61 labels, rows 2... the tests
 //     "Pivoted"     one test per column: column A the labels, columns B to IV tests 1 to 255
@@ -39,7 +39,7 @@ public:
     // the locale and the formats are looked up once, here).
     Exporter(const QLocale& locale, const FormatSettings& fmt);
 
-    // Opens a fresh copy of the template "tmpResults.xls"; what an earlier export left is gone.
+    // Starts from a fresh template "tmpResults.xls"; what an earlier export left is gone.
     void OpenTemplate();
     xls::Workbook& workbook() { return m_book; }
 

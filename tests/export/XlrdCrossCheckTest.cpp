@@ -1,36 +1,26 @@
-// An independent reader agrees with the writer: xlrd (Python) reads the sample workbook,
-// the embedded template and a compound file large enough to need DIFAT sectors. Skipped
-// where /usr/bin/python3 has no xlrd.
+// An independent reader agrees with the writer: xlrd (Python) reads the sample workbook and
+// a compound file large enough to need DIFAT sectors. Skipped where /usr/bin/python3 has no
+// xlrd.
 
 #include "SampleWorkbook.h"
+#include "XlrdBook.h"
 
-#include "export/Template.h"
 #include "export/cfb/CompoundFileWriter.h"
 #include "export/xls/XlsFile.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace lx::xls;
+using namespace lx::xls::test::xlrd;
+using lx::xls::test::HaveXlrd;
 using lx::xls::test::SampleWorkbook;
 
 namespace {
-
-const QString kPython = QStringLiteral("/usr/bin/python3");
-const QString kScript = QStringLiteral(LX_XLS_TEST_DIR "/xlrd_check.py");
-
-bool HaveXlrd()
-{
-    QProcess p;
-    p.start(kPython, {QStringLiteral("-c"), QStringLiteral("import xlrd")});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 class XlsXlrdCrossCheck : public ::testing::Test {
 protected:
@@ -41,16 +31,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
     }
 
-    QJsonObject run(const QStringList& args)
-    {
-        QProcess p;
-        p.start(kPython, QStringList{kScript} + args);
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            ADD_FAILURE() << "xlrd_check.py failed: " << p.readAllStandardError().toStdString();
-            return {};
-        }
-        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    }
+    static QJsonObject run(const QStringList& args) { return lx::xls::test::RunXlrdCheck(args); }
 
     QString write(const QString& name, const QByteArray& bytes)
     {
@@ -74,9 +55,6 @@ protected:
 
     QTemporaryDir m_dir;
 };
-
-// xlrd's cell types and alignment codes.
-constexpr int kText = 1, kNumber = 2, kDate = 3, kBoolean = 4, kError = 5, kBlank = 6;
 
 TEST_F(XlsXlrdCrossCheck, ReadsTheSampleWorkbookAsWritten)
 {
@@ -137,50 +115,6 @@ TEST_F(XlsXlrdCrossCheck, ReadsTheSampleWorkbookAsWritten)
     EXPECT_FALSE(summary[QStringLiteral("gridlines")].toBool());
     EXPECT_DOUBLE_EQ(cellAt(summary, 2, 1)[QStringLiteral("value")].toDouble(), 1e300);
     EXPECT_EQ(cellAt(summary, 65535, 255)[QStringLiteral("value")].toString(), QStringLiteral("last cell"));
-}
-
-TEST_F(XlsXlrdCrossCheck, ReadsTheTemplate)
-{
-    const QJsonObject book = run({QStringLiteral("book"), write(QStringLiteral("tmpResults.xls"), TemplateBytes())});
-    const QJsonObject font = book[QStringLiteral("defaultFont")].toObject();
-    EXPECT_EQ(font[QStringLiteral("name")].toString(), QStringLiteral("Calibri"));
-    EXPECT_EQ(font[QStringLiteral("height")].toInt(), 220);
-    EXPECT_EQ(font[QStringLiteral("colour")].toInt(), 8);
-    EXPECT_FALSE(font[QStringLiteral("bold")].toBool());
-
-    struct Expected {
-        const char16_t* name;
-        int frozenRows, frozenCols;
-        bool selected;
-        QJsonValue standardWidth;
-        QJsonObject widths;
-    };
-    const Expected kSheets[] = {
-        {u"Results", 1, 0, true, QJsonValue::Null, {}},
-        {u"Pivoted", 0, 1, false, 5046, {}},
-        {u"Thresholds", 1, 0, false, QJsonValue::Null,
-         {{QStringLiteral("0"), 9289}, {QStringLiteral("1"), 3510}, {QStringLiteral("2"), 3510},
-          {QStringLiteral("3"), 3510}}},
-    };
-    const QJsonArray sheets = book[QStringLiteral("sheets")].toArray();
-    ASSERT_EQ(sheets.size(), 3);
-    for (int i = 0; i < 3; ++i) {
-        const Expected& want = kSheets[i];
-        const QJsonObject sheet = sheets[i].toObject();
-        SCOPED_TRACE(QString::fromUtf16(want.name).toStdString());
-        EXPECT_EQ(sheet[QStringLiteral("name")].toString(), QString::fromUtf16(want.name));
-        EXPECT_TRUE(sheet[QStringLiteral("frozen")].toBool());
-        EXPECT_EQ(sheet[QStringLiteral("frozenRows")].toInt(), want.frozenRows);
-        EXPECT_EQ(sheet[QStringLiteral("frozenCols")].toInt(), want.frozenCols);
-        EXPECT_EQ(sheet[QStringLiteral("selected")].toBool(), want.selected);
-        EXPECT_EQ(sheet[QStringLiteral("active")].toBool(), want.selected);
-        EXPECT_TRUE(sheet[QStringLiteral("gridlines")].toBool());
-        EXPECT_TRUE(sheet[QStringLiteral("headings")].toBool());
-        EXPECT_EQ(sheet[QStringLiteral("defaultRowHeight")].toInt(), 300);
-        EXPECT_EQ(QJsonValue(sheet[QStringLiteral("standardwidth")]), want.standardWidth);
-        EXPECT_EQ(sheet[QStringLiteral("widths")].toObject(), want.widths);
-        EXPECT_TRUE(sheet[QStringLiteral("cells")].toArray().isEmpty());
-    }
 }
 
 TEST_F(XlsXlrdCrossCheck, ReadsAStreamThatNeedsDifatSectors)

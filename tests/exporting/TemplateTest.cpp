@@ -1,17 +1,22 @@
-// The embedded workbook template "tmpResults.xls", read back with our reader: three empty
-// sheets in order with their selection, panes, widths, orientation and page settings, and
-// Calibri 11 black as the default font.
+// The workbook template "tmpResults.xls" that every export starts from: three empty sheets in
+// order with their selection, panes, widths, orientation and page settings, and Calibri 11
+// black as the default font; and the same as xlrd reads it from the file written.
 
-#include "export/Template.h"
+#include "XlrdBook.h"
+
+#include "export/ResultsTemplate.h"
 #include "export/xls/XlsFile.h"
 
+#include <QJsonArray>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace lx::xls;
+using lx::exporting::makeResultsTemplate;
 
 namespace {
 
-Workbook Template() { return XlsFile::fromBytes(TemplateBytes()); }
+Workbook Template() { return makeResultsTemplate(); }
 
 struct SheetCase {
     const char* name;
@@ -132,6 +137,55 @@ TEST(XlsTemplate, ColumnWidths)
         EXPECT_FALSE(info->options & ColumnInfo::kHidden) << "column " << col;
     }
     EXPECT_EQ(thresholds.columnInfo(4), nullptr);
+}
+
+TEST(XlsTemplate, ReadsInXlrdAsMade)
+{
+    if (!test::HaveXlrd())
+        GTEST_SKIP() << "python3-xlrd is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tmpResults.xls"));
+    XlsFile::save(Template(), path);
+    const QJsonObject book = test::RunXlrdCheck({QStringLiteral("book"), path});
+    const QJsonObject font = book[QStringLiteral("defaultFont")].toObject();
+    EXPECT_EQ(font[QStringLiteral("name")].toString(), QStringLiteral("Calibri"));
+    EXPECT_EQ(font[QStringLiteral("height")].toInt(), 220);
+    EXPECT_EQ(font[QStringLiteral("colour")].toInt(), 8);
+    EXPECT_FALSE(font[QStringLiteral("bold")].toBool());
+
+    struct Expected {
+        const char16_t* name;
+        int frozenRows, frozenCols;
+        bool selected;
+        QJsonValue standardWidth;
+        QJsonObject widths;
+    };
+    const Expected kSheets[] = {
+        {u"Results", 1, 0, true, QJsonValue::Null, {}},
+        {u"Pivoted", 0, 1, false, 5046, {}},
+        {u"Thresholds", 1, 0, false, QJsonValue::Null,
+         {{QStringLiteral("0"), 9289}, {QStringLiteral("1"), 3510}, {QStringLiteral("2"), 3510},
+          {QStringLiteral("3"), 3510}}},
+    };
+    const QJsonArray sheets = book[QStringLiteral("sheets")].toArray();
+    ASSERT_EQ(sheets.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const Expected& want = kSheets[i];
+        const QJsonObject sheet = sheets[i].toObject();
+        SCOPED_TRACE(QString::fromUtf16(want.name).toStdString());
+        EXPECT_EQ(sheet[QStringLiteral("name")].toString(), QString::fromUtf16(want.name));
+        EXPECT_TRUE(sheet[QStringLiteral("frozen")].toBool());
+        EXPECT_EQ(sheet[QStringLiteral("frozenRows")].toInt(), want.frozenRows);
+        EXPECT_EQ(sheet[QStringLiteral("frozenCols")].toInt(), want.frozenCols);
+        EXPECT_EQ(sheet[QStringLiteral("selected")].toBool(), want.selected);
+        EXPECT_EQ(sheet[QStringLiteral("active")].toBool(), want.selected);
+        EXPECT_TRUE(sheet[QStringLiteral("gridlines")].toBool());
+        EXPECT_TRUE(sheet[QStringLiteral("headings")].toBool());
+        EXPECT_EQ(sheet[QStringLiteral("defaultRowHeight")].toInt(), 300);
+        EXPECT_EQ(QJsonValue(sheet[QStringLiteral("standardwidth")]), want.standardWidth);
+        EXPECT_EQ(sheet[QStringLiteral("widths")].toObject(), want.widths);
+        EXPECT_TRUE(sheet[QStringLiteral("cells")].toArray().isEmpty());
+    }
 }
 
 }  // namespace
