@@ -1,16 +1,21 @@
 // The BIFF8 record layer: SST splitting into CONTINUE records, strings read across record
-// boundaries, records kept verbatim, and damaged workbook streams refused.
+// boundaries, records kept verbatim, and damaged workbook streams refused. What the writer
+// wrote is read back by xlrd.
 
 #include "BiffStream.h"
+#include "XlrdBook.h"
 
 #include "export/bytes/LittleEndian.h"
 #include "export/xls/BiffRecords.h"
 #include "export/xls/RecordIds.h"
 #include "export/xls/RecordReader.h"
 #include "export/xls/XlsError.h"
+#include "export/xls/XlsFile.h"
 #include "export/xls/XlsReader.h"
 #include "export/xls/XlsWriter.h"
 
+#include <QJsonArray>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,9 +27,20 @@ using namespace lx::xls;
 using namespace lx::bytes;
 using lx::xls::test::BiffRecord;
 using lx::xls::test::BiffStream;
+using lx::xls::test::XlrdBook;
 using ::testing::HasSubstr;
+namespace xlrd = lx::xls::test::xlrd;
 
 namespace {
+
+// The workbook as xlrd reads it from the file written.
+XlrdBook XlrdRead(const Workbook& book)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    XlsFile::save(book, path);
+    return XlrdBook(path);
+}
 
 // ---- SST layout -----------------------------------------------------------------------
 
@@ -79,9 +95,9 @@ TEST_P(XlsBiffSst, SplitsIntoContinueAndReadsBack)
     ASSERT_EQ(biff.globals[sst + 1].id, rid::kContinue);
     EXPECT_EQ(biff.globals[sst + 1].body.left(c.continueStart.size()).toHex(), c.continueStart.toHex());
 
-    const Workbook read = XlsReader::read(stream);
+    const XlrdBook read = XlrdRead(book);
     for (qsizetype i = 0; i < c.strings.size(); ++i)
-        EXPECT_EQ(read.sheets()[0].cell(int(i), 0)->text, c.strings[i]) << "string " << i;
+        EXPECT_EQ(read.cell(0, int(i), 0)[QStringLiteral("value")].toString(), c.strings[i]) << "string " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, XlsBiffSst, ::testing::ValuesIn(kSstCases),
@@ -348,7 +364,21 @@ TEST(XlsBiffCellRecords, AdjacentBlanksAndExactNumbersShareARecord)
                                            rid::kRk, rid::kBlank, rid::kRk}));
     const qsizetype mulRk = BiffStream::find(biff.sheets[0], rid::kMulRk);
     EXPECT_EQ(biff.sheets[0][mulRk].body.size(), 6 + 2 * 6);
-    EXPECT_EQ(XlsReader::read(XlsWriter::write(book)).sheets()[0], s);
+
+    const XlrdBook read = XlrdRead(book);
+    EXPECT_EQ(read.sheet(0)[QStringLiteral("cells")].toArray().size(), s.cellCount());
+    s.forEachCell([&](int row, int col, const Cell& cell) {
+        const QJsonObject got = read.cell(0, row, col);
+        SCOPED_TRACE("column " + std::to_string(col));
+        EXPECT_EQ(got[QStringLiteral("type")].toInt(), cell.type == CellType::Blank    ? xlrd::kBlank
+                                                       : cell.type == CellType::Number ? xlrd::kNumber
+                                                                                       : xlrd::kText);
+        if (cell.type == CellType::Number) {
+            EXPECT_EQ(got[QStringLiteral("value")].toDouble(), cell.number);
+        } else if (cell.type == CellType::Text) {
+            EXPECT_EQ(got[QStringLiteral("value")].toString(), cell.text);
+        }
+    });
 }
 
 // ---- Damaged streams ------------------------------------------------------------------------

@@ -1,5 +1,8 @@
 // Compound file container: round trips around the mini stream cutoff and the 109-sector
-// DIFAT limit, the directory's red-black tree, and refusal of damaged files.
+// DIFAT limit (read back by xlrd), the directory's red-black tree, and refusal of damaged
+// files.
+
+#include "XlrdBook.h"
 
 #include "export/bytes/LittleEndian.h"
 #include "export/cfb/CfbError.h"
@@ -8,6 +11,9 @@
 #include "export/cfb/CompoundFileWriter.h"
 #include "export/cfb/DirectoryEntry.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -50,6 +56,31 @@ qsizetype DirEntryOffset(const QByteArray& file, quint32 id)
     return SectorOffset(sector) + qsizetype(id % 4) * kDirEntrySize;
 }
 
+// The streams xlrd finds in a file, by name: their sizes and SHA-1 digests.
+QJsonObject XlrdStreams(const QByteArray& file)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("file.cfb")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(file) != file.size()) {
+        ADD_FAILURE() << "cannot write " << f.fileName().toStdString();
+        return {};
+    }
+    f.close();
+    return lx::xls::test::RunXlrdCheck({QStringLiteral("streams"), f.fileName()});
+}
+
+// Whether xlrd's description of a stream fits these bytes.
+::testing::AssertionResult Holds(const QJsonValue& described, const QByteArray& data)
+{
+    const QJsonObject d = described.toObject();
+    const QString sha1 = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+    if (d[QStringLiteral("size")].toInteger() == data.size() && d[QStringLiteral("sha1")].toString() == sha1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "xlrd read " << d[QStringLiteral("size")].toInteger() << " bytes, SHA-1 "
+                                         << d[QStringLiteral("sha1")].toString().toStdString() << "; written "
+                                         << data.size() << " bytes, SHA-1 " << sha1.toStdString();
+}
+
 struct StreamSize {
     const char16_t* name;
     qsizetype size;
@@ -90,12 +121,12 @@ TEST_P(XlsCfbRoundTrip, ReadsBackEveryStream)
     EXPECT_EQ(HeaderU32(file, kOffFirstMiniFatSector) != kEndOfChain, c.usesMiniStream);
     EXPECT_EQ(HeaderU32(file, kOffDifatSectorCount), 0u);
 
-    const CompoundFile read = CompoundFile::fromBytes(file);
-    ASSERT_EQ(read.streamNames().size(), qsizetype(c.streams.size()));
+    const QJsonObject read = XlrdStreams(file);
+    ASSERT_EQ(read.size(), qsizetype(c.streams.size()));
     for (std::size_t i = 0; i < c.streams.size(); ++i) {
         const QString name = QString::fromUtf16(c.streams[i].name);
         SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(read.stream(name), Pattern(c.streams[i].size, quint32(i)));
+        EXPECT_TRUE(Holds(read[name], Pattern(c.streams[i].size, quint32(i))));
     }
 }
 
@@ -123,9 +154,9 @@ TEST_P(XlsCfbDifat, LargeStreamsListFatSectorsBeyondTheHeader)
 
     EXPECT_EQ(HeaderU32(file, kOffFatSectorCount), c.fatSectors);
     EXPECT_EQ(HeaderU32(file, kOffDifatSectorCount), c.difatSectors);
-    const CompoundFile read = CompoundFile::fromBytes(file);
-    EXPECT_TRUE(read.stream(QStringLiteral("Workbook")) == data);
-    EXPECT_EQ(read.stream(QStringLiteral("\x05SummaryInformation")), Pattern(100, 8));
+    const QJsonObject read = XlrdStreams(file);
+    EXPECT_TRUE(Holds(read[QStringLiteral("Workbook")], data));
+    EXPECT_TRUE(Holds(read[QStringLiteral("\x05SummaryInformation")], Pattern(100, 8)));
 }
 
 // 13840 + 3 other sectors + 109 FAT sectors fill 109 FAT sectors exactly; 60 more need the
@@ -142,14 +173,30 @@ TEST(XlsCfbNames, ShorterNamesSortFirstThenUpperCaseOrder)
     EXPECT_GT(CompareEntryNames(QStringLiteral("b"), QStringLiteral("A")), 0);
 }
 
+// What places a directory entry in the tree.
+struct TreeEntry {
+    QString name;
+    quint8 type, colour;
+    quint32 left, right, child;
+};
+
+TreeEntry TreeEntryAt(const QByteArray& file, quint32 id)
+{
+    const char* p = file.constData() + DirEntryOffset(file, id);
+    TreeEntry e{{}, GetU8(p + 66), GetU8(p + 67), GetU32(p + 68), GetU32(p + 72), GetU32(p + 76)};
+    for (int i = 0; i < GetU16(p + 64) / 2 - 1; ++i)
+        e.name += QChar(GetU16(p + 2 * i));
+    return e;
+}
+
 // Walks the tree under the root, checking order and the red-black rules; returns the black
 // height of the subtree.
-int CheckSubtree(const std::vector<DirectoryEntry>& dir, quint32 id, const QString* low, const QString* high,
+int CheckSubtree(const std::vector<TreeEntry>& dir, quint32 id, const QString* low, const QString* high,
                  std::vector<QString>& inOrder)
 {
     if (id == kNoStream)
         return 1;
-    const DirectoryEntry& e = dir.at(id);
+    const TreeEntry& e = dir.at(id);
     if (low) {
         EXPECT_GT(CompareEntryNames(e.name, *low), 0) << e.name.toStdString();
     }
@@ -182,9 +229,9 @@ TEST_P(XlsCfbDirectoryTree, IsAnOrderedRedBlackTree)
         writer.addStream(names[i], Pattern(10, quint32(i)));
     const QByteArray file = writer.toBytes();
 
-    std::vector<DirectoryEntry> dir;
+    std::vector<TreeEntry> dir;
     for (int i = 0; i <= count; ++i)
-        dir.push_back(DirectoryEntry::parse(file.constData() + DirEntryOffset(file, quint32(i)), quint32(i), true));
+        dir.push_back(TreeEntryAt(file, quint32(i)));
     ASSERT_EQ(dir[0].type, kTypeRoot);
     EXPECT_EQ(dir[0].colour, kColourBlack);
     ASSERT_NE(dir[0].child, kNoStream);

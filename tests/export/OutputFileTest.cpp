@@ -103,8 +103,9 @@ TEST_P(XlsFullDisk, SaysSoAndLeavesWhatWasThere)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), old);
     }
-    if (c.before == Before::LinkToFile)
+    if (c.before == Before::LinkToFile) {
         EXPECT_TRUE(QFileInfo(target).isSymLink());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XlsFullDisk, ::testing::ValuesIn(kFullDiskCases),
@@ -124,7 +125,9 @@ TEST(XlsSaveFile, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(XlsFile::load(kept), book);
+    QFile written(kept);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll() == XlsFile::toBytes(book));
 
     const mode_t mask = ::umask(022);
     const QString fresh = dir.filePath(QStringLiteral("fresh.xls"));

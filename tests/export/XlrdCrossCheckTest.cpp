@@ -127,11 +127,12 @@ TEST_F(XlsXlrdCrossCheck, ReadsAStreamThatNeedsDifatSectors)
     writer.addStream(QStringLiteral("\x05SummaryInformation"), QByteArray(200, 's'));
     const QString path = write(QStringLiteral("big.bin"), writer.toBytes());
 
-    const QJsonObject big = run({QStringLiteral("stream"), path, QStringLiteral("Workbook")});
+    const QJsonObject streams = run({QStringLiteral("streams"), path});
+    const QJsonObject big = streams[QStringLiteral("Workbook")].toObject();
     EXPECT_EQ(big[QStringLiteral("size")].toInteger(), data.size());
     EXPECT_EQ(big[QStringLiteral("sha1")].toString(),
               QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex()));
-    const QJsonObject small = run({QStringLiteral("stream"), path, QStringLiteral("\x05SummaryInformation")});
+    const QJsonObject small = streams[QStringLiteral("\x05SummaryInformation")].toObject();
     EXPECT_EQ(small[QStringLiteral("size")].toInteger(), 200);
 }
 

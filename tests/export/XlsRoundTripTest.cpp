@@ -3,6 +3,7 @@
 
 #include "BiffStream.h"
 #include "SampleWorkbook.h"
+#include "XlrdBook.h"
 
 #include "export/cfb/CompoundFile.h"
 #include "export/cfb/CompoundFileWriter.h"
@@ -12,6 +13,7 @@
 #include "export/xls/XlsReader.h"
 #include "export/xls/XlsWriter.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace lx::xls;
@@ -93,8 +95,7 @@ TEST_F(XlsRoundTrip, WritingWhatWasReadGivesTheSameBytes)
 
 TEST_F(XlsRoundTrip, StreamHasTheRecordsExcelExpects)
 {
-    const QByteArray stream = lx::cfb::CompoundFile::fromBytes(m_file).stream(QStringLiteral("Workbook"));
-    const BiffStream biff = BiffStream::parse(stream);
+    const BiffStream biff = BiffStream::parse(XlsWriter::write(m_book));
     ASSERT_EQ(biff.sheets.size(), 3);
     // Fonts are written in record order; an XF's font 5 is the fifth FONT record.
     qsizetype fonts = 0;
@@ -166,10 +167,13 @@ TEST(XlsFileChecks, SmallWorkbookStreamStaysOutOfTheMiniStream)
 {
     Workbook book;
     book.addSheet(QStringLiteral("Only"));
-    const QByteArray file = XlsFile::toBytes(book);
-    const QByteArray stream = lx::cfb::CompoundFile::fromBytes(file).stream(QStringLiteral("Workbook"));
-    EXPECT_EQ(stream.size(), 4096);
-    EXPECT_EQ(XlsFile::fromBytes(file).sheets().size(), 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.xls"));
+    XlsFile::save(book, path);
+    const QJsonObject streams = lx::xls::test::RunXlrdCheck({QStringLiteral("streams"), path});
+    EXPECT_EQ(streams.keys(), QStringList{QStringLiteral("Workbook")});
+    EXPECT_EQ(streams[QStringLiteral("Workbook")].toObject()[QStringLiteral("size")].toInteger(), 4096);
+    EXPECT_EQ(lx::xls::test::XlrdBook(path).sheetCount(), 1);
 }
 
 TEST(XlsFileChecks, PropertyStreamsAreKept)

@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Reads a file written by lx_xls with xlrd, an independent reader, and prints what it
-finds as JSON for XlrdCrossCheckTest.
+finds as JSON for the tests (XlrdBook.h).
 
-    xlrd_check.py book FILE          sheets, cells, fonts, alignment, panes, column widths,
-                                     sheet defaults and the default font
-    xlrd_check.py stream FILE NAME   size and SHA-1 of one stream of the compound file
+    xlrd_check.py book FILE      sheets, cells, fonts, alignment, panes, column widths,
+                                 sheet defaults and the default font
+    xlrd_check.py streams FILE   size and SHA-1 of every stream of the compound file, by name
 """
 import hashlib
 import json
@@ -61,15 +61,20 @@ def book(path):
     return {"datemode": bk.datemode, "defaultFont": default_font, "sheets": sheets}
 
 
-def stream(path, name):
+def streams(path):
     with open(path, "rb") as f, open(os.devnull, "w") as quiet:
-        data = compdoc.CompDoc(f.read(), logfile=quiet).get_named_stream(name)
-    return {"size": len(data), "sha1": hashlib.sha1(data).hexdigest()}
+        doc = compdoc.CompDoc(f.read(), logfile=quiet)
+    found = {}
+    for entry in doc.dirlist:
+        if entry.etype == 2:  # a stream
+            data = doc.get_named_stream(entry.name)
+            found[entry.name] = {"size": len(data), "sha1": hashlib.sha1(data).hexdigest()}
+    return found
 
 
 if __name__ == "__main__":
     if sys.argv[1] == "book":
         result = book(sys.argv[2])
     else:
-        result = stream(sys.argv[2], sys.argv[3])
-    json.dump(result, sys.stdout)
+        result = streams(sys.argv[2])
+    sys.stdout.write(json.dumps(result))

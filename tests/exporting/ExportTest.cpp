@@ -1,9 +1,11 @@
-// The spreadsheet export: the store into a copy of the template, cell by cell.
+// The spreadsheet export: the store into a copy of the template, cell by cell; the workbooks
+// saved are read back by xlrd.
+
+#include "XlrdBook.h"
 
 #include "core/Errors.h"
 #include "export/Exporter.h"
 #include "export/xls/DateSerial.h"
-#include "export/xls/XlsFile.h"
 #include "link/ReplyText.h"
 #include "link/ThresholdIntake.h"
 #include "DumpBuilder.h"
@@ -16,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -29,6 +32,8 @@
 using namespace lx;
 using namespace lx::testing;
 using namespace Qt::Literals::StringLiterals;
+using lx::xls::test::XlrdBook;
+namespace xlrd = lx::xls::test::xlrd;
 
 namespace {
 
@@ -45,24 +50,32 @@ protected:
             ThresholdIntake(session, *dm, ui).ParseThresholds(PrepareReply(f.readAll()).join(u"\r\n"_s) + u"\r\n"_s);
         }
     }
-    // Exports and reads the saved file back with our reader.
-    xls::Workbook exportAndRead()
+    // Exports into `path`.
+    void exportToFile()
     {
         exporting::Exporter ex(QLocale::c(), session.fmt);
         ex.OpenTemplate();
         counts = exporting::FillWorkbook(ex, *dm);
         path = dir.filePath(u"out.xls"_s);
         ex.SaveAs(path);
-        return xls::XlsFile::load(path);
     }
-    static std::optional<xls::Cell> at(const xls::Workbook& b, int sheet, int row, int col)
+    // Exports and reads the saved file back.
+    XlrdBook exportAndRead()
     {
-        return b.sheets()[sheet - 1].cell(row - 1, col - 1);
+        exportToFile();
+        return XlrdBook(path);
     }
-    static QString textAt(const xls::Workbook& b, int sheet, int row, int col)
+    // The cell (sheet, row and column from 1) as xlrd describes it; empty where there is none.
+    static QJsonObject at(const XlrdBook& b, int sheet, int row, int col) { return b.cell(sheet - 1, row - 1, col - 1); }
+    static int typeAt(const XlrdBook& b, int sheet, int row, int col) { return at(b, sheet, row, col)[u"type"_s].toInt(); }
+    static QString textAt(const XlrdBook& b, int sheet, int row, int col)
     {
-        const std::optional<xls::Cell> c = at(b, sheet, row, col);
-        return c ? c->text : u"<none>"_s;
+        const QJsonObject c = at(b, sheet, row, col);
+        return c.isEmpty() ? u"<none>"_s : c[u"value"_s].toString();
+    }
+    static double numberAt(const XlrdBook& b, int sheet, int row, int col)
+    {
+        return at(b, sheet, row, col)[u"value"_s].toDouble();
     }
 
     exporting::ExportCounts counts;
@@ -74,56 +87,55 @@ protected:
 TEST_F(ExportTest, ThreeHundredTestsFillResultsAndTheFirst255Pivoted)
 {
     fill(300, false);
-    const xls::Workbook b = exportAndRead();
+    const XlrdBook b = exportAndRead();
     EXPECT_EQ(counts.records, 300);
     EXPECT_EQ(counts.leftOut, 0);
-    ASSERT_EQ(b.sheets().size(), 3);
-    EXPECT_EQ(b.sheets()[0].name(), u"Results");
-    EXPECT_EQ(b.sheets()[0].lastUsedRow(), 300);   // rows 2 to 301 (from 0: 1 to 300)
-    EXPECT_EQ(b.sheets()[0].lastUsedColumn(), 60); // 61 fields
-    EXPECT_EQ(b.sheets()[1].lastUsedColumn(), 255); // column IV
-    EXPECT_EQ(b.sheets()[1].lastUsedRow(), 60);
+    ASSERT_EQ(b.sheetCount(), 3);
+    EXPECT_EQ(b.sheet(0)[u"name"_s].toString(), u"Results");
+    EXPECT_EQ(b.lastUsedRow(0), 300);    // rows 2 to 301 (from 0: 1 to 300)
+    EXPECT_EQ(b.lastUsedColumn(0), 60);  // 61 fields
+    EXPECT_EQ(b.lastUsedColumn(1), 255); // column IV
+    EXPECT_EQ(b.lastUsedRow(1), 60);
     EXPECT_EQ(textAt(b, 1, 1, 1), u"Test Date");
     EXPECT_EQ(textAt(b, 1, 1, 2), u"Equipment Serial #");
     EXPECT_EQ(textAt(b, 2, 61, 1), u"WB Noise G");
     // Record 255 is the last of the pivot: the same values on both sheets.
     for (int k = 1; k <= 61; ++k) {
-        const std::optional<xls::Cell> row = at(b, 1, 256, k);
-        const std::optional<xls::Cell> col = at(b, 2, k, 256);
-        ASSERT_TRUE(row && col) << k;
-        EXPECT_EQ(row->type, col->type) << k;
-        EXPECT_EQ(row->text, col->text) << k;
-        EXPECT_EQ(row->number, col->number) << k;
+        const QJsonObject row = at(b, 1, 256, k);
+        const QJsonObject col = at(b, 2, k, 256);
+        ASSERT_FALSE(row.isEmpty() || col.isEmpty()) << k;
+        EXPECT_EQ(row[u"type"_s].toInt(), col[u"type"_s].toInt()) << k;
+        EXPECT_TRUE(row[u"value"_s] == col[u"value"_s]) << k;
     }
-    EXPECT_TRUE(b.sheets()[0].view().selected);
-    EXPECT_FALSE(b.sheets()[1].view().selected);
+    EXPECT_TRUE(b.sheet(0)[u"selected"_s].toBool());
+    EXPECT_FALSE(b.sheet(1)[u"selected"_s].toBool());
 }
 
 TEST_F(ExportTest, CellsAreTypedByWhatTheyHold)
 {
     openLog("h\r\nWC:N1 Ca:0070 Pr:7, 1/14/2015, 10:23:45 AM, POTS Auto, , Tip: 8458 ft\r\n");
-    const xls::Workbook b = exportAndRead();
+    const XlrdBook b = exportAndRead();
     auto cellOf = [&](const QString& label) {
         for (int k = 1; k <= 61; ++k)
             if (textAt(b, 1, 1, k) == label)
                 return at(b, 1, 2, k);
-        return std::optional<xls::Cell>();
+        return QJsonObject();
     };
-    ASSERT_TRUE(cellOf(u"Pair"_s));
-    EXPECT_EQ(cellOf(u"Pair"_s)->type, xls::CellType::Number);
-    EXPECT_EQ(cellOf(u"Pair"_s)->number, 7);
-    EXPECT_EQ(cellOf(u"Cable"_s)->type, xls::CellType::Number);  // "0070" reads as a number
-    EXPECT_EQ(cellOf(u"Test Type"_s)->type, xls::CellType::Text);
-    EXPECT_EQ(cellOf(u"Test Type"_s)->text, u"POTS");
-    EXPECT_EQ(cellOf(u"Distance T"_s)->text, u" 8458 ft");  // text keeps its blanks
-    const std::optional<xls::Cell> date = cellOf(u"Test Date"_s);
-    ASSERT_EQ(date->type, xls::CellType::Number);
-    EXPECT_NEAR(date->number, xls::DateTimeToSerial(QDateTime(QDate(2015, 1, 14), QTime(10, 23, 45))), 1e-6);
+    const QJsonObject pair = cellOf(u"Pair"_s);
+    ASSERT_FALSE(pair.isEmpty());
+    EXPECT_EQ(pair[u"type"_s].toInt(), xlrd::kNumber);
+    EXPECT_EQ(pair[u"value"_s].toDouble(), 7);
+    EXPECT_EQ(cellOf(u"Cable"_s)[u"type"_s].toInt(), xlrd::kNumber);  // "0070" reads as a number
+    EXPECT_EQ(cellOf(u"Test Type"_s)[u"type"_s].toInt(), xlrd::kText);
+    EXPECT_EQ(cellOf(u"Test Type"_s)[u"value"_s].toString(), u"POTS");
+    EXPECT_EQ(cellOf(u"Distance T"_s)[u"value"_s].toString(), u" 8458 ft");  // text keeps its blanks
+    const QJsonObject date = cellOf(u"Test Date"_s);
+    ASSERT_EQ(date[u"type"_s].toInt(), xlrd::kDate);
+    EXPECT_NEAR(date[u"value"_s].toDouble(), xls::DateTimeToSerial(QDateTime(QDate(2015, 1, 14), QTime(10, 23, 45))), 1e-6);
     // The short date and short time formats: no seconds, whatever the text held.
-    EXPECT_EQ(b.cellFormat(date->xf).numberFormat, u"m/d/yyyy h:mm AM/PM"_s);
-    const std::optional<xls::Cell> nothing = cellOf(u"Loss"_s);  // null: the empty text, formatted
-    ASSERT_TRUE(nothing);
-    EXPECT_EQ(nothing->text, u"");
+    EXPECT_EQ(date[u"format"_s].toString(), u"m/d/yyyy h:mm AM/PM"_s);
+    // Null: the empty text leaves the cell blank, with its format.
+    EXPECT_EQ(cellOf(u"Loss"_s)[u"type"_s].toInt(), xlrd::kBlank);
 }
 
 TEST_F(ExportTest, DateTimeCellsTakeTheShortFormatsInUse)
@@ -140,23 +152,24 @@ TEST_F(ExportTest, DateTimeCellsTakeTheShortFormatsInUse)
     ex.PutExportCell(3, 2, 4, u"5/11/2015 8:08"_s);
     path = dir.filePath(u"formats.xls"_s);
     ex.SaveAs(path);
-    const xls::Workbook b = xls::XlsFile::load(path);
+    const XlrdBook b(path);
     auto formatAt = [&](int sheet, int row, int col) {
-        const std::optional<xls::Cell> c = at(b, sheet, row, col);
-        return c && c->type == xls::CellType::Number ? b.cellFormat(c->xf).numberFormat : u"<not a number>"_s;
+        const int type = typeAt(b, sheet, row, col);
+        return type == xlrd::kNumber || type == xlrd::kDate ? at(b, sheet, row, col)[u"format"_s].toString()
+                                                            : u"<not a number>"_s;
     };
     EXPECT_EQ(formatAt(1, 2, 1), u"d/m/yyyy hh:mm"_s);  // "Test Date" on both result sheets
     EXPECT_EQ(formatAt(2, 1, 2), u"d/m/yyyy hh:mm"_s);
     EXPECT_EQ(formatAt(3, 2, 2), u"d/m/yyyy"_s);
     EXPECT_EQ(formatAt(3, 2, 3), u"hh:mm"_s);
     EXPECT_EQ(formatAt(3, 2, 4), u"d/m/yyyy hh:mm"_s);
-    EXPECT_NEAR(at(b, 3, 2, 3)->number, (22 * 60 + 23.75) / 1440.0, 1e-9);  // the value keeps its seconds
+    EXPECT_NEAR(numberAt(b, 3, 2, 3), (22 * 60 + 23.75) / 1440.0, 1e-9);  // the value keeps its seconds
 }
 
 TEST_F(ExportTest, EachSheetHasItsBoldAlignmentAndBlackText)
 {
     fill(3, true);
-    const xls::Workbook b = exportAndRead();
+    const XlrdBook b = exportAndRead();
     struct Expect {
         int sheet, row, col;
         bool bold;
@@ -170,34 +183,32 @@ TEST_F(ExportTest, EachSheetHasItsBoldAlignmentAndBlackText)
         {3, 4, 2, false, xls::HAlign::Centre},
     };
     for (const Expect& e : cases) {
-        const std::optional<xls::Cell> c = at(b, e.sheet, e.row, e.col);
-        ASSERT_TRUE(c) << e.sheet << "/" << e.row << "/" << e.col;
-        const xls::CellFormat f = b.cellFormat(c->xf);
-        EXPECT_EQ(f.font.bold(), e.bold) << e.sheet << "/" << e.row << "/" << e.col;
-        EXPECT_EQ(f.hAlign, e.align) << e.sheet << "/" << e.row << "/" << e.col;
-        EXPECT_EQ(f.font.colourIndex, 8);
-        EXPECT_EQ(f.font.name, u"Calibri");
+        const QJsonObject c = at(b, e.sheet, e.row, e.col);
+        ASSERT_FALSE(c.isEmpty()) << e.sheet << "/" << e.row << "/" << e.col;
+        EXPECT_EQ(c[u"bold"_s].toBool(), e.bold) << e.sheet << "/" << e.row << "/" << e.col;
+        EXPECT_EQ(c[u"halign"_s].toInt(), int(e.align)) << e.sheet << "/" << e.row << "/" << e.col;
+        EXPECT_EQ(c[u"colour"_s].toInt(), 8);
+        EXPECT_EQ(c[u"font"_s].toString(), u"Calibri");
     }
 }
 
 TEST_F(ExportTest, NoResultsButThresholds)
 {
     fill(0, true);
-    const xls::Workbook b = exportAndRead();
+    const XlrdBook b = exportAndRead();
     EXPECT_EQ(counts.records, 0);
     EXPECT_EQ(counts.thresholds, 27);
-    EXPECT_EQ(b.sheets()[0].lastUsedRow(), 0);  // the header row alone
-    EXPECT_EQ(b.sheets()[0].lastUsedColumn(), 60);
-    EXPECT_EQ(b.sheets()[1].lastUsedColumn(), 0);  // the label column alone
-    EXPECT_EQ(b.sheets()[1].lastUsedRow(), 60);
+    EXPECT_EQ(b.lastUsedRow(0), 0);  // the header row alone
+    EXPECT_EQ(b.lastUsedColumn(0), 60);
+    EXPECT_EQ(b.lastUsedColumn(1), 0);  // the label column alone
+    EXPECT_EQ(b.lastUsedRow(1), 60);
     const QStringList header{textAt(b, 3, 1, 1), textAt(b, 3, 1, 2), textAt(b, 3, 1, 3), textAt(b, 3, 1, 4)};
     EXPECT_EQ(header, (QStringList{u"Threshold"_s, u"Setting"_s, u"Range High"_s, u"Range Low"_s}));
     EXPECT_EQ(textAt(b, 3, 2, 1), u"Threshold DC Volts T-G - Max");
-    EXPECT_EQ(at(b, 3, 2, 2)->number, 3);
+    EXPECT_EQ(numberAt(b, 3, 2, 2), 3);
     EXPECT_EQ(textAt(b, 3, 1, 5), u"<none>");  // no Thresh_ID
     // The template's widths stay on the threshold sheet.
-    ASSERT_TRUE(b.sheets()[2].columnInfo(0));
-    EXPECT_EQ(b.sheets()[2].columnInfo(0)->width, 9289);
+    EXPECT_EQ(b.sheet(2)[u"widths"_s].toObject()[u"0"_s].toInt(), 9289);
 }
 
 TEST_F(ExportTest, TestsBeyondTheSheetsRowsAreLeftOutAndCounted)
@@ -213,9 +224,9 @@ TEST_F(ExportTest, TestsBeyondTheSheetsRowsAreLeftOutAndCounted)
               u"for no more. The other 2 were left out.");
     path = dir.filePath(u"limited.xls"_s);
     ex.SaveAs(path);
-    const xls::Workbook b = xls::XlsFile::load(path);
-    EXPECT_EQ(b.sheets()[0].lastUsedRow(), 3);
-    EXPECT_EQ(b.sheets()[1].lastUsedColumn(), 3);
+    const XlrdBook b(path);
+    EXPECT_EQ(b.lastUsedRow(0), 3);
+    EXPECT_EQ(b.lastUsedColumn(1), 3);
 }
 
 TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamed)
@@ -255,6 +266,19 @@ protected:
             return e.message();
         }
         return {};
+    }
+    // What the workbook's file holds when saved as a new regular file.
+    QByteArray savedBytes()
+    {
+        QTemporaryDir elsewhere;
+        const QString plain = elsewhere.filePath(u"plain.xls"_s);
+        ex.SaveAs(plain);
+        return fileBytes(plain);
+    }
+    static QByteArray fileBytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList folderEntries() const
     {
@@ -310,7 +334,7 @@ TEST_F(ExportSaveTest, ASymbolicLinkStaysAndTheFileItNamesIsReplaced)
     ex.SaveAs(link);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
-    EXPECT_EQ(xls::XlsFile::load(real).sheets()[0].lastUsedRow(), 3);
+    EXPECT_TRUE(fileBytes(real) == savedBytes());
     EXPECT_EQ(folderEntries(), (QStringList{u"LXR.abs"_s, u"link.xls"_s, u"real.xls"_s, u"test.csv"_s}));
 }
 
@@ -327,7 +351,7 @@ TEST_F(ExportSaveTest, ANamedPipeIsWrittenIntoNotReplaced)
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
-    EXPECT_EQ(xls::XlsFile::fromBytes(bytes).sheets()[0].lastUsedRow(), 3);
+    EXPECT_TRUE(bytes == savedBytes());
 }
 
 TEST_F(ExportSaveTest, StandardOutputThatIsAPipeIsWrittenInto)
@@ -339,7 +363,7 @@ TEST_F(ExportSaveTest, StandardOutputThatIsAPipeIsWrittenInto)
     const QString failure = saveFailure(u"/proc/self/fd/%1"_s.arg(ends[1]));
     ::close(ends[1]);
     EXPECT_EQ(failure, u""_s);
-    EXPECT_EQ(xls::XlsFile::fromBytes(reader.bytes()).sheets()[0].lastUsedRow(), 3);
+    EXPECT_TRUE(reader.bytes() == savedBytes());
 }
 
 TEST_F(ExportSaveTest, AFolderIsRefusedAndNamed)
@@ -371,7 +395,7 @@ TEST_F(ExportTest, AnIndependentReaderAgrees)
     if (!QFile::exists(u"/usr/bin/python3"_s))
         GTEST_SKIP() << "no /usr/bin/python3";
     fill(25, true);
-    exportAndRead();
+    exportToFile();
     // What the store holds, as the batch tool would print it, for the reader to compare with.
     QJsonArray rows;
     dm->qryExport.close();
@@ -408,7 +432,7 @@ TEST_F(ExportTest, TheSampleWorkbookReadsAsItAlwaysHas)
     // Every cell's kind, value and format, the widths, panes and page settings, against a
     // description kept on file; how the cells are laid out in records does not count.
     fill(25, true);
-    exportAndRead();
+    exportToFile();
     QProcess p;
     p.start(u"/usr/bin/python3"_s, {QStringLiteral(LX_EXPORT_TEST_DIR "/compare_workbooks.py"), u"check"_s, path,
                                     QStringLiteral(LX_EXPORT_TEST_DIR "/data/realistic-25.expected.txt")});

@@ -2,8 +2,8 @@
 
 #include "BatchCommands.h"
 #include "JsonWriter.h"
+#include "XlrdBook.h"
 #include "core/Codec.h"
-#include "export/xls/XlsFile.h"
 #include "DumpBuilder.h"
 #include "support/StoreFixture.h"
 
@@ -377,11 +377,11 @@ TEST_F(LintrexTest, ConvertWritesTheWorkbookThatExportDataWrites)
                                QStringLiteral(LX_SAMPLE_THRESHOLDS), u"-o"_s, out});
     ASSERT_EQ(r.code, 0) << r.err.constData();
     EXPECT_TRUE(r.out.isEmpty());  // no --json: the workbook alone
-    const xls::Workbook book = xls::XlsFile::load(out);
-    ASSERT_EQ(book.sheets().size(), 3);
-    EXPECT_EQ(book.sheets()[0].lastUsedRow(), 25);
-    EXPECT_EQ(book.sheets()[1].lastUsedColumn(), 25);
-    EXPECT_EQ(book.sheets()[2].lastUsedRow(), 27);
+    const xls::test::XlrdBook book(out);
+    ASSERT_EQ(book.sheetCount(), 3);
+    EXPECT_EQ(book.lastUsedRow(0), 25);
+    EXPECT_EQ(book.lastUsedColumn(1), 25);
+    EXPECT_EQ(book.lastUsedRow(2), 27);
 
     const Outcome bad = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"-o"_s,
                                  dir.filePath(u"no/such/folder/day.xls"_s)});
