@@ -12,18 +12,6 @@ namespace {
 
 constexpr quint16 kBof = 0x0809;
 constexpr quint16 kEof = 0x000A;
-constexpr quint16 kBoundSheet = 0x0085;
-
-QByteArray Serialise(const QList<BiffRecord>& records)
-{
-    QByteArray out;
-    for (const BiffRecord& r : records) {
-        PutU16(out, r.id);
-        PutU16(out, quint16(r.body.size()));
-        out.append(r.body);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -54,23 +42,6 @@ BiffStream BiffStream::parse(const QByteArray& s)
             current.clear();
         }
     }
-    return out;
-}
-
-QByteArray BiffStream::bytes() const
-{
-    QList<BiffRecord> globalsCopy = globals;
-    quint32 offset = quint32(Serialise(globals).size());
-    qsizetype sheet = 0;
-    for (BiffRecord& r : globalsCopy) {
-        if (r.id != kBoundSheet || sheet >= sheets.size())
-            continue;
-        SetU32(r.body, 0, offset);
-        offset += quint32(Serialise(sheets[sheet++]).size());
-    }
-    QByteArray out = Serialise(globalsCopy);
-    for (const QList<BiffRecord>& s : sheets)
-        out += Serialise(s);
     return out;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // Test helper: a workbook stream split into its records, globals first and then each sheet
-// substream, so that tests can add, change or drop records and serialise the result with
-// the BOUNDSHEET offsets recomputed.
+// substream, so that tests can look at the records the writer wrote.
 
 #include <QByteArray>
 #include <QList>
@@ -18,8 +17,6 @@ public:
     // Splits a stream in which the sheet substreams follow the globals in BOUNDSHEET order
     // (as XlsWriter lays them out). Trailing zero padding is ignored.
     static BiffStream parse(const QByteArray& workbookStream);
-    // The stream again; the n-th BOUNDSHEET points at the n-th sheet substream.
-    QByteArray bytes() const;
 
     // Position of the first record `id` at or after `from`, -1 when there is none.
     static qsizetype find(const QList<BiffRecord>& records, quint16 id, qsizetype from = 0);

@@ -1,6 +1,5 @@
-// The BIFF8 record layer: SST splitting into CONTINUE records, strings read across record
-// boundaries, records kept verbatim, and damaged workbook streams refused. What the writer
-// wrote is read back by xlrd.
+// The BIFF8 record layer: SST splitting into CONTINUE records and its index (EXTSST), RK
+// numbers, and cells sharing records. What the writer wrote is read back by xlrd.
 
 #include "BiffStream.h"
 #include "XlrdBook.h"
@@ -8,19 +7,14 @@
 #include "export/bytes/LittleEndian.h"
 #include "export/xls/BiffRecords.h"
 #include "export/xls/RecordIds.h"
-#include "export/xls/RecordReader.h"
-#include "export/xls/XlsError.h"
 #include "export/xls/XlsFile.h"
-#include "export/xls/XlsReader.h"
 #include "export/xls/XlsWriter.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <optional>
 
 using namespace lx::xls;
@@ -28,7 +22,6 @@ using namespace lx::bytes;
 using lx::xls::test::BiffRecord;
 using lx::xls::test::BiffStream;
 using lx::xls::test::XlrdBook;
-using ::testing::HasSubstr;
 namespace xlrd = lx::xls::test::xlrd;
 
 namespace {
@@ -130,170 +123,6 @@ TEST(XlsBiffExtSst, PointsAtEveryBucketsFirstString)
     }
 }
 
-// ---- Strings across records -------------------------------------------------------------
-
-QByteArray Bytes(std::initializer_list<int> list)
-{
-    QByteArray b;
-    for (int v : list)
-        b.append(char(v));
-    return b;
-}
-
-TEST(XlsBiffStringReader, SkipsRichTextRunsAndPhoneticData)
-{
-    // "AB" with 2 formatting runs (8 bytes) and 5 bytes of phonetic data, then "C".
-    const QByteArray body = Bytes({2, 0, 0x0C, 2, 0, 5, 0, 0, 0, 'A', 'B', 1, 1, 1, 1, 2, 2, 2, 2, 9, 9, 9, 9, 9,
-                                   1, 0, 0, 'C'});
-    RecordReader r(rid::kSst, {body});
-    EXPECT_EQ(r.string16(), QStringLiteral("AB"));
-    EXPECT_EQ(r.string16(), QStringLiteral("C"));
-    EXPECT_TRUE(r.atEnd());
-}
-
-TEST(XlsBiffStringReader, ContinuationMaySwitchTo16BitCharacters)
-{
-    // 4 characters: "ab" 8-bit in the record, then flags 0x01 and "\u0416d" 16-bit in the CONTINUE.
-    RecordReader r(rid::kSst, {Bytes({4, 0, 0, 'a', 'b'}), Bytes({1, 0x16, 0x04, 'd', 0})});
-    EXPECT_EQ(r.string16(), QStringLiteral("ab\u0416d"));
-    EXPECT_TRUE(r.atEnd());
-}
-
-TEST(XlsBiffStringReader, RunsSplitAcrossRecordsHaveNoFlagsByte)
-{
-    // Rich string "xy" with 1 run whose 4 bytes straddle the boundary, then "z".
-    RecordReader r(rid::kSst, {Bytes({2, 0, 0x08, 1, 0, 'x', 'y', 7, 7}), Bytes({7, 7, 1, 0, 0, 'z'})});
-    EXPECT_EQ(r.string16(), QStringLiteral("xy"));
-    EXPECT_EQ(r.string16(), QStringLiteral("z"));
-}
-
-TEST(XlsBiffStringReader, ContinuationAfterCompleteHeaderStartsWithFlags)
-{
-    RecordReader r(rid::kSst, {Bytes({3, 0, 1}), Bytes({0, 'p', 'q', 'r'})});
-    EXPECT_EQ(r.string16(), QStringLiteral("pqr"));
-}
-
-TEST(XlsBiffStringReader, RefusesDamagedStrings)
-{
-    RecordReader tooShort(rid::kSst, {Bytes({5, 0, 0, 'a', 'b'})});
-    EXPECT_THROW(tooShort.string16(), XlsError);
-    RecordReader halfChar(rid::kSst, {Bytes({2, 0, 1, 'a', 0, 'b'}), Bytes({1, 0, 0})});
-    EXPECT_THAT([&] { halfChar.string16(); }, ::testing::ThrowsMessage<XlsError>(HasSubstr("split")));
-    RecordReader hugeRuns(rid::kSst, {Bytes({1, 0, 0x08, 0xFF, 0xFF, 'a'})});
-    EXPECT_THROW(hugeRuns.string16(), XlsError);
-}
-
-// ---- Records kept verbatim ----------------------------------------------------------------
-
-BiffRecord Rec(quint16 id, QByteArray body) { return BiffRecord{id, std::move(body)}; }
-
-QByteArray SmallWorkbookStream()
-{
-    Workbook book;
-    Sheet& s = book.addSheet(QStringLiteral("First"));
-    s.setText(0, 0, QStringLiteral("hello"));
-    s.setNumber(1, 0, 3.14159);  // RK cannot hold it exactly: written as a NUMBER record
-    book.addSheet(QStringLiteral("Second")).setBoolean(0, 0, true);
-    return XlsWriter::write(book);
-}
-
-TEST(XlsBiffKeptRecords, ComeBackInPlaceAndUnchanged)
-{
-    BiffStream biff = BiffStream::parse(SmallWorkbookStream());
-    const BiffRecord country = Rec(0x008C, Bytes({1, 0, 49, 0}));        // COUNTRY
-    const BiffRecord password = Rec(0x0013, Bytes({0, 0}));              // PASSWORD
-    const BiffRecord merged = Rec(0x00E5, Bytes({1, 0, 0, 0, 1, 0, 0, 1}));  // MERGEDCELLS
-    const BiffRecord calcMode = Rec(0x000D, Bytes({1, 0}));              // CALCMODE
-    const BiffRecord future = Rec(0x0862, QByteArray(30, '\x5A'));       // a future record
-    biff.globals.insert(BiffStream::find(biff.globals, rid::kCodePage) + 1, password);
-    biff.globals.insert(BiffStream::find(biff.globals, rid::kSst), country);
-    QList<BiffRecord>& sheet = biff.sheets[1];
-    sheet.insert(1, calcMode);
-    sheet.insert(BiffStream::find(sheet, rid::kSelection) + 1, merged);
-    sheet.insert(sheet.size() - 1, future);
-
-    const Workbook book = XlsReader::read(biff.bytes());
-    ASSERT_EQ(book.keptRecords().size(), 2);
-    EXPECT_EQ(book.keptRecords()[0], (KeptRecord{quint8(GlobalSlot::CodePage), password.id, password.body}));
-    EXPECT_EQ(book.keptRecords()[1], (KeptRecord{quint8(GlobalSlot::BoundSheets), country.id, country.body}));
-    EXPECT_EQ(book.sheets()[1].keptRecords().size(), 3);
-    EXPECT_TRUE(book.sheets()[0].keptRecords().isEmpty());
-
-    const BiffStream again = BiffStream::parse(XlsWriter::write(book));
-    auto follows = [](const QList<BiffRecord>& records, const BiffRecord& kept, quint16 before) {
-        const qsizetype at = BiffStream::find(records, kept.id);
-        return at > 0 && records[at].body == kept.body && records[at - 1].id == before;
-    };
-    EXPECT_TRUE(follows(again.globals, password, rid::kCodePage));
-    EXPECT_TRUE(follows(again.globals, country, rid::kBoundSheet));
-    EXPECT_TRUE(follows(again.sheets[1], calcMode, rid::kBof));
-    EXPECT_TRUE(follows(again.sheets[1], merged, rid::kSelection));
-    EXPECT_TRUE(follows(again.sheets[1], future, merged.id));
-    EXPECT_EQ(BiffStream::find(again.sheets[0], merged.id), -1);
-}
-
-TEST(XlsBiffKeptRecords, ChartSheetsStayRawAndFormulasBecomeValues)
-{
-    BiffStream biff = BiffStream::parse(SmallWorkbookStream());
-    // Make the second sheet a chart sheet: BOUNDSHEET type 2, BOF type 0x0020.
-    qsizetype bound = BiffStream::find(biff.globals, rid::kBoundSheet);
-    bound = BiffStream::find(biff.globals, rid::kBoundSheet, bound + 1);
-    biff.globals[bound].body[5] = 2;
-    QByteArray bof = biff.sheets[1][0].body;
-    SetU16(bof, 2, 0x0020);
-    biff.sheets[1] = {Rec(rid::kBof, bof), Rec(0x1033, {}), Rec(0x1034, {}), Rec(rid::kEof, {})};
-    // A formula with a cached string in a STRING record, another with a cached number.
-    QList<BiffRecord>& first = biff.sheets[0];
-    const qsizetype window = BiffStream::find(first, rid::kWindow2);
-    QByteArray textFormula = Bytes({2, 0, 1, 0, 15, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0, 0x1E});
-    QByteArray numberFormula = Bytes({3, 0, 1, 0, 15, 0});
-    PutF64(numberFormula, 42.25);
-    numberFormula += Bytes({0, 0, 0, 0, 0, 0, 1, 0, 0x1E});
-    first.insert(window, Rec(rid::kFormula, textFormula));
-    first.insert(window + 1, Rec(rid::kString, Bytes({3, 0, 0, 'a', 'b', 'c'})));
-    first.insert(window + 2, Rec(rid::kFormula, numberFormula));
-    first.insert(window + 3, Rec(rid::kShrFmla, Bytes({1, 2, 3})));
-
-    const QByteArray stream = biff.bytes();
-    const Workbook book = XlsReader::read(stream);
-    EXPECT_FALSE(book.sheets()[1].isWorksheet());
-    EXPECT_EQ(book.sheets()[0].cell(2, 1)->text, QStringLiteral("abc"));
-    EXPECT_EQ(book.sheets()[0].cell(3, 1)->number, 42.25);
-    EXPECT_TRUE(book.sheets()[0].keptRecords().isEmpty());
-
-    const BiffStream again = BiffStream::parse(XlsWriter::write(book));
-    EXPECT_EQ(again.sheets[1].size(), 4);
-    EXPECT_EQ(again.sheets[1][1].id, 0x1033);
-    EXPECT_EQ(XlsReader::read(XlsWriter::write(book)), book);
-}
-
-TEST(XlsBiffKeptRecords, RkAndMulRkNumbersAreDecoded)
-{
-    BiffStream biff = BiffStream::parse(SmallWorkbookStream());
-    QList<BiffRecord>& first = biff.sheets[0];
-    const qsizetype window = BiffStream::find(first, rid::kWindow2);
-    // RK values: integer -5 (bits 2-31, flag 0x02); integer 12345 / 100 (flags 0x03);
-    // the double 1.5 by its top 30 bits (0x3FF80000).
-    auto rk = [](quint32 v) { QByteArray b; PutU32(b, v); return b; };
-    first.insert(window, Rec(rid::kRk, Bytes({4, 0, 0, 0, 15, 0}) + rk((quint32(-5) << 2) | 0x02)));
-    QByteArray mulRk = Bytes({4, 0, 1, 0});
-    for (quint32 v : {(12345u << 2) | 0x03u, 0x3FF80000u}) {
-        mulRk += Bytes({15, 0});
-        mulRk += rk(v);
-    }
-    mulRk += Bytes({2, 0});
-    first.insert(window + 1, Rec(rid::kMulRk, mulRk));
-    first.insert(window + 2, Rec(rid::kMulBlank, Bytes({5, 0, 0, 0, 15, 0, 15, 0, 15, 0, 2, 0})));
-
-    const Workbook book = XlsReader::read(biff.bytes());
-    const Sheet& sheet = book.sheets()[0];
-    EXPECT_EQ(sheet.cell(4, 0)->number, -5.0);
-    EXPECT_DOUBLE_EQ(sheet.cell(4, 1)->number, 123.45);
-    EXPECT_EQ(sheet.cell(4, 2)->number, 1.5);
-    for (int col = 0; col < 3; ++col)
-        EXPECT_EQ(sheet.cell(5, col)->type, CellType::Blank) << col;
-}
-
 // ---- Cell records --------------------------------------------------------------------------
 
 struct RkCase {
@@ -379,100 +208,6 @@ TEST(XlsBiffCellRecords, AdjacentBlanksAndExactNumbersShareARecord)
             EXPECT_EQ(got[QStringLiteral("value")].toString(), cell.text);
         }
     });
-}
-
-// ---- Damaged streams ------------------------------------------------------------------------
-
-struct StreamDamage {
-    const char* label;
-    std::function<void(BiffStream&)> apply;
-    const char* message;
-    friend void PrintTo(const StreamDamage& d, std::ostream* os) { *os << d.label; }
-};
-
-qsizetype FirstCell(const QList<BiffRecord>& sheet, quint16 id) { return BiffStream::find(sheet, id); }
-
-const StreamDamage kStreamDamages[] = {
-    {"biff5_bof", [](BiffStream& b) { SetU16(b.globals[0].body, 0, 0x0500); }, "BIFF5"},
-    {"not_a_bof", [](BiffStream& b) { b.globals[0].id = 0x0042; }, "expected a BOF record"},
-    {"sheet_bof_is_globals", [](BiffStream& b) { SetU16(b.sheets[0][0].body, 2, 0x0005); }, "substream type"},
-    {"encrypted", [](BiffStream& b) { b.globals.insert(1, Rec(rid::kFilePass, Bytes({0, 0}))); }, "encrypted"},
-    {"globals_without_eof", [](BiffStream& b) { b.globals.removeLast(); b.sheets.clear(); }, "no EOF"},
-    {"sheet_without_eof", [](BiffStream& b) { b.sheets.last().removeLast(); }, "has no EOF record"},
-    {"label_sst_index_past_sst",
-     [](BiffStream& b) { SetU32(b.sheets[0][FirstCell(b.sheets[0], rid::kLabelSst)].body, 6, 77); },
-     "SST has 1"},
-    {"cell_xf_past_end",
-     [](BiffStream& b) { SetU16(b.sheets[0][FirstCell(b.sheets[0], rid::kNumber)].body, 4, 500); },
-     "names XF 500"},
-    {"cell_column_past_255",
-     [](BiffStream& b) { SetU16(b.sheets[0][FirstCell(b.sheets[0], rid::kNumber)].body, 2, 300); },
-     "column 300"},
-    {"number_record_cut_short",
-     [](BiffStream& b) { b.sheets[0][FirstCell(b.sheets[0], rid::kNumber)].body.chop(3); },
-     "truncated"},
-    {"sst_claims_more_strings",
-     [](BiffStream& b) { SetU32(b.globals[BiffStream::find(b.globals, rid::kSst)].body, 4, 1000000); },
-     "truncated"},
-    {"mulrk_last_column_wrong",
-     [](BiffStream& b) {
-         QList<BiffRecord>& s = b.sheets[0];
-         s.insert(FirstCell(s, rid::kNumber), Rec(rid::kMulRk, Bytes({5, 0, 2, 0, 15, 0, 2, 0, 0, 0, 15, 0, 6, 0, 0, 0, 9, 0})));
-     },
-     "last column"},
-    {"mulblank_odd_size",
-     [](BiffStream& b) {
-         QList<BiffRecord>& s = b.sheets[0];
-         s.insert(FirstCell(s, rid::kNumber), Rec(rid::kMulBlank, Bytes({5, 0, 2, 0, 15, 0, 15})));
-     },
-     "whole cells"},
-    {"colinfo_reversed",
-     [](BiffStream& b) {
-         QList<BiffRecord>& s = b.sheets[0];
-         s.insert(BiffStream::find(s, rid::kDefColWidth) + 1,
-                  Rec(rid::kColInfo, Bytes({5, 0, 2, 0, 0, 9, 15, 0, 0, 0, 0, 0})));
-     },
-     "COLINFO for columns 5..2"},
-    {"palette_too_long",
-     [](BiffStream& b) { b.globals.insert(2, Rec(rid::kPalette, Bytes({57, 0}))); },
-     "more than 56"},
-};
-
-class XlsBiffDamage : public ::testing::TestWithParam<StreamDamage> {};
-
-TEST_P(XlsBiffDamage, IsRefusedWithAClearMessage)
-{
-    BiffStream biff = BiffStream::parse(SmallWorkbookStream());
-    ASSERT_NO_THROW(XlsReader::read(biff.bytes()));
-    GetParam().apply(biff);
-    EXPECT_THAT([&] { XlsReader::read(biff.bytes()); },
-                ::testing::ThrowsMessage<XlsError>(HasSubstr(GetParam().message)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Damage, XlsBiffDamage, ::testing::ValuesIn(kStreamDamages),
-                         [](const auto& info) { return std::string(info.param.label); });
-
-TEST(XlsBiffDamage, OffsetsAndLengthsPastTheEndAreRefused)
-{
-    const QByteArray stream = SmallWorkbookStream();
-    EXPECT_THAT([&] { XlsReader::read(QByteArray()); }, ::testing::ThrowsMessage<XlsError>(HasSubstr("empty")));
-    // Without the final EOF and one more byte, the last record's length overruns the stream.
-    EXPECT_THAT([&] { XlsReader::read(stream.left(stream.size() - 5)); },
-                ::testing::ThrowsMessage<XlsError>(HasSubstr("past the end of the stream")));
-    QByteArray moved = stream;
-    qsizetype pos = 0;
-    while (GetU16(moved.constData() + pos) != rid::kBoundSheet)
-        pos += 4 + GetU16(moved.constData() + pos + 2);
-    SetU32(moved, pos + 4, 0x00FFFFFF);
-    EXPECT_THAT([&] { XlsReader::read(moved); }, ::testing::ThrowsMessage<XlsError>(HasSubstr("past the end")));
-}
-
-// Every prefix of a stream is either a complete workbook or refused, never read past its end.
-TEST(XlsBiffDamage, EveryTruncationIsRefused)
-{
-    const QByteArray stream = SmallWorkbookStream();
-    for (qsizetype len = 0; len < stream.size(); len += 7)
-        EXPECT_THROW(XlsReader::read(stream.left(len)), XlsError) << "length " << len;
 }
 
 }  // namespace

@@ -1,29 +1,22 @@
 // Compound file container: round trips around the mini stream cutoff and the 109-sector
-// DIFAT limit (read back by xlrd), the directory's red-black tree, and refusal of damaged
-// files.
+// DIFAT limit (read back by xlrd), the directory's red-black tree, and stream names refused.
 
 #include "XlrdBook.h"
 
 #include "export/bytes/LittleEndian.h"
 #include "export/cfb/CfbError.h"
 #include "export/cfb/CfbFormat.h"
-#include "export/cfb/CompoundFile.h"
 #include "export/cfb/CompoundFileWriter.h"
-#include "export/cfb/DirectoryEntry.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <random>
 #include <vector>
 
 using namespace lx::cfb;
 using namespace lx::bytes;
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -252,167 +245,6 @@ TEST(XlsCfbWriter, RefusesBadStreamNames)
     EXPECT_THROW(writer.addStream(QString(32, u'x'), {}), CfbError);
     EXPECT_THROW(writer.addStream(QStringLiteral("a/b"), {}), CfbError);
     EXPECT_NO_THROW(writer.addStream(QString(31, u'x'), {}));
-}
-
-// Directory ids as the writer assigns them: streams in the order added.
-constexpr quint32 kWorkbookId = 1;
-constexpr quint32 kSummaryId = 2;
-
-// A valid file to damage: a regular stream (10 sectors) and a mini stream one.
-class XlsCfbCorruption : public ::testing::Test {
-protected:
-    static QByteArray ValidFile()
-    {
-        CompoundFileWriter writer;
-        writer.addStream(QStringLiteral("Workbook"), Pattern(5000, 1));
-        writer.addStream(QStringLiteral("\x05SummaryInformation"), Pattern(300, 2));
-        return writer.toBytes();
-    }
-};
-
-struct Damage {
-    const char* label;
-    std::function<void(QByteArray&)> apply;
-    const char* message;
-    friend void PrintTo(const Damage& d, std::ostream* os) { *os << d.label; }
-};
-
-void SetU32At(QByteArray& f, qsizetype offset, quint32 v) { SetU32(f, offset, v); }
-
-quint32 EntryStart(const QByteArray& f, quint32 id) { return GetU32(f.constData() + DirEntryOffset(f, id) + 116); }
-
-const Damage kDamages[] = {
-    {"empty_file", [](QByteArray& f) { f.clear(); }, "shorter than the 512-byte header"},
-    {"cut_inside_header", [](QByteArray& f) { f.truncate(300); }, "shorter than the 512-byte header"},
-    {"wrong_signature", [](QByteArray& f) { f[0] = 'P'; }, "signature"},
-    {"wrong_byte_order", [](QByteArray& f) { f[kOffByteOrder] = 0; }, "byte order"},
-    {"version_2", [](QByteArray& f) { f[kOffMajorVersion] = 2; }, "unsupported compound file version"},
-    {"sector_shift_mismatch", [](QByteArray& f) { f[kOffSectorShift] = 12; }, "unsupported compound file version"},
-    {"mini_cutoff_changed", [](QByteArray& f) { SetU32At(f, kOffMiniStreamCutoff, 2048); }, "mini stream cutoff"},
-    {"fat_count_beyond_file", [](QByteArray& f) { SetU32At(f, kOffFatSectorCount, 0x00FFFFFF); }, "FAT sectors"},
-    {"no_fat", [](QByteArray& f) { SetU32At(f, kOffFatSectorCount, 0); }, "FAT sectors"},
-    {"fat_sector_past_end", [](QByteArray& f) { SetU32At(f, kOffHeaderDifat, 0x00100000); }, "past the end of the file"},
-    {"fat_count_above_listed", [](QByteArray& f) { SetU32At(f, kOffFatSectorCount, 2); }, "only 1 of its 2 FAT sectors"},
-    {"directory_past_end", [](QByteArray& f) { SetU32At(f, kOffFirstDirSector, 0x00100000); }, "outside the allocation table"},
-    {"directory_chain_loops",
-     [](QByteArray& f) {
-         const quint32 dir = HeaderU32(f, kOffFirstDirSector);
-         SetU32At(f, SectorOffset(HeaderU32(f, kOffHeaderDifat)) + 4 * dir, dir);
-     },
-     "loops"},
-    {"stream_chain_loops",
-     [](QByteArray& f) {
-         const quint32 first = EntryStart(f, kWorkbookId);
-         SetU32At(f, SectorOffset(HeaderU32(f, kOffHeaderDifat)) + 4 * (first + 3), first + 1);
-     },
-     "loops"},
-    {"stream_chain_too_short",
-     [](QByteArray& f) {
-         const quint32 first = EntryStart(f, kWorkbookId);
-         SetU32At(f, SectorOffset(HeaderU32(f, kOffHeaderDifat)) + 4 * (first + 2), kEndOfChain);
-     },
-     "chain has 3"},
-    {"stream_size_larger_than_file",
-     [](QByteArray& f) { SetU32At(f, DirEntryOffset(f, kWorkbookId) + 120, 0xFFFFFF00); },
-     "larger than the file"},
-    {"stream_size_past_its_chain",
-     [](QByteArray& f) { SetU32At(f, DirEntryOffset(f, kWorkbookId) + 120, 6000); },
-     "needs 12 sectors but its chain has 10"},
-    {"truncated_mid_stream", [](QByteArray& f) { f.truncate(f.size() / 2); }, "past the end of the file"},
-    {"sibling_out_of_range",
-     [](QByteArray& f) { SetU32At(f, DirEntryOffset(f, kWorkbookId) + 68, 999); },
-     "past its"},
-    {"directory_tree_loops",
-     [](QByteArray& f) {
-         const qsizetype root = DirEntryOffset(f, 0);
-         const quint32 top = GetU32(f.constData() + root + 76);
-         SetU32At(f, DirEntryOffset(f, top) + 72, top);
-     },
-     "tree loops"},
-    {"link_to_unused_entry",
-     [](QByteArray& f) { SetU32At(f, DirEntryOffset(f, kWorkbookId) + 68, 3); },
-     "not a stream or storage"},
-    {"unknown_object_type",
-     [](QByteArray& f) { f[DirEntryOffset(f, kSummaryId) + 66] = 9; },
-     "unknown object type"},
-    {"name_length_too_long",
-     [](QByteArray& f) { SetU16(f, DirEntryOffset(f, kSummaryId) + 64, 200); },
-     "name length"},
-    {"mini_sector_past_mini_stream",
-     [](QByteArray& f) { SetU32At(f, DirEntryOffset(f, kSummaryId) + 116, 1000); },
-     "outside the allocation table"},
-    {"mini_chain_loops",
-     [](QByteArray& f) {
-         const quint32 miniFat = HeaderU32(f, kOffFirstMiniFatSector);
-         SetU32At(f, SectorOffset(miniFat) + 4 * 2, 1);
-     },
-     "loops"},
-    {"root_claims_huge_mini_stream",
-     [](QByteArray& f) { SetU32At(f, DirEntryOffset(f, 0) + 120, 0x7FFFFFFF); },
-     "larger than the file"},
-};
-
-class XlsCfbCorruptionCases : public XlsCfbCorruption, public ::testing::WithParamInterface<Damage> {};
-
-TEST_P(XlsCfbCorruptionCases, IsRefusedWithAClearMessage)
-{
-    QByteArray file = ValidFile();
-    ASSERT_NO_THROW(CompoundFile::fromBytes(file));
-    GetParam().apply(file);
-    try {
-        CompoundFile::fromBytes(file);
-        FAIL() << "damaged file was accepted";
-    } catch (const CfbError& e) {
-        EXPECT_THAT(e.what(), HasSubstr(GetParam().message));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Damage, XlsCfbCorruptionCases, ::testing::ValuesIn(kDamages),
-                         [](const auto& info) { return std::string(info.param.label); });
-
-// A DIFAT chain that comes back to itself before listing every FAT sector.
-TEST_F(XlsCfbCorruption, DifatLoopIsRefused)
-{
-    CompoundFileWriter writer;
-    QByteArray data(300 * kSectorSize, '\0');
-    writer.addStream(QStringLiteral("Workbook"), data);
-    QByteArray file = writer.toBytes();
-    const quint32 loop = EntryStart(file, kWorkbookId);  // a data sector full of zeros
-    SetU32At(file, SectorOffset(loop) + 127 * 4, loop);
-    for (int i = 1; i < kHeaderDifatEntries; ++i)
-        SetU32At(file, kOffHeaderDifat + 4 * i, HeaderU32(file, kOffHeaderDifat));
-    SetU32At(file, kOffFatSectorCount, 250);
-    SetU32At(file, kOffFirstDifatSector, loop);
-    EXPECT_THAT([&] { CompoundFile::fromBytes(file); },
-                ::testing::ThrowsMessage<CfbError>(HasSubstr("DIFAT chain loops")));
-}
-
-// Cut at every length and flip bytes all over a small file: each attempt must end in the
-// file's streams or a CfbError, and (under AddressSanitizer) without reading out of bounds.
-TEST_F(XlsCfbCorruption, TruncationsAndByteFlipsNeverReadOutOfBounds)
-{
-    const QByteArray valid = ValidFile();
-    int refused = 0;
-    auto attempt = [&](const QByteArray& file) {
-        try {
-            const CompoundFile cf = CompoundFile::fromBytes(file);
-            for (const QString& name : cf.streamNames())
-                EXPECT_LE(cf.stream(name).size(), file.size());
-        } catch (const CfbError&) {
-            ++refused;
-        }
-    };
-    for (qsizetype len = 0; len < valid.size(); len += 61)
-        attempt(valid.left(len));
-    std::mt19937 rng(1234);
-    std::uniform_int_distribution<qsizetype> where(0, valid.size() - 1);
-    for (int i = 0; i < 400; ++i) {
-        QByteArray file = valid;
-        for (int k = 0; k < 4; ++k)
-            file[where(rng)] = char(rng());
-        attempt(file);
-    }
-    EXPECT_GT(refused, 100);
 }
 
 }  // namespace

@@ -48,7 +48,6 @@ protected:
 TEST_P(XlsTemplateSheet, HasItsNameAndPlaceAndNoCells)
 {
     EXPECT_EQ(sheet().name(), QString::fromUtf16(GetParam().sheetName));
-    EXPECT_TRUE(sheet().isWorksheet());
     EXPECT_EQ(sheet().visibility(), Sheet::kVisible);
     EXPECT_FALSE(sheet().hasCells());
     EXPECT_TRUE(sheet().rows().empty());

@@ -1,7 +1,7 @@
 #pragma once
-// Little-endian reads from raw bytes and appends to a growing buffer. Both file layers of
-// this library (compound file and BIFF records) store every integer and float this way.
-// Reads do no bounds checking: callers check the length first.
+// Little-endian appends to a growing buffer and writes into a fixed one: both file layers of
+// this library (compound file and BIFF records) store every integer and float this way. The
+// reads serve the tests that look at the bytes written; they do no bounds checking.
 
 #include <QByteArray>
 #include <QtEndian>
@@ -12,14 +12,6 @@ namespace lx::bytes {
 inline quint8 GetU8(const char* p) { return static_cast<quint8>(*p); }
 inline quint16 GetU16(const char* p) { return qFromLittleEndian<quint16>(p); }
 inline quint32 GetU32(const char* p) { return qFromLittleEndian<quint32>(p); }
-inline quint64 GetU64(const char* p) { return qFromLittleEndian<quint64>(p); }
-inline double GetF64(const char* p)
-{
-    const quint64 bits = GetU64(p);
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 inline void PutU8(QByteArray& out, quint8 v) { out.append(static_cast<char>(v)); }
 inline void PutU16(QByteArray& out, quint16 v)
@@ -66,9 +58,5 @@ inline char* WriteF64(char* p, double v)
     qToLittleEndian(bits, p);
     return p + 8;
 }
-
-// Overwrites bytes already in the buffer (pos + size must lie inside it).
-inline void SetU16(QByteArray& out, qsizetype pos, quint16 v) { qToLittleEndian(v, out.data() + pos); }
-inline void SetU32(QByteArray& out, qsizetype pos, quint32 v) { qToLittleEndian(v, out.data() + pos); }
 
 }  // namespace lx::bytes

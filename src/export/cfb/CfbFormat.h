@@ -44,18 +44,9 @@ inline constexpr int kDirEntrySize = 128;
 inline constexpr int kHeaderDifatEntries = 109;
 
 // Header field offsets.
-inline constexpr int kOffMinorVersion = 24;
-inline constexpr int kOffMajorVersion = 26;
-inline constexpr int kOffByteOrder = 28;
-inline constexpr int kOffSectorShift = 30;
-inline constexpr int kOffMiniSectorShift = 32;
-inline constexpr int kOffDirSectorCount = 40;
 inline constexpr int kOffFatSectorCount = 44;
 inline constexpr int kOffFirstDirSector = 48;
-inline constexpr int kOffMiniStreamCutoff = 56;
 inline constexpr int kOffFirstMiniFatSector = 60;
-inline constexpr int kOffMiniFatSectorCount = 64;
-inline constexpr int kOffFirstDifatSector = 68;
 inline constexpr int kOffDifatSectorCount = 72;
 inline constexpr int kOffHeaderDifat = 76;
 
@@ -69,7 +60,6 @@ inline constexpr quint32 kNoStream = 0xFFFFFFFF;    // empty sibling/child link
 
 // Directory entry object types.
 inline constexpr quint8 kTypeUnused = 0;
-inline constexpr quint8 kTypeStorage = 1;
 inline constexpr quint8 kTypeStream = 2;
 inline constexpr quint8 kTypeRoot = 5;
 

@@ -33,9 +33,6 @@ struct DirectoryEntry {
     quint32 startSector = kEndOfChain;
     quint64 size = 0;
 
-    // Reads the entry at p (kDirEntrySize bytes). Throws CfbError for a name that does not
-    // fit its field or an unknown object type; `index` only serves the message.
-    static DirectoryEntry parse(const char* p, quint32 index, bool version3);
     // Appends the kDirEntrySize bytes of the entry.
     void appendTo(QByteArray& out) const;
 };

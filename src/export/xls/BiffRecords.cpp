@@ -257,7 +257,7 @@ QByteArray PaletteRecord(const Palette& palette)
     return Record(rid::kPalette, b);
 }
 
-QByteArray BoundSheetRecord(quint32 bofOffset, quint8 visibility, quint8 sheetType, const QString& name)
+QByteArray BoundSheetRecord(quint32 bofOffset, quint8 visibility, const QString& name)
 {
     // offset size  field
     //  0      4    stream offset of the sheet's BOF record
@@ -267,7 +267,7 @@ QByteArray BoundSheetRecord(quint32 bofOffset, quint8 visibility, quint8 sheetTy
     QByteArray b;
     PutU32(b, bofOffset);
     PutU8(b, visibility);
-    PutU8(b, sheetType);
+    PutU8(b, 0);  // a worksheet
     AppendString8(b, name);
     return Record(rid::kBoundSheet, b);
 }

@@ -41,7 +41,7 @@ QByteArray FormatRecord(quint16 index, const QString& code);
 QByteArray XfRecord(const Xf& xf);
 QByteArray StyleRecord(const NamedStyle& style);
 QByteArray PaletteRecord(const Palette& palette);
-QByteArray BoundSheetRecord(quint32 bofOffset, quint8 visibility, quint8 sheetType, const QString& name);
+QByteArray BoundSheetRecord(quint32 bofOffset, quint8 visibility, const QString& name);
 
 struct ExtSstBucket {
     quint32 streamOffset;  // of the bucket's first string in the workbook stream

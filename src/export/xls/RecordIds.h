@@ -1,11 +1,10 @@
 #pragma once
-// BIFF8 record identifiers used by the reader and writer.
+// BIFF8 record identifiers of the records the writer writes.
 
 #include <QtGlobal>
 
 namespace lx::xls::rid {
 
-inline constexpr quint16 kFormula = 0x0006;
 inline constexpr quint16 kEof = 0x000A;
 inline constexpr quint16 kHeader = 0x0014;
 inline constexpr quint16 kFooter = 0x0015;
@@ -17,7 +16,6 @@ inline constexpr quint16 kTopMargin = 0x0028;
 inline constexpr quint16 kBottomMargin = 0x0029;
 inline constexpr quint16 kPrintHeaders = 0x002A;
 inline constexpr quint16 kPrintGridlines = 0x002B;
-inline constexpr quint16 kFilePass = 0x002F;
 inline constexpr quint16 kFont = 0x0031;
 inline constexpr quint16 kContinue = 0x003C;
 inline constexpr quint16 kWindow1 = 0x003D;
@@ -33,29 +31,20 @@ inline constexpr quint16 kStandardWidth = 0x0099;
 inline constexpr quint16 kSetup = 0x00A1;
 inline constexpr quint16 kMulRk = 0x00BD;
 inline constexpr quint16 kMulBlank = 0x00BE;
-inline constexpr quint16 kRString = 0x00D6;
-inline constexpr quint16 kDbCell = 0x00D7;
 inline constexpr quint16 kXf = 0x00E0;
 inline constexpr quint16 kSst = 0x00FC;
 inline constexpr quint16 kLabelSst = 0x00FD;
 inline constexpr quint16 kExtSst = 0x00FF;
-inline constexpr quint16 kTabId = 0x013D;
 inline constexpr quint16 kDimensions = 0x0200;
 inline constexpr quint16 kBlank = 0x0201;
 inline constexpr quint16 kNumber = 0x0203;
-inline constexpr quint16 kLabel = 0x0204;
 inline constexpr quint16 kBoolErr = 0x0205;
-inline constexpr quint16 kString = 0x0207;
 inline constexpr quint16 kRow = 0x0208;
-inline constexpr quint16 kIndex = 0x020B;
-inline constexpr quint16 kArray = 0x0221;
 inline constexpr quint16 kDefaultRowHeight = 0x0225;
-inline constexpr quint16 kTable = 0x0236;
 inline constexpr quint16 kWindow2 = 0x023E;
 inline constexpr quint16 kRk = 0x027E;
 inline constexpr quint16 kStyle = 0x0293;
 inline constexpr quint16 kFormat = 0x041E;
-inline constexpr quint16 kShrFmla = 0x04BC;
 inline constexpr quint16 kBof = 0x0809;
 
 // BOF substream types.

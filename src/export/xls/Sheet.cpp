@@ -13,12 +13,6 @@ namespace lx::xls {
 
 Sheet::Sheet(const QString& name) : m_name(name) {}
 
-void Sheet::setRawSubstream(quint8 type, const QByteArray& substream)
-{
-    m_type = type;
-    m_rawSubstream = substream;
-}
-
 void Sheet::setCell(int row, int col, const Cell& cell)
 {
     switch (cell.type) {
@@ -309,10 +303,9 @@ int Sheet::lastUsedRow() const
 
 bool Sheet::operator==(const Sheet& other) const
 {
-    if (m_name != other.m_name || m_visibility != other.m_visibility || m_type != other.m_type
-        || m_rawSubstream != other.m_rawSubstream || m_cellCount != other.m_cellCount || m_rows != other.m_rows
-        || m_columns != other.m_columns || m_defaults != other.m_defaults || m_pageSetup != other.m_pageSetup
-        || m_view != other.m_view || m_kept != other.m_kept)
+    if (m_name != other.m_name || m_visibility != other.m_visibility || m_cellCount != other.m_cellCount
+        || m_rows != other.m_rows || m_columns != other.m_columns || m_defaults != other.m_defaults
+        || m_pageSetup != other.m_pageSetup || m_view != other.m_view)
         return false;
     const int rows = std::max(rowSpan(), other.rowSpan());
     for (int row = 0; row < rows; ++row) {

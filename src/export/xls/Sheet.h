@@ -1,17 +1,14 @@
 #pragma once
-// One sheet of a workbook. A worksheet holds cells, row and column settings, print setup and
-// view; any other kind of sheet (chart, macro sheet) is kept as its raw substream.
+// One worksheet of a workbook: cells, row and column settings, print setup and view.
 
 #include "export/xls/Cell.h"
 #include "export/xls/ColumnInfo.h"
-#include "export/xls/KeptRecord.h"
 #include "export/xls/Limits.h"
 #include "export/xls/PageSetup.h"
 #include "export/xls/RowInfo.h"
 #include "export/xls/SheetDefaults.h"
 #include "export/xls/SheetView.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -40,11 +37,6 @@ static_assert(sizeof(StoredCell) == 8);
 
 class Sheet {
 public:
-    // BOUNDSHEET sheet types.
-    static constexpr quint8 kWorksheet = 0x00;
-    static constexpr quint8 kMacroSheet = 0x01;
-    static constexpr quint8 kChart = 0x02;
-    static constexpr quint8 kVbModule = 0x06;
     // BOUNDSHEET visibility.
     static constexpr quint8 kVisible = 0;
     static constexpr quint8 kHidden = 1;
@@ -56,13 +48,6 @@ public:
     void setName(const QString& name) { m_name = name; }
     quint8 visibility() const { return m_visibility; }
     void setVisibility(quint8 v) { m_visibility = v; }
-
-    // Sheet type and, for anything but a worksheet, the substream from BOF to EOF written
-    // back unchanged.
-    quint8 sheetType() const { return m_type; }
-    bool isWorksheet() const { return m_type == kWorksheet; }
-    const QByteArray& rawSubstream() const { return m_rawSubstream; }
-    void setRawSubstream(quint8 type, const QByteArray& substream);
 
     // Cells. The setters throw XlsError for an address outside 65536 x 256 or a text longer
     // than 32767 characters; a cell set again is replaced.
@@ -116,9 +101,6 @@ public:
     // Freezes the top `rows` rows and left `cols` columns; 0, 0 removes the freeze.
     void freezePanes(int rows, int cols);
 
-    QList<KeptRecord>& keptRecords() { return m_kept; }
-    const QList<KeptRecord>& keptRecords() const { return m_kept; }
-
     // The XF that formats (row, col): the cell's own, else the row's, else the column's, else
     // the default XF 15.
     quint16 effectiveXf(int row, int col) const
@@ -162,8 +144,6 @@ private:
 
     QString m_name;
     quint8 m_visibility = kVisible;
-    quint8 m_type = kWorksheet;
-    QByteArray m_rawSubstream;
     std::vector<std::vector<StoredCell>> m_grid;  // by row, each in column order
     qsizetype m_cellCount = 0;
     QStringList m_texts;
@@ -178,7 +158,6 @@ private:
     SheetDefaults m_defaults;
     PageSetup m_pageSetup;
     SheetView m_view;
-    QList<KeptRecord> m_kept;
 };
 
 template <class F>

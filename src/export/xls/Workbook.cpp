@@ -23,10 +23,6 @@ Xf StyleXf(quint16 font, quint16 format, quint8 usedAttributes)
 
 }  // namespace
 
-Workbook::Workbook(BlankTag) : m_palette(DefaultPalette()) {}
-
-Workbook Workbook::blank() { return Workbook(BlankTag{}); }
-
 Workbook::Workbook() : m_palette(DefaultPalette())
 {
     for (int i = 0; i < 4; ++i)

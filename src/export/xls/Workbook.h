@@ -1,7 +1,6 @@
 #pragma once
 // An Excel 97-2003 workbook: the formatting tables of the globals substream (fonts, number
 // formats, XFs, styles, palette), the date system, the window, and the sheets in order.
-// Records the model does not interpret are kept in keptRecords() and written back.
 //
 // Indices used in the file are used here too: an XF names its font by BIFF font index
 // (index 4 does not exist, see font()) and its number format by format index; cells, rows
@@ -9,17 +8,14 @@
 
 #include "export/xls/CellFormat.h"
 #include "export/xls/Font.h"
-#include "export/xls/KeptRecord.h"
 #include "export/xls/NamedStyle.h"
 #include "export/xls/Palette.h"
 #include "export/xls/Sheet.h"
 #include "export/xls/Window1.h"
 #include "export/xls/Xf.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QMap>
-#include <QPair>
 #include <QString>
 
 namespace lx::xls {
@@ -32,8 +28,6 @@ public:
     // of the default font (Calibri 11), FORMAT records for the locale-dependent built-in
     // formats, the 21 standard XFs (15 is the default cell XF) and their STYLE records.
     Workbook();
-    // A workbook without any fonts, formats, XFs or styles, for a reader to fill in.
-    static Workbook blank();
 
     Window1& window1() { return m_window1; }
     const Window1& window1() const { return m_window1; }
@@ -92,19 +86,9 @@ public:
     // containing one of : \ / ? * [ ].
     static void checkSheetName(const QString& name);
 
-    QList<KeptRecord>& keptRecords() { return m_kept; }
-    const QList<KeptRecord>& keptRecords() const { return m_kept; }
-
-    // Property set streams of the file ("\x05SummaryInformation", ...), kept as read.
-    QList<QPair<QString, QByteArray>>& propertyStreams() { return m_propertyStreams; }
-    const QList<QPair<QString, QByteArray>>& propertyStreams() const { return m_propertyStreams; }
-
     bool operator==(const Workbook&) const = default;
 
 private:
-    struct BlankTag {};
-    explicit Workbook(BlankTag);
-
     Window1 m_window1;
     bool m_date1904 = false;
     QList<Font> m_fonts;
@@ -113,8 +97,6 @@ private:
     QList<NamedStyle> m_styles;
     Palette m_palette;
     QList<Sheet> m_sheets;
-    QList<KeptRecord> m_kept;
-    QList<QPair<QString, QByteArray>> m_propertyStreams;
 };
 
 }  // namespace lx::xls

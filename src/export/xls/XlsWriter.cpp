@@ -128,8 +128,6 @@ private:
     bool writeCellTable(QIODevice& device, const Sheet& sheet, const SheetPart& part) const;
     static char* writeRowCells(char* p, int row, const Sheet& sheet, std::span<const StoredCell> cells,
                                const std::vector<quint32>& sstOfText);
-    template <class Slot>
-    static void keep(QByteArray& out, const QList<KeptRecord>& kept, Slot slot);
     int activeSheet() const;
     // One past the last row with cells or settings.
     static int rowEnd(const Sheet& sheet);
@@ -139,14 +137,6 @@ private:
     std::vector<SheetPart> m_sheets;
     qint64 m_size = 0;
 };
-
-template <class Slot>
-void Writer::keep(QByteArray& out, const QList<KeptRecord>& kept, Slot slot)
-{
-    for (const KeptRecord& r : kept)
-        if (r.slot == quint8(slot))
-            out.append(Record(r.id, r.body));
-}
 
 int Writer::activeSheet() const
 {
@@ -199,7 +189,6 @@ void Writer::validate() const
 
 QByteArray Writer::globals(const QList<quint32>& sheetOffsets, const SstWriter& sst) const
 {
-    const QList<KeptRecord>& kept = m_book.keptRecords();
     const QList<Sheet>& sheets = m_book.sheets();
     quint16 selected = 0;
     for (const Sheet& s : sheets)
@@ -207,35 +196,24 @@ QByteArray Writer::globals(const QList<quint32>& sheetOffsets, const SstWriter& 
 
     QByteArray out;
     out += BofRecord(rid::kBofGlobals);
-    keep(out, kept, GlobalSlot::Bof);
     out += CodePageRecord();
-    keep(out, kept, GlobalSlot::CodePage);
     out += Window1Record(m_book.window1(), quint16(activeSheet()), std::max<quint16>(selected, 1));
-    keep(out, kept, GlobalSlot::Window1);
     out += DateModeRecord(m_book.date1904());
-    keep(out, kept, GlobalSlot::DateMode);
     for (const Font& f : m_book.fontRecords())
         out += FontRecord(f);
-    keep(out, kept, GlobalSlot::Fonts);
     for (auto it = m_book.formats().cbegin(); it != m_book.formats().cend(); ++it)
         out += FormatRecord(it.key(), it.value());
-    keep(out, kept, GlobalSlot::Formats);
     for (const Xf& xf : m_book.xfs())
         out += XfRecord(xf);
-    keep(out, kept, GlobalSlot::Xfs);
     for (const NamedStyle& s : m_book.styles())
         out += StyleRecord(s);
-    keep(out, kept, GlobalSlot::Styles);
     if (m_book.palette() != DefaultPalette())
         out += PaletteRecord(m_book.palette());
-    keep(out, kept, GlobalSlot::Palette);
     for (qsizetype i = 0; i < sheets.size(); ++i)
-        out += BoundSheetRecord(sheetOffsets.value(i), sheets[i].visibility(), sheets[i].sheetType(), sheets[i].name());
-    keep(out, kept, GlobalSlot::BoundSheets);
+        out += BoundSheetRecord(sheetOffsets.value(i), sheets[i].visibility(), sheets[i].name());
     const quint32 sstOffset = quint32(out.size());
     out += sst.records();
     out += sst.extSstRecord(sstOffset);
-    keep(out, kept, GlobalSlot::Sst);
     out += EofRecord();
     return out;
 }
@@ -334,34 +312,26 @@ bool Writer::writeCellTable(QIODevice& device, const Sheet& sheet, const SheetPa
 // The records of a worksheet before its cell table: from BOF to DIMENSIONS.
 QByteArray Writer::worksheetHead(const Sheet& sheet) const
 {
-    const QList<KeptRecord>& kept = sheet.keptRecords();
     const PageSetup& page = sheet.pageSetup();
     const SheetDefaults& defaults = sheet.defaults();
 
     QByteArray out;
     out += BofRecord(rid::kBofWorksheet);
-    keep(out, kept, SheetSlot::Bof);
     out += PrintHeadersRecord(page.printHeadings);
     out += PrintGridlinesRecord(page.printGridlines);
     out += GridSetRecord(page.gridSet);
-    keep(out, kept, SheetSlot::PrintFlags);
     out += DefaultRowHeightRecord(defaults.rowHeightFlags, defaults.rowHeight);
     out += WsBoolRecord(defaults.wsBool);
-    keep(out, kept, SheetSlot::Defaults);
     out += HeaderRecord(page.header);
     out += FooterRecord(page.footer);
-    keep(out, kept, SheetSlot::HeaderFooter);
     out += LeftMarginRecord(page.leftMargin);
     out += RightMarginRecord(page.rightMargin);
     out += TopMarginRecord(page.topMargin);
     out += BottomMarginRecord(page.bottomMargin);
-    keep(out, kept, SheetSlot::Margins);
     out += SetupRecord(page);
-    keep(out, kept, SheetSlot::Setup);
     out += DefColWidthRecord(defaults.columnWidth);
     for (const ColumnInfo& c : sheet.columns())
         out += ColInfoRecord(c);
-    keep(out, kept, SheetSlot::Columns);
 
     int firstRow = -1, lastRow = -1, firstCol = 255, lastCol = 0;
     for (int row = 0; row < sheet.rowSpan(); ++row) {
@@ -378,17 +348,14 @@ QByteArray Writer::worksheetHead(const Sheet& sheet) const
         out += DimensionsRecord(0, 0, 0, 0);
     else
         out += DimensionsRecord(quint32(firstRow), quint32(lastRow + 1), quint16(firstCol), quint16(lastCol + 1));
-    keep(out, kept, SheetSlot::Dimensions);
     return out;
 }
 
 // The records of a worksheet after its cell table: to EOF.
 QByteArray Writer::worksheetTail(const Sheet& sheet, int index) const
 {
-    const QList<KeptRecord>& kept = sheet.keptRecords();
     const SheetDefaults& defaults = sheet.defaults();
     QByteArray out;
-    keep(out, kept, SheetSlot::Cells);
 
     // A workbook shows one sheet: when none is marked active, the first one is.
     SheetView view = sheet.view();
@@ -397,7 +364,6 @@ QByteArray Writer::worksheetTail(const Sheet& sheet, int index) const
         view.selected = true;
     }
     out += Window2Record(view);
-    keep(out, kept, SheetSlot::Window2);
     quint8 pane = Pane::kTopLeft;
     quint16 row = view.topRow, col = view.leftCol;
     if (view.pane) {
@@ -409,10 +375,8 @@ QByteArray Writer::worksheetTail(const Sheet& sheet, int index) const
             col = view.pane->leftCol;
     }
     out += SelectionRecord(pane, row, col);
-    keep(out, kept, SheetSlot::Selection);
     if (defaults.standardWidth)
         out += StandardWidthRecord(*defaults.standardWidth);
-    keep(out, kept, SheetSlot::StandardWidth);
     out += EofRecord();
     return out;
 }
@@ -429,15 +393,11 @@ Writer::Writer(const Workbook& book) : m_book(book)
     for (qsizetype i = 0; i < m_book.sheets().size(); ++i) {
         const Sheet& sheet = m_book.sheets()[i];
         SheetPart part;
-        if (sheet.isWorksheet()) {
-            part.head = worksheetHead(sheet);
-            part.sstOfText = sst.number(sheet);
-            part.cellTableSize = cellTableSize(sheet);
-            part.tail = worksheetTail(sheet, int(i));
-            sheetSizes.append(part.head.size() + part.cellTableSize + part.tail.size());
-        } else {
-            sheetSizes.append(sheet.rawSubstream().size());
-        }
+        part.head = worksheetHead(sheet);
+        part.sstOfText = sst.number(sheet);
+        part.cellTableSize = cellTableSize(sheet);
+        part.tail = worksheetTail(sheet, int(i));
+        sheetSizes.append(part.head.size() + part.cellTableSize + part.tail.size());
         m_sheets.push_back(std::move(part));
     }
     const SstWriter sstRecords(sst.strings, sst.references);
@@ -462,11 +422,6 @@ bool Writer::writeTo(QIODevice& device) const
     for (qsizetype i = 0; i < m_book.sheets().size(); ++i) {
         const Sheet& sheet = m_book.sheets()[i];
         const SheetPart& part = m_sheets[std::size_t(i)];
-        if (!sheet.isWorksheet()) {
-            if (device.write(sheet.rawSubstream()) != sheet.rawSubstream().size())
-                return false;
-            continue;
-        }
         if (device.write(part.head) != part.head.size() || !writeCellTable(device, sheet, part)
             || device.write(part.tail) != part.tail.size())
             return false;
