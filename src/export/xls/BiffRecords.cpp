@@ -434,14 +434,6 @@ char* Header(char* p, quint16 id, quint16 size) { return WriteU16(WriteU16(p, id
 //  4      2    XF index
 char* CellStart(char* p, quint16 row, quint16 col, quint16 xf) { return WriteU16(WriteU16(WriteU16(p, row), col), xf); }
 
-// Appends a record written by `write` into a buffer of `size` bytes.
-template <int size, class Write>
-void AppendWritten(QByteArray& out, Write write)
-{
-    char b[size];
-    out.append(b, write(b) - b);
-}
-
 }  // namespace
 
 char* WriteRowRecord(char* p, quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
@@ -460,18 +452,6 @@ char* WriteRowRecord(char* p, quint16 row, quint16 firstCol, quint16 lastColPlus
     return WriteU32(p, info.flags);
 }
 
-void AppendRowRecord(QByteArray& out, quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
-{
-    AppendWritten<20>(out, [&](char* p) { return WriteRowRecord(p, row, firstCol, lastColPlus1, info); });
-}
-
-QByteArray RowRecord(quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
-{
-    QByteArray out;
-    AppendRowRecord(out, row, firstCol, lastColPlus1, info);
-    return out;
-}
-
 char* WriteLabelSstRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
 {
     // offset size  field
@@ -480,36 +460,12 @@ char* WriteLabelSstRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32
     return WriteU32(CellStart(Header(p, rid::kLabelSst, 10), row, col, xf), sstIndex);
 }
 
-void AppendLabelSstRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
-{
-    AppendWritten<14>(out, [&](char* p) { return WriteLabelSstRecord(p, row, col, xf, sstIndex); });
-}
-
-QByteArray LabelSstRecord(quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
-{
-    QByteArray out;
-    AppendLabelSstRecord(out, row, col, xf, sstIndex);
-    return out;
-}
-
 char* WriteNumberRecord(char* p, quint16 row, quint16 col, quint16 xf, double value)
 {
     // offset size  field
     //  0      6    row, column, XF
     //  6      8    value (IEEE double)
     return WriteF64(CellStart(Header(p, rid::kNumber, 14), row, col, xf), value);
-}
-
-void AppendNumberRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, double value)
-{
-    AppendWritten<18>(out, [&](char* p) { return WriteNumberRecord(p, row, col, xf, value); });
-}
-
-QByteArray NumberRecord(quint16 row, quint16 col, quint16 xf, double value)
-{
-    QByteArray out;
-    AppendNumberRecord(out, row, col, xf, value);
-    return out;
 }
 
 char* WriteBoolErrRecord(char* p, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
@@ -524,35 +480,11 @@ char* WriteBoolErrRecord(char* p, quint16 row, quint16 col, quint16 xf, quint8 v
     return p + 2;
 }
 
-void AppendBoolErrRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
-{
-    AppendWritten<12>(out, [&](char* p) { return WriteBoolErrRecord(p, row, col, xf, value, isError); });
-}
-
-QByteArray BoolErrRecord(quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
-{
-    QByteArray out;
-    AppendBoolErrRecord(out, row, col, xf, value, isError);
-    return out;
-}
-
 char* WriteBlankRecord(char* p, quint16 row, quint16 col, quint16 xf)
 {
     // offset size  field
     //  0      6    row, column, XF
     return CellStart(Header(p, rid::kBlank, 6), row, col, xf);
-}
-
-void AppendBlankRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf)
-{
-    AppendWritten<10>(out, [&](char* p) { return WriteBlankRecord(p, row, col, xf); });
-}
-
-QByteArray BlankRecord(quint16 row, quint16 col, quint16 xf)
-{
-    QByteArray out;
-    AppendBlankRecord(out, row, col, xf);
-    return out;
 }
 
 char* WriteRkRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32 rk)

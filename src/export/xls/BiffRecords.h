@@ -66,16 +66,6 @@ QByteArray DefColWidthRecord(quint16 characters);
 QByteArray StandardWidthRecord(quint16 width);
 QByteArray ColInfoRecord(const ColumnInfo& column);
 QByteArray DimensionsRecord(quint32 firstRow, quint32 lastRowPlus1, quint16 firstCol, quint16 lastColPlus1);
-QByteArray RowRecord(quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info);
-void AppendRowRecord(QByteArray& out, quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info);  // the same record, appended
-QByteArray LabelSstRecord(quint16 row, quint16 col, quint16 xf, quint32 sstIndex);
-void AppendLabelSstRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint32 sstIndex);  // the same record, appended
-QByteArray NumberRecord(quint16 row, quint16 col, quint16 xf, double value);
-void AppendNumberRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, double value);  // the same record, appended
-QByteArray BoolErrRecord(quint16 row, quint16 col, quint16 xf, quint8 value, bool isError);
-void AppendBoolErrRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError);  // the same record, appended
-QByteArray BlankRecord(quint16 row, quint16 col, quint16 xf);
-void AppendBlankRecord(QByteArray& out, quint16 row, quint16 col, quint16 xf);  // the same record, appended
 
 // RK values: a number in 32 bits, either a 30-bit integer or the top 30 bits of a double,
 // optionally to be divided by 100. EncodeRk gives one only when DecodeRk gives back exactly
@@ -86,7 +76,6 @@ std::optional<quint32> EncodeRk(double value);
 // Cell records written straight into a buffer that has room for them; each returns the
 // position after the record. MULRK and MULBLANK hold 2 to 256 cells of one row in adjacent
 // columns from `firstCol`; `xfs` (and `rks`) give one entry per cell.
-inline constexpr int kMaxRecordSizeOfRow = 4 + 6 + 256 * 6;  // the largest: a MULRK of a whole row
 char* WriteRkRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32 rk);
 char* WriteMulRkRecord(char* p, quint16 row, quint16 firstCol, const quint16* xfs, const quint32* rks, int count);
 char* WriteMulBlankRecord(char* p, quint16 row, quint16 firstCol, const quint16* xfs, int count);
