@@ -105,7 +105,7 @@ qint64 RecordSize(StoredKind kind, std::size_t count)
 constexpr qint64 kMaxBytesPerCell = 18;
 constexpr qint64 kRowRecordSize = 20;
 // The cell table is handed to the device in pieces of about this size.
-constexpr qint64 kPieceSize = 64 * 1024;
+constexpr qint64 kPieceSize = qint64(64) * 1024;
 
 class Writer {
 public:
