@@ -243,8 +243,9 @@ TEST(XlsModelColumnWidth, NumbersTakeTheWidthOfHowQtWritesThem)
     for (double v : values) {
         EXPECT_EQ(EstimateNumberWidth(v), EstimateTextWidth(QString::number(v, 'g', 10))) << v;
         EXPECT_EQ(EstimateNumberWidth(v, -1, true), EstimateTextWidth(QString::number(v, 'g', 10), true)) << v;
-        if (std::abs(v) < 1e15)
+        if (std::abs(v) < 1e15) {
             EXPECT_EQ(EstimateNumberWidth(v, 2), EstimateTextWidth(QString::number(v, 'f', 2))) << v;
+        }
     }
 }
 
