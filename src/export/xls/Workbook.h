@@ -86,8 +86,6 @@ public:
     // containing one of : \ / ? * [ ].
     static void checkSheetName(const QString& name);
 
-    bool operator==(const Workbook&) const = default;
-
 private:
     Window1 m_window1;
     bool m_date1904 = false;
