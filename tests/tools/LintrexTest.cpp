@@ -340,9 +340,9 @@ TEST_F(LintrexTest, ADumpThatFailsAfterTheResultsLosesNothing)
         EXPECT_TRUE(doc[u"error"].toString().contains(QString::fromUtf8(why)));
         EXPECT_EQ(doc[u"identification"].toArray().first().toString(), u"Hardware: LX2E");
         ASSERT_TRUE(QFileInfo::exists(book));
-        const xls::Workbook written = xls::XlsFile::load(book);
-        EXPECT_EQ(written.sheets()[0].lastUsedRow(), 25);
-        EXPECT_EQ(written.sheets()[2].lastUsedRow(), 2);
+        const xls::test::XlrdBook written(book);
+        EXPECT_EQ(written.lastUsedRow(0), 25);
+        EXPECT_EQ(written.lastUsedRow(2), 2);
     }
 }
 
