@@ -225,6 +225,8 @@ void SessionController::getResults()
     store::TdmMain::Refill(m_dm->tblResults);
     store::TdmMain::Refill(m_dm->tblLines);
     m_unsavedResults = false;
+    // Until the dump is stored there are no tests to export; a cancelled download leaves none.
+    m_ui.setCommandEnabled(Command::ExportData, m_dm->tblThresholds.active() && m_dm->tblThresholds.recordCount() > 0);
     command(Awaiting::Results, Operation::GetResults, "RESULTS TAB");
 }
 

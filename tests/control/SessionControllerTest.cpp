@@ -378,6 +378,33 @@ TEST_F(ControllerTest, CancelEndsTheWaitAndStoresNothing)
     EXPECT_EQ(ctl.store().tblResults.recordCount(), 0);
 }
 
+// A cancelled download leaves no tests: "Export Data" would write an empty workbook, so it
+// goes off; thresholds already read keep it on.
+TEST_F(ControllerTest, ACancelledDownloadLeavesNothingToExportButTheThresholds)
+{
+    connectSet();
+    const QByteArray dump = lx::sample::DumpBuilder::Realistic(3, 1).dump();
+    ctl.getResults();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "RESULTS TAB\r");
+    send(dump);
+    ASSERT_TRUE(ui.commandEnabled.value(Command::ExportData));
+
+    ctl.getResults();
+    EXPECT_FALSE(ui.commandEnabled.value(Command::ExportData));
+    ctl.cancel();
+    EXPECT_FALSE(ui.commandEnabled.value(Command::ExportData));
+
+    advance(SessionController::QuietLineMs);
+    ctl.getThresholds();
+    advance(SessionController::QuietLineMs);
+    ASSERT_EQ(command(), "DUMP\r");
+    send(kDumpReply);
+    ASSERT_TRUE(ui.commandEnabled.value(Command::ExportData));
+    ctl.getResults();
+    EXPECT_TRUE(ui.commandEnabled.value(Command::ExportData));
+}
+
 TEST_F(ControllerTest, EraseAsksWithCancelAsTheDefaultAnswer)
 {
     connectSet();
