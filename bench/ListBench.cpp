@@ -1,10 +1,9 @@
 // A header click on the results list of 5,000 tests, in the main window on the offscreen
-// platform (the sort query, the model, the filter, the column widths, the details of the first
-// row, the repaint), against the bare query it runs: the rows' identities in the new order,
-// stepped to the end. Beside it the list query a load runs (every row's eight values read as
-// SQLite gives them), and "Open Log" of those 5,000 tests through the window's menu command:
-// reading, storing, grouping, the list and the first test's details. And the floor of Qt's
-// item views: a bare table view given its rows in a new order and repainted.
+// platform (the list query, the model, the filter, the column widths, the details of the first
+// row, the repaint), against a plain QTableView over a QSortFilterProxyModel of the same rows'
+// texts sorted by the same column. Beside them the list query a load runs (every row's eight
+// values read as SQLite gives them), and "Open Log" of those 5,000 tests through the window's
+// menu command: reading, storing, grouping, the list and the first test's details.
 
 #include "DumpBuilder.h"
 #include "app/Main.h"
@@ -17,9 +16,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -62,20 +61,20 @@ Loaded& Window()
     return loaded;
 }
 
-// A list query stepped to its end, turning the direction each time: `what` asks for the
-// whole rows (each row's eight values read as SQLite gives them) or their identities alone.
-void StepListQuery(benchmark::State& state, lx::views::ListQuery what)
+// The list query a load runs, stepped to its end, turning the direction each time: each
+// row's eight values read as SQLite gives them.
+void BM_BareListQuery(benchmark::State& state)
 {
     lx::store::TdmMain& dm = Window().controller->store();
     bool descending = false;
     qint64 rows = 0;
     for (auto _ : state) {
         lx::store::Statement st = dm.dbMain.prepare(
-            lx::views::ResultListSql(int(state.range(0)), descending ? QStringLiteral("DESC") : QStringLiteral("ASC"), what));
+            lx::views::ResultListSql(int(state.range(0)), descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
         rows = 0;
         while (st.step()) {
             benchmark::DoNotOptimize(st.columnInt(0));
-            for (int c = 1; what == lx::views::ListQuery::Rows && c <= 7; ++c) {
+            for (int c = 1; c <= 7; ++c) {
                 if (c == 3)
                     benchmark::DoNotOptimize(st.columnInt(c));
                 else if (c == 7)
@@ -89,15 +88,7 @@ void StepListQuery(benchmark::State& state, lx::views::ListQuery what)
     }
     state.counters["rows"] = double(rows);
 }
-
-// The list query a load runs.
-void BM_BareListQuery(benchmark::State& state) { StepListQuery(state, lx::views::ListQuery::Rows); }
 BENCHMARK(BM_BareListQuery)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
-
-// The query a header click runs on tests already listed: the same order, each row's
-// identity alone.
-void BM_BareSortQuery(benchmark::State& state) { StepListQuery(state, lx::views::ListQuery::Order); }
-BENCHMARK(BM_BareSortQuery)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 
 void BM_HeaderClick(benchmark::State& state)
 {
@@ -110,9 +101,7 @@ void BM_HeaderClick(benchmark::State& state)
 }
 BENCHMARK(BM_HeaderClick)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 
-// The floor Qt's item views set under a click: a bare QTableView of the list's size over a
-// plain model of the same 5,000 rows' texts, given them in a new order (a model reset) and
-// repainted. No query, no filter, no details.
+// The same 5,000 rows' texts in a minimal table model.
 class PlainRows : public QAbstractTableModel {
 public:
     QList<lx::views::ResultListRow> rows;
@@ -125,30 +114,33 @@ public:
     {
         return role == Qt::DisplayRole ? QVariant(rows[index.row()].cells[size_t(index.column())]) : QVariant();
     }
-    void turn()
-    {
-        beginResetModel();
-        std::reverse(rows.begin(), rows.end());
-        endResetModel();
-    }
 };
 
-void BM_BareViewResort(benchmark::State& state)
+// The header click's peer: a plain QTableView of the list's size over a QSortFilterProxyModel
+// of those rows, with Qt's own delegate, sorted by the column in the other direction at each
+// click and repainted.
+void BM_ProxyViewClick(benchmark::State& state)
 {
     PlainRows model;
     model.rows = lx::views::LoadResultRows(Window().controller->store(), 2, QStringLiteral("ASC"));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
     QTableView view;
-    view.setModel(&model);
+    view.setModel(&proxy);
+    view.setSortingEnabled(true);
     view.resize(Window().list()->size());
     view.show();
     QCoreApplication::processEvents();
+    const int column = int(state.range(0));
+    Qt::SortOrder order = Qt::AscendingOrder;
     for (auto _ : state) {
-        model.turn();
+        order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+        view.sortByColumn(column, order);
         QCoreApplication::processEvents();
     }
-    state.counters["rows"] = double(model.rowCount());
+    state.counters["rows"] = double(proxy.rowCount());
 }
-BENCHMARK(BM_BareViewResort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProxyViewClick)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 
 // "Open Log" of the 5,000 tests, as the menu command runs it.
 void BM_OpenLogThroughWindow(benchmark::State& state)

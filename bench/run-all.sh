@@ -7,8 +7,9 @@
 #      the same cells, and `lintrex convert -o` of 1000 tests and 50 thresholds against a whole
 #      xlwt script;
 #   3. memory of `lintrex convert -o` for logs of 5,000 to 40,000 tests (growth per test);
-#   4. the window: a header click on a list of 5,000 tests against the bare list query, and
-#      Open Log of 5,000 tests;
+#   4. the window: a header click on a list of 5,000 tests against a plain QTableView over a
+#      QSortFilterProxyModel of the same rows sorted by the same column, and Open Log of 5,000
+#      tests beside the list query of a load;
 #   5. start-up of the program against a bare Qt window.
 # The machines are shared: each script alternates its runs with the peer's and prints
 # medians and the ratio of one run.
@@ -47,7 +48,7 @@ for tests in 5000 10000 20000 40000; do
 done
 
 echo
-echo "== 4. the window with 5,000 tests: header click against the bare query; Open Log"
+echo "== 4. the window with 5,000 tests: header click against a plain QTableView over a QSortFilterProxyModel; Open Log"
 "$build/bin/list_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_display_aggregates_only=true 2>/dev/null
 
