@@ -1,7 +1,6 @@
 #include "app/ResultsPage.h"
 
 #include "app/Application.h"
-#include "app/CellTextDelegate.h"
 #include "app/HeaderFit.h"
 #include "app/Styles.h"
 #include "control/SessionController.h"
@@ -160,8 +159,6 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_resultsView->setWordWrap(false);
-    m_cellDelegate = new CellTextDelegate(*m_resultsView);
-    m_resultsView->setItemDelegate(m_cellDelegate);
     fitResultColumns();
     m_resultsView->viewport()->installEventFilter(this);
     m_resultsView->installEventFilter(this);
@@ -344,16 +341,8 @@ void ResultsPage::showFirstRow()
 
 int ResultsPage::cellTextWidth(const QString& text) const
 {
-    // A new sort or a like load measures the same longest texts again: each is measured once
-    // for a style and font.
-    if (const auto known = m_textWidths.constFind(text); known != m_textWidths.cend())
-        return *known;
     const int margin = 2 * (m_resultsView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_resultsView) + 1) + 1;
-    const int width = m_resultsView->fontMetrics().horizontalAdvance(text) + margin;
-    if (m_textWidths.size() >= 1024)
-        m_textWidths.clear();
-    m_textWidths.insert(text, width);
-    return width;
+    return m_resultsView->fontMetrics().horizontalAdvance(text) + margin;
 }
 
 int ResultsPage::columnMinimum(int column) const
@@ -373,7 +362,6 @@ int ResultsPage::columnMinimum(int column) const
 void ResultsPage::measureAnew()
 {
     m_minimumsKnown = false;
-    m_textWidths.clear();
     fitResultColumns();
 }
 
@@ -481,8 +469,6 @@ bool ResultsPage::eventFilter(QObject* watched, QEvent* event)
     // Each style has its own rows' colours, and its own failure colour on them.
     if (watched == m_resultsView && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
         updateFailureColour();
-    if (watched == m_resultsView && event->type() == QEvent::StyleChange)
-        m_cellDelegate->restyle();
     // The list takes on its style when it is first shown, and may get a font of its own: the
     // headers and texts are measured in them.
     if (watched == m_resultsView && (event->type() == QEvent::Polish || event->type() == QEvent::FontChange))

@@ -10,7 +10,6 @@
 
 #include "app/Settings.h"
 
-#include <QHash>
 #include <QWidget>
 
 #include <array>
@@ -35,8 +34,6 @@ class ResultListModel;
 }  // namespace lx
 
 namespace lx::app {
-
-class CellTextDelegate;
 
 class ResultsPage : public QWidget {
     Q_OBJECT
@@ -114,8 +111,6 @@ private:
     int m_lastColumnNeed = 0;     // the last column's header and texts
     mutable std::array<int, 7> m_minimums{};  // each column's designed width or header, the wider
     mutable bool m_minimumsKnown = false;
-    mutable QHash<QString, int> m_textWidths;    // cell texts measured in the present style and font
-    CellTextDelegate* m_cellDelegate = nullptr;  // owned by the list
     int m_loadedCount = -1;       // tests of the last load; -1: the caption is not a count
 };
 

@@ -3,7 +3,6 @@
 // for their texts.
 
 #include "support/WindowProbe.h"
-#include "app/CellTextDelegate.h"
 #include "app/Main.h"
 #include "app/Styles.h"
 #include "control/SessionController.h"
@@ -25,7 +24,6 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabWidget>
@@ -682,55 +680,6 @@ TEST_F(ResultsPageTest, TheListTheDetailsAndTheirCaptionLookAsWithTheirParentsPa
         EXPECT_TRUE(ours == theirs);
     }
     ApplyStyle(*qApp, DefaultStyleName());
-}
-
-TEST_F(ResultsPageTest, CellsLookAsQtsOwnDelegateDrawsThemInEveryStyle)
-{
-    // The list keeps its cells' texts laid out; what it draws must not differ by one pixel
-    // from what Qt's styled delegate draws: failed rows in their colour, the highlighted row,
-    // texts elided in a narrow column, the focus frame, in every style, active or not.
-    openSample();
-    clickRow(3);
-    list()->setColumnWidth(1, 26);
-    list()->setColumnWidth(3, 19);
-    QAbstractItemDelegate* kept = list()->itemDelegate();
-    QStyledItemDelegate qts;
-    for (const QString& style : StyleNames()) {
-        for (const bool focused : {false, true}) {
-            SCOPED_TRACE(style.toStdString() + (focused ? " focused" : ""));
-            ApplyStyle(*qApp, style);
-            if (focused)
-                list()->setFocus();
-            else
-                child<QLineEdit>("resultFilter")->setFocus();
-            QCoreApplication::processEvents();
-            const QImage ours = list()->viewport()->grab().toImage();
-            list()->setItemDelegate(&qts);
-            const QImage theirs = list()->viewport()->grab().toImage();
-            list()->setItemDelegate(kept);
-            ASSERT_EQ(ours.size(), theirs.size());
-            EXPECT_TRUE(ours == theirs);
-        }
-    }
-    ApplyStyle(*qApp, DefaultStyleName());
-    // Right to left: the texts at the other side, elided at their other end.
-    list()->setLayoutDirection(Qt::RightToLeft);
-    QCoreApplication::processEvents();
-    const QImage ours = list()->viewport()->grab().toImage();
-    list()->setItemDelegate(&qts);
-    const QImage theirs = list()->viewport()->grab().toImage();
-    list()->setItemDelegate(kept);
-    EXPECT_TRUE(ours == theirs);
-}
-
-TEST_F(ResultsPageTest, StyleSheetsThatStyleTheItemsAreLeftToQt)
-{
-    EXPECT_FALSE(CellTextDelegate::SheetStylesItems(u"QMenu::item:selected { color: red } QComboBox::item { }"_s));
-    EXPECT_FALSE(CellTextDelegate::SheetStylesItems(u"QTableView { color: red; gridline-color: gray }"_s));
-    for (const QString& sheet : {u"QTableView::item { padding: 3px }"_s, u"::item { color: red }"_s,
-                                 u"QComboBox QAbstractItemView::item { }"_s, u"#resultsView::item:selected { }"_s,
-                                 u"QMenu::item { } QAbstractItemView::item { }"_s})
-        EXPECT_TRUE(CellTextDelegate::SheetStylesItems(sheet)) << sheet.toStdString();
 }
 
 TEST_F(ResultsPageTest, EnterShowsTheHighlightedTestAndNothingElse)
