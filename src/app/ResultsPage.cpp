@@ -30,54 +30,6 @@ namespace lx::app {
 
 namespace {
 
-// Keeps a caption across the top of its parent, outside the parent's layout, which leaves it
-// room with its top margin. A label in a layout has every change of its text lay the whole
-// window out again, and the page container then repaints all it holds; a label of fixed size
-// placed by hand repaints itself alone. The caption takes the parent's width and the height
-// its font needs, and stands where the layout would have put it.
-class CaptionPlacer : public QObject {
-public:
-    CaptionPlacer(QLabel* caption, QWidget* parent, QBoxLayout* layout)
-        : QObject(caption), m_caption(caption), m_parent(parent), m_layout(layout)
-    {
-        caption->setParent(parent);
-        caption->move(0, 0);
-        parent->installEventFilter(this);
-        caption->installEventFilter(this);
-        place();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        // Before the parent's layout sees a new size, so that it lays out under the caption.
-        const QEvent::Type t = e->type();
-        if ((watched == m_parent && t == QEvent::Resize)
-            || (watched == m_caption && (t == QEvent::FontChange || t == QEvent::StyleChange || t == QEvent::Polish)))
-            place();
-        return false;
-    }
-
-private:
-    void place()
-    {
-        const int height = m_caption->sizeHint().height();
-        if (m_caption->size() != QSize(m_parent->width(), height))
-            m_caption->setFixedSize(m_parent->width(), height);
-        const int top = height + std::max(m_layout->spacing(), 0);
-        if (m_layout->contentsMargins().top() != top)
-            m_layout->setContentsMargins(0, top, 0, 0);
-    }
-
-    QLabel* m_caption;
-    QWidget* m_parent;
-    QBoxLayout* m_layout;
-};
-
-}  // namespace
-
-namespace {
-
 // The designed widths are minimums. The last column, "Test Date", fills what the others leave,
 // but never less than its dates need.
 const int kDesignedColumnWidths[views::kResultColumns] = {100, 80, 60, 110, 41, 75, 239};
@@ -85,39 +37,6 @@ constexpr int kLastColumn = views::kResultColumns - 1;
 
 // A test date at its widest, for the room the list asks for before it holds any.
 const QString kWidestDate = QStringLiteral("12/28/2015 12:58:58 PM");
-
-// Keeps a widget filling its own background in its palette's colour, so that what lies under
-// it is not painted again each time it changes. A style sheet that gives a scroll area a
-// background paints it on the scroll area and leaves the viewport clear; the parents are then
-// painted under the list, the details and the header at every new sort or test shown. A plain
-// colour the sheet gives is the palette's colour as well, and filling it looks the same (a
-// brush that is not a plain opaque colour is left to the sheet).
-class OwnBackground : public QObject {
-public:
-    explicit OwnBackground(QWidget* w) : QObject(w)
-    {
-        w->installEventFilter(this);
-        fill(w);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        const QEvent::Type t = e->type();
-        if (t == QEvent::Polish || t == QEvent::StyleChange || t == QEvent::PaletteChange)
-            fill(static_cast<QWidget*>(watched));
-        return false;
-    }
-
-private:
-    static void fill(QWidget* w)
-    {
-        const QBrush& brush = w->palette().brush(w->backgroundRole());
-        const bool plain = brush.style() == Qt::SolidPattern && brush.isOpaque();
-        if (w->autoFillBackground() != plain)
-            w->setAutoFillBackground(plain);
-    }
-};
 
 }  // namespace
 
@@ -223,11 +142,8 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     auto* detailsPart = new QWidget;
     auto* d = new QVBoxLayout(detailsPart);
     d->setContentsMargins(0, 0, 0, 0);
+    d->addWidget(m_detailsCaption);
     d->addWidget(m_detailsPane, 1);
-    new CaptionPlacer(m_detailsCaption, detailsPart, d);
-    for (QWidget* w : {m_resultsView->viewport(), m_resultsView->horizontalHeader()->viewport(), m_detailsPane->viewport(),
-                       static_cast<QWidget*>(m_detailsPane->verticalScrollBar()), static_cast<QWidget*>(m_detailsCaption)})
-        new OwnBackground(w);
     m_splitter = new QSplitter(Qt::Vertical);
     m_splitter->setObjectName(QStringLiteral("resultsSplitter"));
     m_splitter->setChildrenCollapsible(false);

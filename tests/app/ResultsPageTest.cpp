@@ -215,50 +215,6 @@ TEST_F(ResultsPageTest, UpAndDownShowTheirTestWithThePortClosed)
     EXPECT_EQ(ctl->session().sortCol, 2);
 }
 
-// A new caption of the details repaints the caption alone: the window is not laid out again
-// for it. The caption stays above the details, across their whole width, at any window size.
-TEST_F(ResultsPageTest, ANewDetailsCaptionLeavesTheWindowAsItIs)
-{
-    // A layout request climbs one parent for each pass of the event loop.
-    const auto settle = [] {
-        for (int i = 0; i < 12; ++i)
-            QCoreApplication::processEvents();
-    };
-    openLog(kThreeTests);
-    QLabel* caption = child<QLabel>("detailsCaption");
-    QPlainTextEdit* pane = child<QPlainTextEdit>("detailsPane");
-    struct LayoutCount : QObject {
-        int requests = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            requests += e->type() == QEvent::LayoutRequest;
-            return false;
-        }
-    } counter;
-    win->installEventFilter(&counter);
-    for (const int grow : {0, 400}) {
-        win->resize(win->width() + grow, win->height() + grow / 2);
-        list()->setFocus();
-        settle();
-        counter.requests = 0;
-        for (const auto& [key, shown] : {std::pair{Qt::Key_Down, u"POTS Test Results"_s},
-                                         std::pair{Qt::Key_Down, u"Volt Meter Test Results"_s},
-                                         std::pair{Qt::Key_Up, u"POTS Test Results"_s}}) {
-            press(list(), key);
-            settle();
-            EXPECT_EQ(detailsCaption(), shown);
-        }
-        EXPECT_EQ(counter.requests, 0) << grow;
-        EXPECT_TRUE(caption->isVisible());
-        EXPECT_EQ(caption->geometry(), QRect(0, 0, caption->parentWidget()->width(), caption->sizeHint().height()));
-        EXPECT_EQ(pane->parentWidget(), caption->parentWidget());
-        EXPECT_GT(pane->geometry().top(), caption->geometry().bottom());
-        EXPECT_EQ(pane->width(), caption->width());
-        clickRow(0);
-    }
-    win->removeEventFilter(&counter);
-}
-
 TEST_F(ResultsPageTest, NoBlankRowsRemain)
 {
     // What empties the list: nothing loaded yet, a file the intake cannot parse, a port
@@ -650,36 +606,6 @@ TEST_F(ResultsPageTest, TheDetailsKeepTheirWidthWhateverTheirLength)
     }
     EXPECT_GT(lineCounts.size(), 1);  // details of different lengths were shown
     EXPECT_EQ(widths.size(), 1);
-}
-
-TEST_F(ResultsPageTest, TheListTheDetailsAndTheirCaptionLookAsWithTheirParentsPaintedUnder)
-{
-    // The list, its header, the details, their scroll bar and their caption fill their own
-    // backgrounds so that what lies under them is not painted anew; the page must look exactly
-    // as it does when they leave that to their parents, in every style, and after the style
-    // changes.
-    openSample();
-    clickRow(2);
-    auto* page = child<QWidget>("resultsPage");
-    auto* pane = child<QPlainTextEdit>("detailsPane");
-    const QList<QWidget*> own = {list()->viewport(), list()->horizontalHeader()->viewport(), pane->viewport(),
-                                 pane->verticalScrollBar(), child<QLabel>("detailsCaption")};
-    for (const QString& style : StyleNames()) {
-        SCOPED_TRACE(style.toStdString());
-        ApplyStyle(*qApp, style);
-        QCoreApplication::processEvents();
-        for (QWidget* w : own)
-            EXPECT_TRUE(w->autoFillBackground()) << w->objectName().toStdString();
-        const QImage ours = page->grab().toImage();
-        for (QWidget* w : own)
-            w->setAutoFillBackground(false);
-        const QImage theirs = page->grab().toImage();
-        for (QWidget* w : own)
-            w->setAutoFillBackground(true);
-        ASSERT_EQ(ours.size(), theirs.size());
-        EXPECT_TRUE(ours == theirs);
-    }
-    ApplyStyle(*qApp, DefaultStyleName());
 }
 
 TEST_F(ResultsPageTest, EnterShowsTheHighlightedTestAndNothingElse)
