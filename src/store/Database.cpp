@@ -40,7 +40,6 @@ void Database::openWith(int flags)
         throw StoreError(QStringLiteral("Cannot open database file \"%1\": %2").arg(m_fileName, why));
     }
     m_db = db;
-    ++m_openings;
 }
 
 void Database::configure()
@@ -96,11 +95,6 @@ void Database::close()
     m_batchDepth = 0;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
-}
-
-Database::Stamp Database::stamp() const
-{
-    return {m_openings, m_db ? sqlite3_total_changes64(m_db) : -1};
 }
 
 void Database::keepLock() { exec(u"PRAGMA locking_mode = EXCLUSIVE"); }

@@ -53,15 +53,6 @@ public:
     Statement prepare(QStringView sql);
     sqlite3* handle() const { return m_db; }
 
-    // Where the stored rows stand: it changes with every row inserted, updated or deleted and
-    // with every opening of the file, so two equal stamps mean the same rows.
-    struct Stamp {
-        qint64 opening = 0;
-        qint64 changes = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-    Stamp stamp() const;
-
     // Groups many insertions into one transaction. Nested scopes join the outer one. What was
     // stored inside the scope is kept however the scope is left, so that the rows stored
     // before a failure stay.
@@ -104,7 +95,6 @@ private:
     QString m_name;
     QString m_fileName;
     sqlite3* m_db = nullptr;
-    qint64 m_openings = 0;
     int m_batchDepth = 0;
     QList<StatementOwner*> m_owners;
 };

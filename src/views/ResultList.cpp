@@ -6,7 +6,6 @@
 #include "views/ResultListModel.h"
 
 #include <QHash>
-#include <algorithm>
 #include <sqlite3.h>
 
 namespace lx::views {
@@ -94,7 +93,7 @@ private:
 
 }  // namespace
 
-QString ResultListSql(int column, const QString& sortDir, ListQuery what)
+QString ResultListSql(int column, const QString& sortDir)
 {
     // The direction is one of two words the program sets; nothing else reaches the text.
     const QString dir = sortDir == u"DESC" ? QStringLiteral("DESC") : QStringLiteral("ASC");
@@ -108,8 +107,6 @@ QString ResultListSql(int column, const QString& sortDir, ListQuery what)
     case 6: order = QStringLiteral("ORDER BY TestDate %1, Cable, Pair"); break;
     default: order = QStringLiteral("ORDER BY WC %1, Cable, Pair"); break;
     }
-    if (what == ListQuery::Order)
-        return QStringLiteral("SELECT rowid FROM Results\n") + order.arg(dir);
     return QStringLiteral("SELECT rowid, %1 FROM Results\n").arg(QString::fromUtf16(kListColumns)) + order.arg(dir);
 }
 
@@ -149,50 +146,11 @@ QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QStrin
     return rows;
 }
 
-namespace {
-
-ListSource CurrentListSource(const store::TdmMain& dm)
-{
-    const FormatSettings& fmt = dm.dbMain.formatSettings();
-    return {dm.dbMain.stamp(), fmt.shortDateFormat, fmt.longTimeFormat};
-}
-
-// The list's rows in the order the list query gives them now, as their places in the load that
-// read their texts; empty when the query finds a row the list does not hold or misses one it
-// holds.
-std::vector<int> NewOrder(const ResultListModel& list, store::TdmMain& dm, int column, const QString& sortDir)
-{
-    const int count = list.rowCount();
-    std::vector<int> order;
-    order.reserve(std::size_t(count));
-    store::Statement st = dm.dbMain.prepare(ResultListSql(column, sortDir, ListQuery::Order));
-    while (st.step()) {
-        const int at = list.loadedIndex(st.columnInt(0));
-        if (at < 0 || int(order.size()) == count)
-            return {};
-        order.push_back(at);
-    }
-    if (int(order.size()) != count)
-        return {};
-    return order;
-}
-
-}  // namespace
-
 int LoadResultList(ResultListModel& list, store::TdmMain& dm, int column, const QString& sortDir)
 {
-    const ListSource source = CurrentListSource(dm);
-    if (list.source() == source) {
-        // The same tests with the same texts: a new order of the rows the list holds.
-        std::vector<int> order = NewOrder(list, dm, column, sortDir);
-        if (!order.empty()) {
-            list.reorderRows(std::move(order));
-            return list.rowCount();
-        }
-    }
     QList<ResultListRow> rows = LoadResultRows(dm, column, sortDir, list.rowCount());
     const int count = int(rows.size());
-    list.setRows(std::move(rows), source);
+    list.setRows(std::move(rows));
     return count;
 }
 

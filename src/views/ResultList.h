@@ -23,18 +23,8 @@ struct ResultListRow {
 
 // The list query for a sort column: the row's identity and the seven columns of the list,
 // the first key in the sort direction, the others ascending ("ORDER BY Pair DESC, Cable").
-// Any other column sorts as column 0. ListQuery::Order asks for the rows' identities alone,
-// in the same order: what a new sort of tests already listed needs.
-enum class ListQuery { Rows, Order };
-QString ResultListSql(int column, const QString& sortDir, ListQuery what = ListQuery::Rows);
-
-// What the texts of a load were read from: the stored rows as they stood and the formats the
-// dates were written in. A list read from the same source holds the same texts.
-struct ListSource {
-    store::Database::Stamp store;
-    QString shortDateFormat, longTimeFormat;
-    bool operator==(const ListSource&) const = default;
-};
+// Any other column sorts as column 0.
+QString ResultListSql(int column, const QString& sortDir);
 
 // Runs the list query and gives the rows' cell texts: the pair as a whole number, the test
 // date in the default date-time form under the session's short date format, every other
@@ -42,9 +32,7 @@ struct ListSource {
 QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QString& sortDir, qsizetype expected = 0);
 
 // Reruns the list query for the column and fills the list with its rows (none for an empty
-// result). Returns the number of tests found. When the list already holds the texts of the
-// same source (a new sort of the same tests), only the rows' order is read from the query and
-// the texts are kept.
+// result), after a new intake and at each new sort alike. Returns the number of tests found.
 int LoadResultList(ResultListModel& list, store::TdmMain& dm, int column, const QString& sortDir);
 
 // "No Test Results Found", "1 Saved Test Result", "n Saved Test Results".

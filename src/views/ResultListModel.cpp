@@ -1,7 +1,6 @@
 #include "views/ResultListModel.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace lx::views {
 namespace {
@@ -10,6 +9,18 @@ namespace {
 // a text one character shorter may still be wider.
 constexpr qsizetype kLengthSlack = 2;
 constexpr qsizetype kMostCandidates = 12;
+
+// The text with every digit read as 0, hashed. The digits of a list's fonts share one width,
+// so texts of one shape (dates and times above all) are as wide as each other.
+quint64 ShapeOf(QStringView text)
+{
+    quint64 hash = 14695981039346656037ULL;
+    for (const QChar c : text) {
+        hash ^= c >= u'0' && c <= u'9' ? u'0' : c.unicode();
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
 
 }  // namespace
 
@@ -68,8 +79,8 @@ void ResultListModel::filterRows()
     m_shown.clear();
     if (!m_filter.isFiltering())
         return;
-    for (int i = 0; i < int(m_order.size()); ++i)
-        if (m_filter.accepts(m_rows[m_order[size_t(i)]]))
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (m_filter.accepts(m_rows[i]))
             m_shown.push_back(i);
 }
 
@@ -85,7 +96,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const
     const int at = index.isValid() && index.column() < kResultColumns ? listIndex(index.row()) : -1;
     if (at < 0)
         return {};
-    const ResultListRow& r = m_rows[m_order[size_t(at)]];
+    const ResultListRow& r = m_rows[at];
     if (role == Qt::DisplayRole)
         return ShownText(r, index.column());
     if (role == Qt::ForegroundRole && IsFailed(r))
@@ -98,7 +109,8 @@ void ResultListModel::setFailedForeground(const QVariant& colour)
     if (colour == m_failedForeground)
         return;
     m_failedForeground = colour;
-    shownRowsChanged({Qt::ForegroundRole});
+    if (const int shown = rowCount(); shown > 0)
+        emit dataChanged(index(0, 0), index(shown - 1, kResultColumns - 1), {Qt::ForegroundRole});
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -111,76 +123,18 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
 const ResultListRow& ResultListModel::row(int index) const
 {
     static const ResultListRow kEmpty;
-    return index >= 0 && index < m_rows.size() ? m_rows[m_order[size_t(index)]] : kEmpty;
+    return index >= 0 && index < m_rows.size() ? m_rows[index] : kEmpty;
 }
 
 void ResultListModel::clear() { setRows({}); }
 
-void ResultListModel::setRows(QList<ResultListRow> rows, std::optional<ListSource> source)
+void ResultListModel::setRows(QList<ResultListRow> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    m_order.resize(size_t(m_rows.size()));
-    std::iota(m_order.begin(), m_order.end(), 0);
-    m_byId.build(m_rows);
-    m_source = m_rows.isEmpty() ? std::nullopt : std::move(source);
     findLongestTexts();
     filterRows();
     endResetModel();
-}
-
-void ResultListModel::reorderRows(std::vector<int> order)
-{
-    Q_ASSERT(order.size() == m_order.size());
-    // The texts stay what they were, and so do the longest of each column: the columns keep
-    // their widths when the list is sorted anew. Every row shown changes in place: the views
-    // draw the rows anew and keep the rest (the header, the columns, whatever they hold by
-    // place, the highlighted row among it, which the caller sets anew). A reset would make the
-    // views forget all they hold and draw the header anew; moving each row costs them more.
-    m_order = std::move(order);
-    filterRows();
-    shownRowsChanged({Qt::DisplayRole, Qt::ForegroundRole});
-}
-
-void ResultListModel::shownRowsChanged(const QList<int>& roles)
-{
-    if (const int shown = rowCount(); shown > 0)
-        emit dataChanged(index(0, 0), index(shown - 1, kResultColumns - 1), roles);
-}
-
-void ResultListModel::IdIndex::build(const QList<ResultListRow>& rows)
-{
-    m_table.clear();
-    m_sorted.clear();
-    const int count = int(rows.size());
-    if (count == 0)
-        return;
-    qint64 lowest = rows[0].rowId, highest = lowest;
-    for (const ResultListRow& r : rows) {
-        lowest = std::min(lowest, r.rowId);
-        highest = std::max(highest, r.rowId);
-    }
-    m_lowest = lowest;
-    if (highest - lowest < 4 * qint64(count) + 64) {
-        m_table.assign(std::size_t(highest - lowest + 1), -1);
-        for (int i = 0; i < count; ++i)
-            m_table[std::size_t(rows[i].rowId - lowest)] = i;
-    } else {
-        m_sorted.reserve(std::size_t(count));
-        for (int i = 0; i < count; ++i)
-            m_sorted.emplace_back(rows[i].rowId, i);
-        std::sort(m_sorted.begin(), m_sorted.end());
-    }
-}
-
-int ResultListModel::IdIndex::find(qint64 rowId) const
-{
-    if (!m_sorted.empty()) {
-        const auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::pair<qint64, int>(rowId, -1));
-        return at != m_sorted.end() && at->first == rowId ? at->second : -1;
-    }
-    const qint64 at = rowId - m_lowest;
-    return at >= 0 && at < qint64(m_table.size()) ? m_table[std::size_t(at)] : -1;
 }
 
 void ResultListModel::findLongestTexts()
@@ -190,19 +144,37 @@ void ResultListModel::findLongestTexts()
         for (int c = 0; c < kResultColumns; ++c)
             longest[size_t(c)] = std::max(longest[size_t(c)], c == 4 ? ShownText(r, c).size() : r.cells[size_t(c)].size());
     for (int c = 0; c < kResultColumns; ++c) {
-        QStringList& found = m_longest[size_t(c)];
-        found.clear();
+        // One text of each shape, the longest shapes when there are more than are measured:
+        // the same ones in whatever order the rows come, so a new sort fits the same widths.
+        struct Candidate {
+            qsizetype size;
+            quint64 shape;
+            QString text;
+        };
+        const auto longer = [](const Candidate& a, const Candidate& b) {
+            return a.size != b.size ? a.size > b.size : a.shape > b.shape;
+        };
+        std::vector<Candidate> kept;
         const qsizetype shortest = std::max<qsizetype>(longest[size_t(c)] - kLengthSlack, 1);
         for (const ResultListRow& r : std::as_const(m_rows)) {
-            const QString text = c == 4 ? ShownText(r, c) : r.cells[size_t(c)];
-            if (text.size() >= shortest && !found.contains(text)) {
-                found.append(text);
-                if (found.size() == kMostCandidates)
-                    break;
-            }
+            QString text = c == 4 ? ShownText(r, c) : r.cells[size_t(c)];
+            if (text.size() < shortest)
+                continue;
+            Candidate next{text.size(), ShapeOf(text), std::move(text)};
+            if (std::any_of(kept.begin(), kept.end(), [&](const Candidate& k) { return k.shape == next.shape; }))
+                continue;
+            if (qsizetype(kept.size()) < kMostCandidates)
+                kept.push_back(std::move(next));
+            else if (const auto last = std::min_element(kept.begin(), kept.end(), [&](const Candidate& a, const Candidate& b) { return longer(b, a); });
+                     longer(next, *last))
+                *last = std::move(next);
         }
         // The longest first.
-        std::stable_sort(found.begin(), found.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.size > b.size; });
+        QStringList& found = m_longest[size_t(c)];
+        found.clear();
+        for (Candidate& k : kept)
+            found.append(std::move(k.text));
     }
 }
 

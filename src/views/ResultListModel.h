@@ -15,7 +15,6 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
-#include <optional>
 #include <vector>
 
 namespace lx::views {
@@ -72,51 +71,22 @@ public:
 
     // Empties the list: the header alone.
     void clear();
-    // The rows of a load, in their order, and what their texts were read from.
-    void setRows(QList<ResultListRow> rows, std::optional<ListSource> source = std::nullopt);
-    // Where a row of the list came in the load that read it (0 for the first), by its row
-    // identity; -1 when the list does not hold it.
-    int loadedIndex(qint64 rowId) const { return m_byId.find(rowId); }
-    // The same rows in a new order: order[i] is the loaded index of the row that comes i-th.
-    // It must name every row once. The rows shown change in place (no reset): a view's
-    // highlighted place stays where it was, for the caller to set.
-    void reorderRows(std::vector<int> order);
-    // What the texts of the rows were read from; empty when unknown or cleared.
-    const std::optional<ListSource>& source() const { return m_source; }
+    // The rows of a load, in their order.
+    void setRows(QList<ResultListRow> rows);
 
-    // The texts of a column with the most characters (a few distinct ones, the longest
-    // first): where the widest text in pixels is found without measuring every cell.
+    // The texts of a column with the most characters (one of each shape, where texts that
+    // differ only in their digits share a shape; a few, the longest first): where the widest
+    // text in pixels is found without measuring every cell.
     const QStringList& longestTexts(int column) const { return m_longest[size_t(column)]; }
 
 private:
-    // Where each row lies in the load, by its row identity. The identities of one load are
-    // mostly consecutive numbers, so a table indexed by them serves; widely spread ones are
-    // looked up in a sorted list instead.
-    class IdIndex {
-    public:
-        void build(const QList<ResultListRow>& rows);
-        int find(qint64 rowId) const;
-
-    private:
-        qint64 m_lowest = 0;
-        std::vector<int> m_table;
-        std::vector<std::pair<qint64, int>> m_sorted;
-    };
-
     void findLongestTexts();
     // The list indexes the filter lets through, in order; empty while nothing is filtered.
     void filterRows();
-    // Every row shown has changed in these roles.
-    void shownRowsChanged(const QList<int>& roles);
 
-    // The rows as the load read them; a new sort changes only m_order, the loaded index of
-    // the list's i-th row. The texts and the index by identity stay as they are.
     QList<ResultListRow> m_rows;
-    std::vector<int> m_order;
     ResultFilter m_filter;
     std::vector<int> m_shown;  // while filtering: the list index of the row shown i-th
-    IdIndex m_byId;
-    std::optional<ListSource> m_source;
     QVariant m_failedForeground;
     std::array<QStringList, kResultColumns> m_longest;
 };

@@ -6,7 +6,7 @@
 #include "views/ResultList.h"
 #include "views/ResultListModel.h"
 
-#include <QHash>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace lx;
@@ -89,7 +89,6 @@ TEST(Views, TheDirectionAppliesToTheFirstKeyOnly)
     EXPECT_EQ(views::ResultListSql(6, u"ASC"_s).section(u'\n', 1), u"ORDER BY TestDate ASC, Cable, Pair");
     EXPECT_EQ(views::ResultListSql(9, u"ASC"_s).section(u'\n', 1), u"ORDER BY WC ASC, Cable, Pair");
     EXPECT_EQ(views::ResultListSql(1, u"; DROP TABLE Results"_s).section(u'\n', 1), u"ORDER BY Cable ASC, Pair");
-    EXPECT_EQ(views::ResultListSql(2, u"DESC"_s, views::ListQuery::Order), u"SELECT rowid FROM Results\nORDER BY Pair DESC, Cable");
 }
 
 namespace {
@@ -242,47 +241,33 @@ TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
     EXPECT_EQ(list.rowCount(), 0);
 }
 
-TEST_F(ViewsStoreTest, ASortAnewShowsWhatAFreshLoadShowsAndKeepsTheTexts)
+TEST(ResultListModelTest, TheLongestTextsAreTheSameInEveryOrderOfTheRows)
 {
-    // Retests of the same pairs: many rows share their sort keys, and a new sort must leave
-    // them in the order a fresh load gives.
-    QByteArray log = "h\r\n";
-    const QString kinds[] = {u"Tone"_s, u"Noise"_s, u"Volt Meter"_s, u"Tone"_s};
-    for (int i = 0; i < 40; ++i)
-        log += QStringLiteral("WC:%1 Ca:%2 Pr:%3, 1/%4/2015, %5:00 AM, %6, %7, Nm: 40 dBrnC\r\n")
-                   .arg(i % 3 ? u"A"_s : u"CENTRAL"_s)
-                   .arg(i % 2 ? 9 : 10)
-                   .arg(i % 5)
-                   .arg(13 + i % 3)
-                   .arg(8 + i % 2)
-                   .arg(kinds[i % 4])
-                   .arg(i % 4 == 1 ? u"*"_s : QString())
-                   .toLatin1();
-    openLog(log);
-    // Row identities one after another, then far apart.
-    for (const bool spread : {false, true}) {
-        if (spread)
-            dm->dbMain.exec(u"UPDATE Results SET rowid = rowid * 1000"_s);
-        views::ResultListModel list;
-        ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 40);
-        const QStringList longest = list.longestTexts(0);
-        QHash<qint64, const QChar*> wireCenterText;  // each test's wire center as the first load made it
-        for (int i = 0; i < list.rowCount(); ++i)
-            wireCenterText.insert(list.row(i).rowId, list.row(i).cells[0].constData());
-        for (int column = 0; column < views::kResultColumns; ++column) {
-            for (const QString& dir : {u"ASC"_s, u"DESC"_s}) {
-                ASSERT_EQ(views::LoadResultList(list, *dm, column, dir), 40);
-                const QList<views::ResultListRow> fresh = views::LoadResultRows(*dm, column, dir);
-                ASSERT_EQ(list.rowCount(), fresh.size());
-                for (int i = 0; i < list.rowCount(); ++i) {
-                    EXPECT_EQ(list.row(i).rowId, fresh[i].rowId) << spread << column << dir.toStdString() << i;
-                    EXPECT_EQ(list.row(i).cells, fresh[i].cells) << spread << column << dir.toStdString() << i;
-                    // Only the order was read again: the texts are the ones loaded first.
-                    EXPECT_EQ(list.row(i).cells[0].constData(), wireCenterText.value(list.row(i).rowId));
-                }
-            }
-        }
-        EXPECT_EQ(list.longestTexts(0), longest);
+    // More texts near the longest than are measured: dates of 21 and 22 characters, morning
+    // and afternoon, and wire centers of six letters with one of seven last.
+    QList<views::ResultListRow> rows;
+    for (int day = 1; day <= 28; ++day) {
+        views::ResultListRow r;
+        r.cells[0] = day == 28 ? u"CENTRAL"_s : QString(6, QChar(u'A' + day % 20));
+        r.cells[6] = day <= 13 ? u"11/%1/2015 12:%2:00 PM"_s.arg(day).arg(day + 10) : u"11/%1/2015 11:%2:00 AM"_s.arg(day).arg(day + 10);
+        r.rowId = day;
+        rows.append(r);
+    }
+    const auto shapes = [](QStringList texts) {
+        for (QString& t : texts)
+            t.replace(QRegularExpression(u"\\d"_s), u"0"_s);
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    views::ResultListModel list;
+    for (const bool reversed : {false, true}) {
+        if (reversed)
+            std::reverse(rows.begin(), rows.end());
+        list.setRows(rows);
+        EXPECT_EQ(list.longestTexts(0).first(), u"CENTRAL") << reversed;
+        EXPECT_EQ(shapes(list.longestTexts(6)),
+                  (QStringList{u"00/0/0000 00:00:00 PM"_s, u"00/00/0000 00:00:00 AM"_s, u"00/00/0000 00:00:00 PM"_s}))
+            << reversed;
     }
 }
 
@@ -342,11 +327,15 @@ TEST(ResultListModelTest, TheFilterShowsWhatItLetsThroughInTheListsOrderAcrossSo
     EXPECT_EQ(list.listIndex(2), -1);
     EXPECT_EQ(list.listIndex(-1), -1);
     EXPECT_FALSE(list.data(list.index(2, 0), Qt::DisplayRole).isValid());
-    // A new order keeps the filter and shows the rows it lets through in that order.
-    list.reorderRows({3, 4, 0, 1, 2});
+    // A new sort keeps the filter and shows the rows it lets through in the new order.
+    list.setRows(rows({{u"SOUTH", u"20", u"4", u"Noise", u"Y"},
+                       {u"WEST", u"120", u"5", u"Open Meter", u""},
+                       {u"NORTH", u"10", u"1", u"Tone", u""},
+                       {u"NORTH", u"10", u"2", u"Noise", u"Y"},
+                       {u"SOUTH", u"20", u"3", u"Volt Meter", u""}}));
     EXPECT_EQ(shownPairs(), (QStringList{u"4"_s, u"2"_s}));
     EXPECT_EQ(list.listIndex(1), 3);  // pair 2 comes fourth in the whole list now
-    // So does a fresh load.
+    // So does a load of other tests.
     list.setRows(rows({{u"EAST", u"1", u"9", u"Noise", u""}, {u"EAST", u"1", u"8", u"Tone", u""}}));
     EXPECT_EQ(shownPairs(), QStringList{u"9"_s});
 }
