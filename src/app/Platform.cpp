@@ -6,8 +6,6 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -23,11 +21,7 @@
 #include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <unistd.h>
-#endif
-#ifdef __GLIBC__
-#include <malloc.h>
 #endif
 
 namespace lx::app::platform {
@@ -73,33 +67,6 @@ bool DebuggerPresent()
             return line.mid(10).trimmed().toLongLong() != 0;
     }
     return false;
-#endif
-}
-
-void PrepareHeap(std::size_t bytes)
-{
-#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
-    // Large blocks come from the heap rather than from mappings of their own (each a fresh
-    // run of pages), and freed memory stays with the heap.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    void* block = std::malloc(bytes);
-    if (!block)
-        return;
-    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
-    const auto first = (std::uintptr_t(block) + page - 1) & ~(page - 1);
-    const auto end = (std::uintptr_t(block) + bytes) & ~(page - 1);
-    if (end > first) {
-#ifdef MADV_HUGEPAGE
-        // Huge pages where the block spans them, when the system offers them: fewer pages to
-        // make present, and fewer misses of the address translation cache while the heap is used.
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-#endif
-        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);  // refused before Linux 5.14
-    }
-    std::free(block);
-#else
-    Q_UNUSED(bytes);
 #endif
 }
 

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstddef>
 #include <optional>
 
 namespace lx::app::platform {
@@ -57,14 +56,6 @@ QString TtyPortDescription(const QString& sysClassTty, const QString& name);
 // description of Device Manager, "USB Serial Port"). Where SerialPortNames() has no list,
 // names and descriptions both come from Qt's serial port module.
 QList<SerialPort> SerialPorts();
-
-// Readies the heap for a burst of work that will use about `bytes` of it: the memory is made
-// present at once, in bulk (in huge pages where the system offers them), and the heap keeps
-// it (and takes even large blocks from it) instead of returning memory to the system as blocks
-// are freed. A first touch of a fresh page of memory costs a fault; many pages made present at
-// once cost far less each. For a short-lived process (the batch tool); a no-op where the
-// system has no such calls (Linux with the GNU C library has them).
-void PrepareHeap(std::size_t bytes);
 
 QString OperatingSystemName();
 QString ComputerName();

@@ -287,10 +287,6 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
 
     Workbench wb(err);
     wb.ctl.setDateFormat(dateFormat);
-    // The intake and the export use memory in proportion to the log: a few times its size is
-    // made ready at once.
-    if (const QFileInfo info(log); info.isFile())
-        app::platform::PrepareHeap(std::size_t(std::clamp<qint64>(3 * info.size(), 1 << 20, 8 << 20)));
     try {
         if (!wb.start())
             return kFailed;
