@@ -41,14 +41,7 @@ void ResultIntake::ParseDSLTest(const QString& wc, const QString& cable, int pai
     const FormatSettings& fmt = m_s.fmt;
     QStringList& sl = m_s.slResults;
 
-    if (t.isEditing())
-        t.post();
-    t.insert();
-    t.setText(QStringLiteral("Cable"), cable);
-    t.setInteger(QStringLiteral("Pair"), pair);
-    t.setDateTime(QStringLiteral("TestDate"), testDateTime);
-    t.setText(QStringLiteral("TestType"), QStringLiteral("DSL"));
-    t.setText(QStringLiteral("WC"), wc);
+    startResultsRow(wc, cable, pair, testDateTime, QStringLiteral("DSL"));
 
     static const KeywordScanner scanner(DSLKeys);
 
@@ -140,8 +133,7 @@ void ResultIntake::ParseDSLTest(const QString& wc, const QString& cable, int pai
             }
         }
     }
-    if (t.isEditing())
-        t.post();
+    storeResultsRow();
 }
 
 }  // namespace lx

@@ -23,14 +23,7 @@ void ResultIntake::ParsePOTSTest(const QString& wc, const QString& cable, int pa
     const FormatSettings& fmt = m_s.fmt;
     const QStringList& sl = m_s.slResults;
 
-    if (t.isEditing())
-        t.post();
-    t.insert();
-    t.setText(QStringLiteral("Cable"), cable);
-    t.setInteger(QStringLiteral("Pair"), pair);
-    t.setDateTime(QStringLiteral("TestDate"), testDateTime);
-    t.setText(QStringLiteral("TestType"), mode == 0 ? QStringLiteral("POTS") : QStringLiteral("VF-AT"));
-    t.setText(QStringLiteral("WC"), wc);
+    startResultsRow(wc, cable, pair, testDateTime, mode == 0 ? QStringLiteral("POTS") : QStringLiteral("VF-AT"));
 
     static const KeywordScanner scanner(VFKeys);
     const int lastEntry = mode == 1 ? int(VFKeys.size()) : int(POTSKeys.size());
@@ -87,8 +80,7 @@ void ResultIntake::ParsePOTSTest(const QString& wc, const QString& cable, int pa
             }
         }
     }
-    if (t.isEditing())
-        t.post();
+    storeResultsRow();
 }
 
 }  // namespace lx

@@ -405,6 +405,16 @@ void ResultIntake::GroupTestBlocks(BlockSource& rows)
 void ResultIntake::StoreOtherTest(const QString& wc, const QString& cable, const QString& testName, int pair,
                                   const DateTime& testDateTime)
 {
+    startResultsRow(wc, cable, pair, testDateTime, testName);
+    for (const QString& line : std::as_const(m_s.slResults))
+        if (IsFailedMeasurement(line))
+            m_dm.tblResults.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
+    storeResultsRow();
+}
+
+void ResultIntake::startResultsRow(const QString& wc, const QString& cable, int pair, const DateTime& testDateTime,
+                                   const QString& testType)
+{
     store::Table& t = m_dm.tblResults;
     if (t.isEditing())
         t.post();
@@ -412,13 +422,14 @@ void ResultIntake::StoreOtherTest(const QString& wc, const QString& cable, const
     t.setText(QStringLiteral("Cable"), cable);
     t.setInteger(QStringLiteral("Pair"), pair);
     t.setDateTime(QStringLiteral("TestDate"), testDateTime);
-    t.setText(QStringLiteral("TestType"), testName);
+    t.setText(QStringLiteral("TestType"), testType);
     t.setText(QStringLiteral("WC"), wc);
-    for (const QString& line : std::as_const(m_s.slResults))
-        if (IsFailedMeasurement(line))
-            t.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
-    if (t.isEditing())
-        t.post();
+}
+
+void ResultIntake::storeResultsRow()
+{
+    if (m_dm.tblResults.isEditing())
+        m_dm.tblResults.post();
 }
 
 }  // namespace lx

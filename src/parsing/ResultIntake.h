@@ -82,6 +82,13 @@ private:
     void StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered, qint64 textSize);
     void GroupTestBlocks(BlockSource& rows);
 
+    // Starts the Results row of a test with its identification, storing first a row still
+    // being inserted.
+    void startResultsRow(const QString& wc, const QString& cable, int pair, const DateTime& testDateTime,
+                         const QString& testType);
+    // Stores the row if it is still being inserted.
+    void storeResultsRow();
+
     Session& m_s;
     store::TdmMain& m_dm;
     IUserInterface& m_ui;
