@@ -11,128 +11,113 @@
 //     -22.1 dB
 //     HDSL2 Up.  6 dB   margin, then the 196 kHz loss from the line above (from column p)
 
-#include "core/Convert.h"
-#include "core/Errors.h"
-#include "core/KeywordScanner.h"
 #include "core/Text.h"
-#include "core/uConstants.h"
-#include "parsing/ParserSupport.h"
+#include "parsing/Readings.h"
 #include "parsing/ResultIntake.h"
-#include "parsing/ResultLines.h"
 
 namespace lx {
 
-using detail::LineAt;
-
 namespace {
 
-// Loss-table keywords 32 to 39 and their columns.
-const QString kLossColumns[8] = {
-    QStringLiteral("WBLoss28"),  QStringLiteral("WBLoss32"),  QStringLiteral("WBLoss40"),
-    QStringLiteral("WBLoss82"),  QStringLiteral("WBLoss138"), QStringLiteral("WBLoss196"),
-    QStringLiteral("WBLoss772"), QStringLiteral("WBLoss1100"),
+using namespace parsing;
+using enum Where;
+using enum Kept;
+
+// "Thresh. Predefined" or "Thresh. Custom": the set judged the test by its predefined
+// thresholds or by thresholds the user set.
+void thresholdSet(KeywordLine& line, const Reading& reading)
+{
+    line.row.setText(reading.column.toString(),
+                     Contains(line.text, u"Pred") ? QStringLiteral("Predefined") : QStringLiteral("Custom"));
+}
+
+// Wide-band noise is measured with an E, F or G weighting, whose unit ("dBrnE", ...) stands in
+// the line, or with none. Each weighting has its own column, E before F before G.
+void wideBandNoise(KeywordLine& line, const Reading& reading)
+{
+    if (Contains(line.text, u"dBrnE"))
+        line.store(reading, u"WBNoiseE");
+    else if (Contains(line.text, u"dBrnF"))
+        line.store(reading, u"WBNoiseF");
+    else if (Contains(line.text, u"dBrnG"))
+        line.store(reading, u"WBNoiseG");
+    else
+        line.store(reading);
+}
+
+// "196  KHz" also heads the 196 kHz loss of each HDSL section; it is a loss-table row only
+// right after the 138 kHz row, two lines up with its value between.
+void after138KhzRow(KeywordLine& line, const Reading& reading)
+{
+    if (Contains(line.neighbour(-2), u"138  KHz"))
+        line.store(reading);
+}
+
+const Reading kDslReadings[] = {
+    // keyword              column          line       from  length      kept
+    {u"Serial Number:",     u"TESN",        OwnLine,    15,  20,         AsCut},
+    {u"Software Version:",  u"Version",     OwnLine,    18,  10,         AsCut},
+    {.keyword = u"Thresh.", .column = u"PredThresh", .special = thresholdSet},
+    {u"Job#",               u"JobNum",      OwnLine,     4,   4,         AsCut},
+    {u"Side:",              u"Side",        OwnLine,     5,  25,         Integer},
+    {u"Segment:",           u"Segment",     OwnLine,     8,   4,         Trimmed},
+    {u"Cable Type:",        u"CableType",   OwnLine,    11,  15,         Trimmed},
+    // The wire gauge stands before its keyword, "24 AWG"; the temperature below the gauge.
+    {u" AWG",               u"Guage",       OwnLine,    -3,   2,         Trimmed},
+    {u" AWG",               u"Temp",        LineBelow,  -3,  10,         Trimmed},
+    // Insulation resistance, or DC and AC voltage (Readings.h).
+    {u"T-G ",               u"RESTG",       OwnLine,     3,  15,         Trimmed, tipToGround},
+    {u"R-G ",               u"RESRG",       OwnLine,     3,  15,         Trimmed, ringToGround},
+    {u"T-R ",               u"RESTR",       OwnLine,     3,  15,         Trimmed, tipToRing},
+    // Distances to the open ends of tip and ring.
+    {u"Tip:",               u"DistT",       OwnLine,     4,  12,         AsCut},
+    {u"Ring:",              u"DistR",       OwnLine,     5,  12,         AsCut},
+    {u"Cap. Balance:",      u"CapBal",      OwnLine,    13,   7,         AsCut},
+    // The number of load coils; a POTS test's ">6" (more than six) is not read here but reported.
+    {u"Load Coils:",        u"LC",          OwnLine,    11,   3,         Integer},
+    {u"Dist. to Load",      u"Dist2Load",   OwnLine,    15,  10,         Trimmed},
+    // Metallic noise, power influence, longitudinal balance.
+    {u"Nm:",                u"NM",          OwnLine,     3,  12,         Trimmed},
+    {u"P.I.:",              u"PI",          OwnLine,     5,  12,         Trimmed},
+    {u"Long. Balance:",     u"LongBal",     OwnLine,    14,  10,         Trimmed},
+    {u"Loop Resistance:",   u"LoopRes",     OwnLine,    16,  kToLineEnd, Trimmed},
+    {u"Tip Resistance:",    u"TipRes",      OwnLine,    15,  kToLineEnd, Trimmed},
+    {u"Ring Resistance:",   u"RingRes",     OwnLine,    16,  kToLineEnd, Trimmed},
+    {u"Ground Resistance:", u"GndRes",      OwnLine,    18,  kToLineEnd, Trimmed},
+    {u"Resist. Unbalance:", u"ResUnbal",    OwnLine,    18,  kToLineEnd, Trimmed},
+    {u"Freq.:",             u"Freq",        OwnLine,     6,   8,         Trimmed},
+    {u"Loss:",              u"Loss",        OwnLine,     5,  kToLineEnd, Trimmed},
+    {u"WB Noise",           u"WBNoise",     OwnLine,     9,  kToLineEnd, Trimmed, wideBandNoise},
+    // HDSL2 and HDSL4 margins, upstream and downstream. The line above an upstream margin
+    // holds the section's loss at 196 kHz, from the margin keyword's column.
+    {u"HDSL2 Up.",          u"HDSL2Up",     OwnLine,     9,  kToLineEnd, Trimmed},
+    {u"HDSL2 Up.",          u"WBLoss196_2", LineAbove,   0,  kToLineEnd, Trimmed},
+    {u"HDSL2 Dn.",          u"HDSL2Dn",     OwnLine,     9,  kToLineEnd, Trimmed},
+    {u"HDSL4 Up.",          u"HDSL4Up",     OwnLine,     9,  kToLineEnd, Trimmed},
+    {u"HDSL4 Up.",          u"WBLoss196_4", LineAbove,   0,  kToLineEnd, Trimmed},
+    {u"HDSL4 Dn.",          u"HDSL4Dn",     OwnLine,     9,  kToLineEnd, Trimmed},
+    // The loss table: each frequency's loss stands on the line below it, from 8 columns to
+    // the left of the frequency.
+    {u"28  KHz",            u"WBLoss28",    LineBelow,  -8,  kToLineEnd, Trimmed},
+    {u"32  KHz",            u"WBLoss32",    LineBelow,  -8,  kToLineEnd, Trimmed},
+    {u"40  KHz",            u"WBLoss40",    LineBelow,  -8,  kToLineEnd, Trimmed},
+    {u"82  KHz",            u"WBLoss82",    LineBelow,  -8,  kToLineEnd, Trimmed},
+    {u"138  KHz",           u"WBLoss138",   LineBelow,  -8,  kToLineEnd, Trimmed},
+    {u"196  KHz",           u"WBLoss196",   LineBelow,  -8,  kToLineEnd, Trimmed, after138KhzRow},
+    {u"772  KHz",           u"WBLoss772",   LineBelow,  -8,  kToLineEnd, Trimmed},
+    {u"1100  KHz",          u"WBLoss1100",  LineBelow,  -8,  kToLineEnd, Trimmed},
+    {u"WBLB",               u"WBLB",        OwnLine,     5,   5,         Trimmed},
 };
 
 }  // namespace
 
 void ResultIntake::ParseDSLTest(const QString& wc, const QString& cable, int pair, const DateTime& testDateTime)
 {
-    store::Table& t = m_dm.tblResults;
-    const FormatSettings& fmt = m_s.fmt;
-    QStringList& sl = m_s.slResults;
-
     startResultsRow(wc, cable, pair, testDateTime, QStringLiteral("DSL"));
-
-    static const KeywordScanner scanner(DSLKeys);
-
-    // Every real line gets a line below it.
-    sl.append(QString());
-    const qsizetype count = sl.size();
-    QString voltageLabel;
-
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString line = sl[i];  // keeps the text alive while the report's event loop runs
-        QStringView work = TrimLeftView(line);
-        if (!work.isEmpty() && work[0] == u'*') {
-            work = work.sliced(1);
-            t.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
-        }
-        qsizetype found[DSLKeys.size()];
-        scanner.scan(work, found);
-        for (int k = 1; k <= int(DSLKeys.size()); ++k) {
-            const qsizetype p = found[k - 1];
-            if (p == 0)
-                continue;
-            try {
-                switch (k) {
-                case 1: t.setText(QStringLiteral("TESN"), Copy(work, p + 15, 20)); break;
-                case 2: t.setText(QStringLiteral("Version"), Copy(work, p + 18, 10)); break;
-                case 3:
-                    t.setText(QStringLiteral("PredThresh"),
-                              Contains(work, u"Pred") ? QStringLiteral("Predefined") : QStringLiteral("Custom"));
-                    break;
-                case 4: t.setText(QStringLiteral("JobNum"), Copy(work, p + 4, 4)); break;
-                case 5: t.setInteger(QStringLiteral("Side"), StrToInt(TrimView(CopyView(work, p + 5, 25)))); break;
-                case 6: t.setText(QStringLiteral("Segment"), Trim(CopyView(work, p + 8, 4))); break;
-                case 7: t.setText(QStringLiteral("CableType"), Trim(CopyView(work, p + 11, 15))); break;
-                case 8:
-                    t.setText(QStringLiteral("Guage"), Trim(CopyView(work, p - 3, 2)));
-                    t.setText(QStringLiteral("Temp"), Trim(CopyView(LineAt(sl, i + 1), p - 3, 10)));
-                    break;
-                case 9: detail::VoltageOrResistance(t, work, p, sl, i, detail::kTipGround, voltageLabel, fmt); break;
-                case 10: detail::VoltageOrResistance(t, work, p, sl, i, detail::kRingGround, voltageLabel, fmt); break;
-                case 11: detail::VoltageOrResistance(t, work, p, sl, i, detail::kTipRing, voltageLabel, fmt); break;
-                case 12: t.setText(QStringLiteral("DistT"), Copy(work, p + 4, 12)); break;
-                case 13: t.setText(QStringLiteral("DistR"), Copy(work, p + 5, 12)); break;
-                case 14: t.setText(QStringLiteral("CapBal"), Copy(work, p + 13, 7)); break;
-                case 15: t.setInteger(QStringLiteral("LC"), StrToInt(TrimView(CopyView(work, p + 11, 3)))); break;
-                case 16: t.setText(QStringLiteral("Dist2Load"), Trim(CopyView(work, p + 15, 10))); break;
-                case 17: t.setText(QStringLiteral("NM"), Trim(CopyView(work, p + 3, 12))); break;
-                case 18: t.setText(QStringLiteral("PI"), Trim(CopyView(work, p + 5, 12))); break;
-                case 19: t.setText(QStringLiteral("LongBal"), Trim(CopyView(work, p + 14, 10))); break;
-                case 20: t.setText(QStringLiteral("LoopRes"), Trim(CopyToEnd(work, p + 16))); break;
-                case 21: t.setText(QStringLiteral("TipRes"), Trim(CopyToEnd(work, p + 15))); break;
-                case 22: t.setText(QStringLiteral("RingRes"), Trim(CopyToEnd(work, p + 16))); break;
-                case 23: t.setText(QStringLiteral("GndRes"), Trim(CopyToEnd(work, p + 18))); break;
-                case 24: t.setText(QStringLiteral("ResUnbal"), Trim(CopyToEnd(work, p + 18))); break;
-                case 25: t.setText(QStringLiteral("Freq"), Trim(CopyView(work, p + 6, 8))); break;
-                case 26: t.setText(QStringLiteral("Loss"), Trim(CopyToEnd(work, p + 5))); break;
-                case 27: {
-                    QString column = QStringLiteral("WBNoise");
-                    if (Contains(work, u"dBrnE"))
-                        column = QStringLiteral("WBNoiseE");
-                    else if (Contains(work, u"dBrnF"))
-                        column = QStringLiteral("WBNoiseF");
-                    else if (Contains(work, u"dBrnG"))
-                        column = QStringLiteral("WBNoiseG");
-                    t.setText(column, Trim(CopyToEnd(work, p + 9)));
-                    break;
-                }
-                case 28:
-                    t.setText(QStringLiteral("HDSL2Up"), Trim(CopyToEnd(work, p + 9)));
-                    t.setText(QStringLiteral("WBLoss196_2"), Trim(CopyToEnd(LineAt(sl, i - 1), p)));
-                    break;
-                case 29: t.setText(QStringLiteral("HDSL2Dn"), Trim(CopyToEnd(work, p + 9))); break;
-                case 30:
-                    t.setText(QStringLiteral("HDSL4Up"), Trim(CopyToEnd(work, p + 9)));
-                    t.setText(QStringLiteral("WBLoss196_4"), Trim(CopyToEnd(LineAt(sl, i - 1), p)));
-                    break;
-                case 31: t.setText(QStringLiteral("HDSL4Dn"), Trim(CopyToEnd(work, p + 9))); break;
-                case 37:
-                    if (!Contains(LineAt(sl, i - 2), u"138  KHz"))
-                        break;
-                    [[fallthrough]];
-                case 32: case 33: case 34: case 35: case 36: case 38: case 39:
-                    t.setText(kLossColumns[k - 32], Trim(CopyToEnd(LineAt(sl, i + 1), p - 8)));
-                    break;
-                case 40: t.setText(QStringLiteral("WBLB"), Trim(CopyView(work, p + 5, 5))); break;
-                }
-            } catch (const LxError&) {
-                const QString item = (k >= 9 && k <= 11) ? voltageLabel : DSLKeys[k - 1].toString();
-                m_ui.reportParseFailure(ParseFailureText(wc, cable, pair, item));
-            }
-        }
-    }
+    // Every real line gets a line below it; the last line's AC voltage, temperature or loss
+    // reads from this empty one.
+    m_s.slResults.append(QString());
+    readTestLines(kDslReadings, wc, cable, pair);
     storeResultsRow();
 }
 

@@ -5,6 +5,7 @@
 #include "store/Field.h"
 #include "core/Text.h"
 #include "core/uConstants.h"
+#include "parsing/Readings.h"
 #include "parsing/ResultLines.h"
 #include "store/DataLines.h"
 
@@ -424,6 +425,14 @@ void ResultIntake::startResultsRow(const QString& wc, const QString& cable, int 
     t.setDateTime(QStringLiteral("TestDate"), testDateTime);
     t.setText(QStringLiteral("TestType"), testType);
     t.setText(QStringLiteral("WC"), wc);
+}
+
+void ResultIntake::readTestLines(std::span<const parsing::Reading> table, const QString& wc, const QString& cable,
+                                 int pair)
+{
+    parsing::readTest(m_s.slResults, table, m_dm.tblResults, m_s.fmt, [&](const QString& item) {
+        m_ui.reportParseFailure(ParseFailureText(wc, cable, pair, item));
+    });
 }
 
 void ResultIntake::storeResultsRow()

@@ -12,8 +12,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <span>
 
 namespace lx {
+
+namespace parsing {
+struct Reading;
+}
 
 // What "Open Log" did with the tables.
 enum class LogOpening {
@@ -86,6 +91,9 @@ private:
     // being inserted.
     void startResultsRow(const QString& wc, const QString& cable, int pair, const DateTime& testDateTime,
                          const QString& testType);
+    // Reads the line buffer into the row with a parser's table; each item that cannot be read
+    // gets a parse-failure report.
+    void readTestLines(std::span<const parsing::Reading> table, const QString& wc, const QString& cable, int pair);
     // Stores the row if it is still being inserted.
     void storeResultsRow();
 
