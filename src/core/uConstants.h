@@ -1,22 +1,10 @@
 #pragma once
-// Constants of the program: the keyword tables of the test parsers, the statements that
-// create the store's tables, and the fixed texts the user sees.
+// Constants of the program: the statements that create the store's tables, and the fixed
+// texts the user sees.
 
 #include <QStringView>
-#include <array>
 
 namespace lx {
-
-// Keywords of a DSL test, entries 1 to 40 (DSLKeys[0] is entry 1). The entry number selects
-// the parser's action. Blanks belong to the keywords.
-extern const std::array<QStringView, 40> DSLKeys;
-
-// Keywords of a POTS test, entries 1 to 21. Entries 1 to 3 identify the test and are never
-// searched.
-extern const std::array<QStringView, 21> POTSKeys;
-
-// Keywords of a voice-frequency (VF) test: the 21 POTS keywords, then seven more.
-extern const std::array<QStringView, 28> VFKeys;
 
 // Table creation statements, run in this order on a fresh database.
 extern const QStringView CreateResultsTable;
