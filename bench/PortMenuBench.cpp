@@ -5,8 +5,8 @@
 // whole popup as the user sees it.
 
 #include "app/Main.h"
-#include "app/Platform.h"
 #include "control/SessionController.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -7,10 +7,10 @@
 //   - writing the same settings again leaves the file as it is (the file does not change, let
 //     alone grow, from one close to the next).
 
-#include "app/IniFile.h"
-#include "app/Settings.h"
 #include "core/Convert.h"
 #include "export/TypedEntry.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
 #include "support/FuzzSupport.h"
 
 #include <QFile>

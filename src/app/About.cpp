@@ -1,6 +1,6 @@
 #include "app/About.h"
 
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 #include <QCoreApplication>
 #include <QFrame>

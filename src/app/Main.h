@@ -8,12 +8,12 @@
 // Every slot runs its work under Guarded(): a failing command is reported by the general
 // error report and the window goes on.
 
-#include "app/IniFile.h"
 #include "app/PortMenu.h"
 #include "core/Clock.h"
 #include "core/Session.h"
 #include "core/UserInterface.h"
 #include "link/Awaiting.h"
+#include "settings/IniFile.h"
 
 #include <QHash>
 #include <QMainWindow>

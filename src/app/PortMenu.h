@@ -4,7 +4,7 @@
 // the menu opens, so an adapter plugged in after start-up appears and one pulled out goes;
 // the port that is open stays listed until it is closed.
 
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 #include <QList>
 #include <QString>

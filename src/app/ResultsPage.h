@@ -8,7 +8,7 @@
 // Every slot runs its work under Guarded(): a failing click is reported by the general error
 // report and the page goes on.
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 #include <QWidget>
 

@@ -1,6 +1,5 @@
 #include "control/SessionController.h"
 
-#include "app/LogNames.h"
 #include "core/Errors.h"
 #include "core/uConstants.h"
 #include "export/Exporter.h"
@@ -8,6 +7,7 @@
 #include "link/ReplyText.h"
 #include "link/SerialLink.h"
 #include "parsing/ResultIntake.h"
+#include "settings/LogNames.h"
 #include "store/DM1.h"
 
 #include <QDir>

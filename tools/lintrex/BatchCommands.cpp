@@ -1,9 +1,6 @@
 #include "BatchCommands.h"
 
 #include "JsonWriter.h"
-#include "app/IniFile.h"
-#include "app/Platform.h"
-#include "app/Settings.h"
 #include "control/SessionController.h"
 #include "core/Clock.h"
 #include "core/Errors.h"
@@ -12,6 +9,9 @@
 #include "link/ReplyCollector.h"
 #include "link/ReplyText.h"
 #include "link/ThresholdIntake.h"
+#include "platform/Platform.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
 #include "store/DM1.h"
 
 #include <QCoreApplication>

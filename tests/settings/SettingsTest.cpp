@@ -1,11 +1,11 @@
 // The settings file and the dated log names.
 
-#include "app/IniFile.h"
-#include "app/LogNames.h"
-#include "app/Settings.h"
-#include "app/WorkFolder.h"
-#include "core/RecordingUserInterface.h"
 #include "core/Errors.h"
+#include "core/RecordingUserInterface.h"
+#include "settings/IniFile.h"
+#include "settings/LogNames.h"
+#include "settings/Settings.h"
+#include "settings/WorkFolder.h"
 
 #include "support/StoreFixture.h"
 

@@ -1,6 +1,6 @@
 // The desktop services of the platform layer (see Platform.h).
 
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 #include <QDesktopServices>
 #include <QUrl>

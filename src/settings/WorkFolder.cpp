@@ -1,6 +1,6 @@
-#include "app/WorkFolder.h"
+#include "settings/WorkFolder.h"
 
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QTemporaryDir>

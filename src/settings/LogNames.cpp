@@ -1,4 +1,4 @@
-#include "app/LogNames.h"
+#include "settings/LogNames.h"
 
 #include "core/Convert.h"
 

@@ -1,6 +1,6 @@
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
-#include "app/WorkFolder.h"
+#include "settings/WorkFolder.h"
 #include "core/Errors.h"
 
 namespace lx::app {

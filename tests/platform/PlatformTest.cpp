@@ -1,6 +1,6 @@
 // The platform layer's list of serial ports and the making of the working folder.
 
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 #include <QDir>
 #include <QFile>

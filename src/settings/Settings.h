@@ -2,7 +2,7 @@
 // The settings file "LXR.ini": section "Reporter" with eight keys, and section "Layout" with
 // the layout of the "Test Results" page; read once at start-up and written back once at close.
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 #include "core/UserInterface.h"
 
 #include <QList>
