@@ -20,7 +20,7 @@ using namespace lx;
 
 namespace {
 
-QString Describe(const app::ReporterSettings& s)
+QString Describe(const settings::ReporterSettings& s)
 {
     // Joined, not formatted: the texts may hold anything, "%1" included.
     return QStringList{QString::number(s.left), QString::number(s.top), QString::number(s.width),
@@ -48,10 +48,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString path = fuzz::TempFolder::instance().write(QStringLiteral("LXR.ini"), fuzz::Bytes(data, size));
-    app::IniFile ini(path);
+    settings::IniFile ini(path);
     // The defaults of Left and Top centre the window; any values do here. Start-up reads the
     // file unguarded, so nothing may be thrown here.
-    const app::ReporterSettings read = app::ReadSettings(ini, 120, 80);
+    const settings::ReporterSettings read = settings::ReadSettings(ini, 120, 80);
 
     FormatSettings fmt = FormatSettings::fromSystemLocale();
     fmt.shortDateFormat = read.dateFormat;
@@ -61,15 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)xls::TypedEntry(QStringLiteral("11/17/2015 10:20:20 AM"), QLocale(), fmt.shortDateFormat, fmt.shortTimeFormat);
 
     fuzz::Guarded([&] {
-        app::WriteSettings(ini, read);
+        settings::WriteSettings(ini, read);
         ini.save();
         const QByteArray written = ReadAll(path);
-        app::IniFile reread(path);
-        const app::ReporterSettings again = app::ReadSettings(reread, 120, 80);
+        settings::IniFile reread(path);
+        const settings::ReporterSettings again = settings::ReadSettings(reread, 120, 80);
         if (Describe(again) != Describe(read))
             fuzz::Fail("the settings written are not the settings read back",
                        Describe(read) + QStringLiteral(" became ") + Describe(again));
-        app::WriteSettings(reread, again);
+        settings::WriteSettings(reread, again);
         reread.save();
         if (ReadAll(path) != written)
             fuzz::Fail("writing the same settings again changed the file");

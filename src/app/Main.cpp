@@ -13,6 +13,7 @@
 #include "core/Convert.h"
 #include "core/Errors.h"
 #include "core/Text.h"
+#include "platform/Desktop.h"
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 #include "settings/WorkFolder.h"
@@ -391,22 +392,22 @@ void MainWindow::deferredStartUp()
     s.slResults.clear();
     fillPortMenu(m_systemPorts.valid() ? m_systemPorts.get() : QList<platform::SerialPort>());
     // The working folder, or a private temporary one for this run when it cannot be made.
-    m_workFolder = std::make_unique<WorkFolder>(QDir::cleanPath(workingFolder()));
+    m_workFolder = std::make_unique<settings::WorkFolder>(QDir::cleanPath(workingFolder()));
     const QString folder = m_workFolder->path();
     m_controller->setWorkingFolder(folder);
     if (!m_workFolder->isWorkingFolder())
         showMessage(MsgKind::Warning, m_workFolder->failure());
     // The window at its present size, centred on its screen's available area: the place of a
     // first run and the read defaults of "Left" and "Top".
-    StartupSettings opened = OpenSettings(*m_workFolder, CentredPlacement(*this), *this);
+    settings::StartupSettings opened = settings::OpenSettings(*m_workFolder, CentredPlacement(*this), *this);
     m_settingsFile = std::move(opened.file);
-    const ReporterSettings& st = opened.values;
+    const settings::ReporterSettings& st = opened.values;
 
     styleTriggered(st.style);
 
     PlaceWindow(*this, QPoint(st.left, st.top), QSize(st.width, st.height));
     if (m_settingsFile)
-        m_resultsPage->restoreLayout(ReadLayoutSettings(*m_settingsFile));
+        m_resultsPage->restoreLayout(settings::ReadLayoutSettings(*m_settingsFile));
 
     m_controller->setDateFormat(st.dateFormat);
     m_ddmmAction->setChecked(st.dateFormat == u"d/M/yyyy");
@@ -432,7 +433,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     if (m_settingsFile) {
-        ReporterSettings st;
+        settings::ReporterSettings st;
         const QRect outer = frameGeometry();
         st.left = outer.left();
         st.top = outer.top();
@@ -443,8 +444,8 @@ void MainWindow::closeEvent(QCloseEvent* e)
         st.logging = m_logDataAction->isChecked();
         st.closeOnExport = m_closeOnExportAction->isChecked();
         try {
-            WriteSettings(*m_settingsFile, st);
-            WriteLayoutSettings(*m_settingsFile, m_resultsPage->layoutSettings());
+            settings::WriteSettings(*m_settingsFile, st);
+            settings::WriteLayoutSettings(*m_settingsFile, m_resultsPage->layoutSettings());
             m_settingsFile->save();
         } catch (const std::exception& ex) {
             showMessage(MsgKind::Error, DescribeException(ex));

@@ -39,6 +39,9 @@ class SessionController;
 enum class Operation;
 enum class Outcome;
 }  // namespace control
+namespace settings {
+class WorkFolder;
+}  // namespace settings
 namespace views {
 class ThresholdModel;
 }  // namespace views
@@ -49,7 +52,6 @@ namespace lx::app {
 class ElidedLabel;
 class ResultsPage;
 class TfrmAbout;
-class WorkFolder;
 
 // What tests and measurements change of the program's surroundings.
 struct MainOptions {
@@ -163,8 +165,8 @@ private:
     const Clock& m_clock;
     control::SessionController* m_controller = nullptr;
     TfrmAbout* m_about = nullptr;
-    std::unique_ptr<WorkFolder> m_workFolder;  // before the settings file: it lives in the folder
-    std::unique_ptr<IniFile> m_settingsFile;
+    std::unique_ptr<settings::WorkFolder> m_workFolder;  // before the settings file: it lives in the folder
+    std::unique_ptr<settings::IniFile> m_settingsFile;
     std::future<QList<platform::SerialPort>> m_systemPorts;  // listed while the window is being shown
 
     QAction *m_openLogAction, *m_exportDataAction, *m_resultsFolderAction, *m_exitAction;

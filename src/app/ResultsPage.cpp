@@ -329,11 +329,11 @@ QSize ResultsPage::sizeHint() const
     return {width, QWidget::sizeHint().height()};
 }
 
-LayoutSettings ResultsPage::layoutSettings() const
+settings::LayoutSettings ResultsPage::layoutSettings() const
 {
     // Only what a user set, now or in an earlier run: a settings file whose user never moved
     // anything gains no section.
-    LayoutSettings s;
+    settings::LayoutSettings s;
     if (m_splitSetByHand)
         s.resultsSplitter = m_splitter->sizes();
     if (m_columnsSetByHand || std::find(m_setByHand.begin(), m_setByHand.end(), true) != m_setByHand.end()) {
@@ -343,7 +343,7 @@ LayoutSettings ResultsPage::layoutSettings() const
     return s;
 }
 
-void ResultsPage::restoreLayout(const LayoutSettings& s)
+void ResultsPage::restoreLayout(const settings::LayoutSettings& s)
 {
     if (s.resultsSplitter.size() == 2) {
         m_splitter->setSizes(s.resultsSplitter);

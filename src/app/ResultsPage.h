@@ -66,8 +66,8 @@ public:
     // The split between the list and the details, and the widths the user gave columns, as the
     // settings file keeps them (empty where the user never set them); restoreLayout() puts
     // them back (the other columns fit their texts).
-    LayoutSettings layoutSettings() const;
-    void restoreLayout(const LayoutSettings& s);
+    settings::LayoutSettings layoutSettings() const;
+    void restoreLayout(const settings::LayoutSettings& s);
 
     // Wide enough for every column of the list, the dates in full.
     QSize sizeHint() const override;

@@ -128,7 +128,7 @@ bool SessionController::portOpen() const { return m_link->isOpen(); }
 
 bool SessionController::openPort(const QString& device)
 {
-    app::MakeLogFileNames(m_s, m_clock);
+    settings::MakeLogFileNames(m_s, m_clock);
     m_link->setRawLogName(m_s.RAWLog);
     m_ui.resetResultList();
     m_ui.clearResultDetails();
@@ -586,7 +586,7 @@ void SessionController::openLog(const QString& path)
 
 QString SessionController::beginExport()
 {
-    app::MakeLogFileNames(m_s, m_clock);
+    settings::MakeLogFileNames(m_s, m_clock);
     m_exporter = std::make_unique<exporting::Exporter>(QLocale::system(), m_s.fmt);
     m_exportCounts = std::make_unique<exporting::ExportCounts>();
     {

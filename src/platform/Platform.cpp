@@ -24,7 +24,7 @@
 #include <unistd.h>
 #endif
 
-namespace lx::app::platform {
+namespace lx::platform {
 
 QString CommonDocumentsFolder()
 {
@@ -210,4 +210,4 @@ QString OperatingSystemName() { return QSysInfo::prettyProductName(); }
 
 QString ComputerName() { return QSysInfo::machineHostName(); }
 
-}  // namespace lx::app::platform
+}  // namespace lx::platform

@@ -1,12 +1,13 @@
 #pragma once
-// Services of the operating system that the program needs, behind one small layer.
+// Services of the operating system that the program needs, behind one small layer. The desktop
+// services, which need Qt Gui, are apart in Desktop.h.
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
-namespace lx::app::platform {
+namespace lx::platform {
 
 // The folder for documents shared by all users (Windows: the public Documents folder); on
 // other systems the user's Documents folder. Empty when the system reports none.
@@ -60,13 +61,4 @@ QList<SerialPort> SerialPorts();
 QString OperatingSystemName();
 QString ComputerName();
 
-// Desktop services. They need Qt Gui, so they are built with the window (PlatformDesktop.cpp).
-
-// Opens a document with the program the system gives its kind; false when the system has
-// none or could not start it.
-bool OpenDocument(const QString& path);
-
-// Shows a folder in the system's file browser; false when the system could not.
-bool ShowFolder(const QString& path);
-
-}  // namespace lx::app::platform
+}  // namespace lx::platform

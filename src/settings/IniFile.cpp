@@ -11,7 +11,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace lx::app {
+namespace lx::settings {
 namespace {
 
 const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -340,4 +340,4 @@ void IniFile::save()
     d.read = out;
 }
 
-}  // namespace lx::app
+}  // namespace lx::settings

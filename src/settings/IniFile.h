@@ -18,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-namespace lx::app {
+namespace lx::settings {
 
 class IniFile {
 public:
@@ -101,4 +101,4 @@ private:
     mutable std::optional<Document> m_doc;  // empty until the first use
 };
 
-}  // namespace lx::app
+}  // namespace lx::settings

@@ -2,7 +2,7 @@
 
 #include "core/Convert.h"
 
-namespace lx::app {
+namespace lx::settings {
 
 QString LogStamp(const QDateTime& now, const FormatSettings& fmt)
 {
@@ -23,4 +23,4 @@ void MakeLogFileNames(Session& s, const Clock& clock)
     s.EXPLog = s.strSavePath + QStringLiteral("/LXII-Results-") + stamp + QStringLiteral(".xls");
 }
 
-}  // namespace lx::app
+}  // namespace lx::settings

@@ -11,11 +11,11 @@
 #include "core/Clock.h"
 #include "core/Session.h"
 
-namespace lx::app {
+namespace lx::settings {
 
 QString LogStamp(const QDateTime& now, const FormatSettings& fmt);
 
 // Sets LXRLog, RAWLog and EXPLog from the working folder and the clock.
 void MakeLogFileNames(Session& s, const Clock& clock);
 
-}  // namespace lx::app
+}  // namespace lx::settings

@@ -3,7 +3,7 @@
 #include "settings/WorkFolder.h"
 #include "core/Errors.h"
 
-namespace lx::app {
+namespace lx::settings {
 
 ReporterSettings ReadSettings(const IniFile& ini, int leftDefault, int topDefault)
 {
@@ -120,4 +120,4 @@ StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, IUs
     return s;
 }
 
-}  // namespace lx::app
+}  // namespace lx::settings

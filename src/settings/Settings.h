@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace lx::app {
+namespace lx::settings {
 
 inline const QString kSection = QStringLiteral("Reporter");
 
@@ -78,4 +78,4 @@ struct StartupSettings {
 // ui), the run goes on with the first-run defaults and no file object.
 StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, IUserInterface& ui);
 
-}  // namespace lx::app
+}  // namespace lx::settings

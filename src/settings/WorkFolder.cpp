@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-namespace lx::app {
+namespace lx::settings {
 
 WorkFolder::WorkFolder(const QString& wanted) : m_path(wanted)
 {
@@ -35,4 +35,4 @@ WorkFolder::~WorkFolder()
 
 QString WorkFolder::dialogFolder() const { return m_temporary ? QDir::homePath() : m_path; }
 
-}  // namespace lx::app
+}  // namespace lx::settings

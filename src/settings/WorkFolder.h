@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace lx::app {
+namespace lx::settings {
 
 class WorkFolder {
 public:
@@ -34,4 +34,4 @@ private:
     bool m_temporary = false;
 };
 
-}  // namespace lx::app
+}  // namespace lx::settings

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-using namespace lx::app;
+using namespace lx;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

@@ -23,7 +23,7 @@
 #endif
 
 using namespace lx;
-using namespace lx::app;
+using namespace lx::settings;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {

@@ -358,8 +358,8 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
 
     // The program's settings: its date format and whether it logs.
     Workbench wb(err);
-    const QString workFolder = app::platform::CommonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR");
-    const app::ReporterSettings settings = app::ReadSettings(app::IniFile(workFolder + QStringLiteral("/LXR.ini")), 0, 0);
+    const QString workFolder = platform::CommonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR");
+    const settings::ReporterSettings settings = settings::ReadSettings(settings::IniFile(workFolder + QStringLiteral("/LXR.ini")), 0, 0);
     wb.ctl.setWorkingFolder(workFolder);
     wb.ctl.setDateFormat(settings.dateFormat);
     wb.ctl.setLogging(settings.logging);
