@@ -382,7 +382,7 @@ QString MainWindow::workingFolder() const
 {
     if (!m_options.workFolder.isEmpty())
         return m_options.workFolder;
-    return platform::CommonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR");
+    return settings::DefaultWorkingFolder();
 }
 
 void MainWindow::deferredStartUp()

@@ -103,13 +103,15 @@ ReporterSettings LoadSettings(IniFile& ini, const QRect& centred)
     return ReadSettings(ini, centred.left(), centred.top());
 }
 
+QString SettingsFilePath(const QString& folder) { return folder + QStringLiteral("/LXR.ini"); }
+
 StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, IUserInterface& ui)
 {
     StartupSettings s;
     s.values = FirstRunSettings(centred);
     if (!folder.isWorkingFolder())
         return s;
-    auto file = std::make_unique<IniFile>(folder.path() + QStringLiteral("/LXR.ini"));
+    auto file = std::make_unique<IniFile>(SettingsFilePath(folder.path()));
     try {
         s.values = LoadSettings(*file, centred);
         s.file = std::move(file);

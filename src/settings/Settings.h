@@ -67,6 +67,9 @@ void WriteLayoutSettings(IniFile& ini, const LayoutSettings& s);
 
 class WorkFolder;
 
+// The settings file of a folder: folder + "/LXR.ini".
+QString SettingsFilePath(const QString& folder);
+
 // The settings a run starts with, and the file object they go back to at close.
 struct StartupSettings {
     ReporterSettings values;

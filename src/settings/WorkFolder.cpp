@@ -7,6 +7,8 @@
 
 namespace lx::settings {
 
+QString DefaultWorkingFolder() { return platform::CommonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR"); }
+
 WorkFolder::WorkFolder(const QString& wanted) : m_path(wanted)
 {
     QString why;

@@ -8,6 +8,10 @@
 
 namespace lx::settings {
 
+// The working folder of the program and the batch tool: "Tarvonel Networks/LXR" in the
+// documents folder of all users (platform::CommonDocumentsFolder).
+QString DefaultWorkingFolder();
+
 class WorkFolder {
 public:
     // Makes the working folder, or else a temporary one.

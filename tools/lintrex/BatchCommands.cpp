@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
+#include "settings/WorkFolder.h"
 #include "store/DM1.h"
 
 #include <QCoreApplication>
@@ -358,13 +359,14 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
 
     // The program's settings: its date format and whether it logs.
     Workbench wb(err);
-    const QString workFolder = platform::CommonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR");
-    const settings::ReporterSettings settings = settings::ReadSettings(settings::IniFile(workFolder + QStringLiteral("/LXR.ini")), 0, 0);
+    const QString workFolder = settings::DefaultWorkingFolder();
+    const settings::ReporterSettings stored =
+        settings::ReadSettings(settings::IniFile(settings::SettingsFilePath(workFolder)), 0, 0);
     wb.ctl.setWorkingFolder(workFolder);
-    wb.ctl.setDateFormat(settings.dateFormat);
-    wb.ctl.setLogging(settings.logging);
+    wb.ctl.setDateFormat(stored.dateFormat);
+    wb.ctl.setLogging(stored.logging);
     wb.ctl.setReplyTimeLimit(std::max<qint64>(1, std::llround(timeoutSeconds * 1000)));
-    if (settings.logging)
+    if (stored.logging)
         QDir().mkpath(workFolder);
     if (!wb.start())
         return kFailed;
