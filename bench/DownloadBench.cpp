@@ -65,9 +65,9 @@ void BM_DownloadThroughPty(benchmark::State& state)
         ctl.getResults();
         loop.exec();
     }
-    ctl.store().tblResults.close();
-    ctl.store().tblResults.open();
-    state.counters["tests"] = ctl.store().tblResults.recordCount();
+    ctl.resultsTable().close();
+    ctl.resultsTable().open();
+    state.counters["tests"] = ctl.resultsTable().recordCount();
     ctl.closeDown();
     sim.terminate();
     sim.waitForFinished(5000);

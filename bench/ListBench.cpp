@@ -3,17 +3,21 @@
 // row, the repaint), against a plain QTableView over a QSortFilterProxyModel of the same rows'
 // texts sorted by the same column. Beside them the list query a load runs (every row's eight
 // values read as SQLite gives them), and "Open Log" of those 5,000 tests through the window's
-// menu command: reading, storing, grouping, the list and the first test's details.
+// menu command: reading, storing, grouping, the list and the first test's details. The bare
+// query runs on a store of its own that holds the same tests, read from the same log.
 
 #include "DumpBuilder.h"
 #include "app/Main.h"
 #include "control/SessionController.h"
+#include "core/RecordingUserInterface.h"
+#include "parsing/ResultIntake.h"
 #include "store/DM1.h"
 #include "views/ResultList.h"
 
 #include <QAbstractTableModel>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
@@ -30,6 +34,9 @@ struct Loaded {
     QTemporaryDir dir;
     std::unique_ptr<lx::app::MainWindow> window;
     std::unique_ptr<lx::control::SessionController> controller;
+    lx::Session session;  // of the bare store
+    std::unique_ptr<lx::store::TdmMain> dm;
+    lx::RecordingUserInterface ui;
 
     Loaded()
     {
@@ -50,6 +57,12 @@ struct Loaded {
         f.write(lx::sample::DumpBuilder::Realistic(kTests, 7).log());
         f.close();
         controller->openLog(log);
+
+        session.fmt = controller->session().fmt;
+        dm = std::make_unique<lx::store::TdmMain>(session.fmt);
+        QDir(dir.path()).mkdir(QStringLiteral("bare"));
+        dm->StartDatabase(dir.filePath(QStringLiteral("bare")), ui);
+        lx::ResultIntake(session, *dm, ui).OpenLogFile(log);
     }
     QTableView* list() const { return window->findChild<QTableView*>(QStringLiteral("resultsView")); }
     QString log;  // the results log of the 5,000 tests
@@ -65,7 +78,7 @@ Loaded& Window()
 // row's eight values read as SQLite gives them.
 void BM_BareListQuery(benchmark::State& state)
 {
-    lx::store::TdmMain& dm = Window().controller->store();
+    lx::store::TdmMain& dm = *Window().dm;
     bool descending = false;
     qint64 rows = 0;
     for (auto _ : state) {
@@ -122,7 +135,7 @@ public:
 void BM_ProxyViewClick(benchmark::State& state)
 {
     PlainRows model;
-    model.rows = lx::views::LoadResultRows(Window().controller->store(), 2, QStringLiteral("ASC"));
+    model.rows = lx::views::LoadResultRows(*Window().dm, 2, QStringLiteral("ASC"));
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
     QTableView view;
@@ -157,7 +170,7 @@ BENCHMARK(BM_OpenLogThroughWindow)->Unit(benchmark::kMillisecond);
 // The list's rows alone: the query and the texts of its cells.
 void BM_ListRows(benchmark::State& state)
 {
-    lx::store::TdmMain& dm = Window().controller->store();
+    lx::store::TdmMain& dm = *Window().dm;
     for (auto _ : state)
         benchmark::DoNotOptimize(lx::views::LoadResultRows(dm, int(state.range(0)), QStringLiteral("ASC")));
 }

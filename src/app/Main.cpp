@@ -17,7 +17,6 @@
 #include "platform/Platform.h"
 #include "settings/Settings.h"
 #include "settings/WorkFolder.h"
-#include "store/DM1.h"
 #include "views/ThresholdModel.h"
 
 #include <QAction>
@@ -144,15 +143,14 @@ void MainWindow::setController(control::SessionController* controller)
     using control::SessionController;
     m_controller = controller;
     m_resultsPage->setController(controller);
-    store::TdmMain& dm = m_controller->store();
-    m_thresholdModel = new views::ThresholdModel(dm.tblThresholds, this);
+    m_thresholdModel = new views::ThresholdModel([this] { return m_controller->thresholdRows(); }, this);
     m_thresholdsView->setModel(m_thresholdModel);
     const QList<int> widths = {255, 65, 65, 64, 64};
     for (int c = 0; c < 5; ++c)
         m_thresholdsView->setColumnWidth(c, widths[c]);
     new HeaderMinimums(*m_thresholdsView, widths);  // the designed widths are minimums
     m_thresholdsView->horizontalHeader()->setStretchLastSection(true);  // the grid fills the page
-    dm.tblThresholds.setChangeListener([this] { m_thresholdModel->refresh(); });
+    m_controller->setThresholdListener([this] { m_thresholdModel->refresh(); });
 
     connect(m_controller, &SessionController::portClosed, this, &MainWindow::portClosed);
     connect(m_controller, &SessionController::awaitingChanged, this, &MainWindow::awaitingChanged);

@@ -5,9 +5,6 @@
 #include "app/Styles.h"
 #include "control/SessionController.h"
 #include "core/Session.h"
-#include "parsing/ResultIntake.h"
-#include "store/DM1.h"
-#include "views/BlockLineIndex.h"
 #include "views/ResultDetails.h"
 #include "views/ResultList.h"
 #include "views/ResultListModel.h"
@@ -169,8 +166,6 @@ void ResultsPage::clearResultList()
     m_resultsModel->clear();
     m_loadedCount = -1;
     restoreListCaption();
-    if (m_blockLines)
-        m_blockLines->invalidate();  // what follows a clear is a new intake
 }
 
 void ResultsPage::resetResultList() { clearResultList(); }
@@ -185,16 +180,8 @@ void ResultsPage::setResultDetails(const QStringList& lines) { m_detailsPane->se
 
 void ResultsPage::loadResultList(int column)
 {
-    // The logic reloads the list after each intake: the stored lines are new.
-    if (m_blockLines)
-        m_blockLines->invalidate();
-    fillResultList(column);
-}
-
-void ResultsPage::fillResultList(int column)
-{
     Session& s = m_controller->session();
-    const int count = views::LoadResultList(*m_resultsModel, m_controller->store(), column, s.sortDir);
+    const int count = m_controller->loadResultList(*m_resultsModel, column);
     QHeaderView* header = m_resultsView->horizontalHeader();
     header->setSortIndicator(column >= 0 && column < views::kResultColumns ? column : 0,
                              s.sortDir == u"DESC" ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -406,7 +393,7 @@ void ResultsPage::resultsCellClicked(int row, int column)
         return;
     views::UpdateSortState(m_controller->session(), column);
     if (row == 0)
-        fillResultList(column);
+        loadResultList(column);
     else
         showResultRow(row);
 }
@@ -419,15 +406,7 @@ void ResultsPage::resultsRowChanged(int row)
 
 void ResultsPage::showResultRow(int row)
 {
-    // The lines the set sent for the test, from the block of the last intake that made it.
-    if (!m_blockLines)
-        m_blockLines = std::make_unique<views::BlockLineIndex>(m_controller->store());
-    const views::MeasurementSource sent = [this](qint64 rowId) {
-        const int block = m_controller->intake().TestNumOfResult(rowId);
-        return block < 0 ? QStringList() : m_blockLines->blockLines(block);
-    };
-    const views::ResultRowView shown =
-        views::ShowResultRow(m_controller->store(), *m_resultsModel, row, m_detailsCaption->text(), sent);
+    const views::ResultRowView shown = m_controller->resultRow(*m_resultsModel, row, m_detailsCaption->text());
     m_detailsCaption->setText(shown.caption);
     setResultDetails(shown.lines);
 }

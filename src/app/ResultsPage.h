@@ -28,7 +28,6 @@ namespace control {
 class SessionController;
 }
 namespace views {
-class BlockLineIndex;
 class ResultListModel;
 }
 }  // namespace lx
@@ -79,7 +78,6 @@ protected:
 private:
     void resultsCellClicked(int row, int column);  // row 0 is the header row
     void resultsRowChanged(int row);               // data rows count from 1
-    void fillResultList(int column);
     void showResultRow(int row);
     void showFirstRow();
     void filterChanged();
@@ -102,7 +100,6 @@ private:
     QLabel* m_detailsCaption;
     QPlainTextEdit* m_detailsPane;
     QSplitter* m_splitter;
-    std::unique_ptr<views::BlockLineIndex> m_blockLines;  // made with the first details shown
     std::array<bool, 7> m_setByHand{};  // columns whose width the user chose
     bool m_columnsSetByHand = false;     // the settings file held such widths
     bool m_splitSetByHand = false;       // the split was moved, now or in an earlier run

@@ -6,9 +6,14 @@
 #include "link/ReplyDispatcher.h"
 #include "link/ReplyText.h"
 #include "link/SerialLink.h"
+#include "link/ThresholdIntake.h"
 #include "parsing/ResultIntake.h"
 #include "settings/LogNames.h"
 #include "store/DM1.h"
+#include "views/BlockLineIndex.h"
+#include "views/ResultDetails.h"
+#include "views/ResultList.h"
+#include "views/ThresholdModel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +63,7 @@ SessionController::SessionController(IUserInterface& ui, const Clock& clock, QOb
     m_intake = std::make_unique<ResultIntake>(m_s, *m_dm, m_ui);
     m_link = std::make_unique<SerialLink>(m_s, m_clock);
     m_dispatch = std::make_unique<ReplyDispatcher>(m_s, *m_dm, m_ui, *m_intake);
+    m_blockLines = std::make_unique<views::BlockLineIndex>(*m_dm);
     // The handlers catch their own failures; this only keeps anything else out of Qt's frames.
     m_dispatch->setFailureReport([this](const std::exception& e) {
         m_ui.setBusyCursor(false);
@@ -106,7 +112,12 @@ SessionController::~SessionController()
 // ---------------------------------------------------------------------------------------
 // Start and close, settings
 
-void SessionController::startStore(const QString& folder) { m_dm->StartDatabase(folder, m_ui); }
+void SessionController::startStore(const QString& folder, bool exclusive)
+{
+    m_dm->StartDatabase(folder, m_ui);
+    if (exclusive && m_dm->dbMain.isOpen())
+        m_dm->dbMain.keepLock();
+}
 
 void SessionController::closeDown()
 {
@@ -126,9 +137,14 @@ void SessionController::setLogging(bool on)
 
 bool SessionController::portOpen() const { return m_link->isOpen(); }
 
+qint64 SessionController::receivedBytes() const { return m_link->receivedBytes(); }
+
+void SessionController::setReplySizeLimit(qsizetype bytes) { m_link->adpMain.setSizeLimit(bytes); }
+
 bool SessionController::openPort(const QString& device)
 {
     settings::MakeLogFileNames(m_s, m_clock);
+    m_identification = {};
     m_link->setRawLogName(m_s.RAWLog);
     m_ui.resetResultList();
     m_ui.clearResultDetails();
@@ -158,6 +174,7 @@ void SessionController::closePort()
     m_draining = false;
     m_link->close();
     m_portName.clear();
+    m_identification = {};
     m_unsavedResults = false;  // the list and "Export Data" go: the tests are out of reach
     m_ui.setStatusPanel(0, QStringLiteral("Hardware: disconnected"));
     m_ui.setStatusPanel(1, QString());
@@ -465,6 +482,8 @@ void SessionController::handleReply(const QByteArray& reply, Awaiting answers, O
         QString summary;
         switch (answers) {
         case Awaiting::Identification:
+            m_identification = m_dispatch->identification();
+            emit identified(m_identification);
             summary = QStringLiteral("The test set on %1 answered.").arg(m_portName);
             break;
         case Awaiting::Results: {
@@ -629,5 +648,51 @@ void SessionController::exportTo(const QString& path)
     beginExport();
     finishExport(path);
 }
+
+// ---------------------------------------------------------------------------------------
+// What the store holds
+
+int SessionController::loadResultList(views::ResultListModel& list, int column)
+{
+    return views::LoadResultList(list, *m_dm, column, m_s.sortDir);
+}
+
+views::ResultRowView SessionController::resultRow(const views::ResultListModel& list, int row,
+                                                  const QString& currentCaption)
+{
+    return views::ShowResultRow(*m_dm, list, row, currentCaption, [this](qint64 rowId) { return testReadings(rowId); });
+}
+
+QStringList SessionController::testReadings(qint64 rowId)
+{
+    // The lines of the block of the last intake that made the test.
+    const int block = m_intake->TestNumOfResult(rowId);
+    if (block < 0)
+        return {};
+    // Each intake writes DataLines anew: the index is taken again once the store has changed.
+    if (const store::Database::Stamp now = m_dm->dbMain.stamp(); now != m_blockLinesStamp) {
+        m_blockLines->invalidate();
+        m_blockLinesStamp = now;
+    }
+    return m_blockLines->blockLines(block);
+}
+
+QList<QStringList> SessionController::thresholdRows() { return views::ThresholdRows(m_dm->tblThresholds); }
+
+void SessionController::setThresholdListener(std::function<void()> listener)
+{
+    m_dm->tblThresholds.setChangeListener(std::move(listener));
+}
+
+void SessionController::readThresholdDump(const QByteArray& dump)
+{
+    ThresholdIntake(m_s, *m_dm, m_ui).ParseThresholds(PrepareReply(dump).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+bool SessionController::holdsResults() { return m_dm->HasResults(); }
+
+store::Table& SessionController::resultsTable() { return m_dm->tblResults; }
+
+store::Table& SessionController::thresholdsTable() { return m_dm->tblThresholds; }
 
 }  // namespace lx::control

@@ -5,7 +5,9 @@
 // its clients, the main window and the batch tool. Both drive it the same way: they call an
 // operation and follow it through the signals below; what the operations show (boxes, the
 // cursor, command states, the list and the details, the status panels) goes through the
-// window interface given at construction.
+// window interface given at construction. What the session holds (the stored tests and their
+// readings, the thresholds, the identification) the clients read through the controller;
+// its parts stay its own.
 //
 // Which reply is awaited is one state, awaiting(). Its rules:
 //
@@ -41,13 +43,17 @@
 #include "core/UserInterface.h"
 #include "control/ReplyProgress.h"
 #include "link/Awaiting.h"
+#include "link/Identification.h"
+#include "store/Database.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <optional>
 
 namespace lx {
@@ -55,8 +61,14 @@ class ReplyDispatcher;
 class ResultIntake;
 class SerialLink;
 namespace store {
+class Table;
 class TdmMain;
-}
+}  // namespace store
+namespace views {
+class BlockLineIndex;
+class ResultListModel;
+struct ResultRowView;
+}  // namespace views
 namespace exporting {
 class Exporter;
 struct ExportCounts;
@@ -91,9 +103,6 @@ public:
 
     Session& session() { return m_s; }
     const Session& session() const { return m_s; }
-    store::TdmMain& store() { return *m_dm; }
-    ResultIntake& intake() { return *m_intake; }
-    SerialLink& link() { return *m_link; }
     Awaiting awaiting() const { return m_awaiting; }
     // True while a command waits for the set to finish sending a reply whose wait has ended
     // (cancelled, or run past the size limit); progress() then counts that reply's bytes.
@@ -102,8 +111,9 @@ public:
     // --- Start and close ---------------------------------------------------------------
     // The working folder: the dated logs and the export's default names.
     void setWorkingFolder(const QString& folder) { m_s.strSavePath = folder; }
-    // A fresh database in folder (TdmMain::StartDatabase).
-    void startStore(const QString& folder);
+    // A fresh database in folder (TdmMain::StartDatabase). exclusive: no other process
+    // shares the file, which stays locked while it is open.
+    void startStore(const QString& folder, bool exclusive = false);
     // Closes the port (the raw serial log is written) and the database, whose file is kept
     // in debug mode.
     void closeDown();
@@ -119,6 +129,9 @@ public:
     // identification's limit is the shorter of this and IdentificationLimitMs.
     void setReplyTimeLimit(qint64 ms) { m_replyLimitMs = ms; }
     qint64 replyTimeLimit() const { return m_replyLimitMs; }
+    // The size past which a reply without its end is given up (ReplyCollector::SizeLimit
+    // unless changed).
+    void setReplySizeLimit(qsizetype bytes);
 
     // --- The port --------------------------------------------------------------------------
     // Choosing a port: new dated log names (the raw log takes the new name), the list and the
@@ -135,6 +148,11 @@ public:
     bool portOpen() const;
     const QString& portName() const { return m_portName; }
     const QString& portError() const { return m_portError; }
+    // The bytes the port has received since it was opened.
+    qint64 receivedBytes() const;
+    // What the set on the open port said of itself (identified()); empty before it has
+    // answered "VER" and once the port is closed.
+    const Identification& identification() const { return m_identification; }
 
     // --- Device commands (each needs the open port; each refused while a dump or the erase
     // acknowledgement is awaited) ----------------------------------------------------------
@@ -179,6 +197,31 @@ public:
     // they cannot be exported). Clients ask before a command that would lose them.
     bool unsavedResults() const { return m_unsavedResults; }
 
+    // --- What the store holds -------------------------------------------------------------
+    // Fills list with the stored tests, sorted by column in the session's direction
+    // (views::LoadResultList). Returns the number of tests.
+    int loadResultList(views::ResultListModel& list, int column);
+    // What the details show for a row of list (from 1): its caption and the test's fields,
+    // followed, for a test without readings of its own, by the lines the set sent for it.
+    views::ResultRowView resultRow(const views::ResultListModel& list, int row, const QString& currentCaption);
+    // The lines the set sent for the stored test rowId, in the order sent; empty when they
+    // are not known.
+    QStringList testReadings(qint64 rowId);
+    // The thresholds as the Thresholds grid shows them: Threshold, Setting, Range Low,
+    // Range High, in stored order; none while the table is closed.
+    QList<QStringList> thresholdRows();
+    // Called whenever the stored thresholds change (one listener; empty: none).
+    void setThresholdListener(std::function<void()> listener);
+    // A threshold dump saved to a file, read into the thresholds as the set's reply to
+    // "DUMP" is.
+    void readThresholdDump(const QByteArray& dump);
+    // True when the store holds tests.
+    bool holdsResults();
+    // The Results and Threshold tables, to read every row and column of (the batch tool's
+    // output).
+    store::Table& resultsTable();
+    store::Table& thresholdsTable();
+
     // Looks at the quiet-line wait, the reply time limits and the progress now. The
     // controller's own timer calls it; tests call it after moving a manual clock.
     void checkTimers();
@@ -186,6 +229,9 @@ public:
 signals:
     void portOpened(const QString& device);
     void portClosed();
+    // The set on the open port has answered "VER" with this identification; the status
+    // panels show it too. finished(Connect, ...) follows.
+    void identified(const lx::Identification& identification);
     void awaitingChanged(lx::Awaiting awaiting);
     // While a reply is awaited, a few times a second: its bytes so far, the tests counted in
     // a result dump, the time since the command was written. While the command waits for the
@@ -241,6 +287,9 @@ private:
     std::unique_ptr<ReplyDispatcher> m_dispatch;
     std::unique_ptr<exporting::Exporter> m_exporter;
     std::unique_ptr<exporting::ExportCounts> m_exportCounts;
+    std::unique_ptr<views::BlockLineIndex> m_blockLines;
+    store::Database::Stamp m_blockLinesStamp;  // the store as the index was taken
+    Identification m_identification;
 
     Awaiting m_awaiting = Awaiting::Nothing;
     Operation m_operation = Operation::Connect;  // the operation of the awaited reply

@@ -4,20 +4,25 @@
 
 namespace lx {
 
-std::array<QString, 3> ParseIdentification(const QStringList& lines)
+Identification ParseIdentification(const QStringList& lines)
 {
-    QString model, firmware, serial;
+    Identification id;
     for (const QString& line : lines) {
         // One label per line, in this order.
         if (Contains(line, u"Software Version"))
-            firmware = Trim(StripQuotes(Copy(line, 18, 7)));
+            id.firmware = Trim(StripQuotes(Copy(line, 18, 7)));
         else if (Contains(line, u"Model Number"))
-            model = Trim(StripQuotes(Copy(line, 14, 8)));
+            id.model = Trim(StripQuotes(Copy(line, 14, 8)));
         else if (Contains(line, u"Equip. S/N "))
-            serial = Trim(StripQuotes(Copy(line, 12, 10)));
+            id.serial = Trim(StripQuotes(Copy(line, 12, 10)));
     }
-    return {QStringLiteral("Hardware: ") + model, QStringLiteral("Firmware: ") + firmware,
-            QStringLiteral("Serial #: ") + serial};
+    return id;
+}
+
+std::array<QString, 3> StatusPanels(const Identification& id)
+{
+    return {QStringLiteral("Hardware: ") + id.model, QStringLiteral("Firmware: ") + id.firmware,
+            QStringLiteral("Serial #: ") + id.serial};
 }
 
 }  // namespace lx

@@ -6,7 +6,7 @@
 //     Software Version: 2.61.4    characters 18 to 24   -> "2.61.4"
 //     Equip. S/N 0012345678       characters 12 to 21   -> "0012345678"
 //
-// The values fill the first three panels of the status bar.
+// The values fill the first three panels of the status bar, and the batch tool prints them.
 
 #include <QString>
 #include <QStringList>
@@ -14,14 +14,22 @@
 
 namespace lx {
 
-// The texts of status panels 0 ("Hardware: " and the model), 1 ("Firmware: " and the
-// firmware) and 2 ("Serial #: " and the serial number), from the prepared lines of the reply.
+struct Identification {
+    QString model, firmware, serial;
+    bool operator==(const Identification&) const = default;
+};
+
+// The identification in the prepared lines of the reply.
 //
 // A line that contains "Software Version", else "Model Number", else "Equip. S/N " (searched
 // anywhere, case-sensitive) gives that value from the fixed positions above, counted from the
 // start of the line whatever the label's own place; the characters taken lose their quotes
 // and surrounding blanks. A later line overwrites an earlier one; a value that no line gives
-// leaves the panel's label alone.
-std::array<QString, 3> ParseIdentification(const QStringList& lines);
+// stays empty.
+Identification ParseIdentification(const QStringList& lines);
+
+// The texts of status panels 0 ("Hardware: " and the model), 1 ("Firmware: " and the
+// firmware) and 2 ("Serial #: " and the serial number); an empty value leaves the label alone.
+std::array<QString, 3> StatusPanels(const Identification& id);
 
 }  // namespace lx

@@ -42,7 +42,8 @@ void ReplyDispatcher::adpMainStringPacket(const QByteArray& reply, Awaiting answ
 {
     switch (answers) {
     case Awaiting::Identification: {
-        const auto panels = ParseIdentification(PrepareReply(reply));
+        m_identification = ParseIdentification(PrepareReply(reply));
+        const auto panels = StatusPanels(m_identification);
         for (int i = 0; i < int(panels.size()); ++i)
             m_ui.setStatusPanel(i, panels[size_t(i)]);
         break;

@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "core/UserInterface.h"
 #include "link/Awaiting.h"
+#include "link/Identification.h"
 #include "link/ThresholdIntake.h"
 #include "parsing/ResultIntake.h"
 #include "store/DM1.h"
@@ -45,6 +46,9 @@ public:
     // skipping the cursor reset.
     void adpMainStringPacket(const QByteArray& reply, Awaiting answers);
 
+    // What the last identification reply said.
+    const Identification& identification() const { return m_identification; }
+
     // The waveform's byte count: kept in TDRSize and given back to the waveform collector as
     // its size.
     void adpTDRPacket(qsizetype count, ReplyCollector& adpTDR);
@@ -59,6 +63,7 @@ private:
     IUserInterface& m_ui;
     ResultIntake& m_results;
     ThresholdIntake m_thresholds;
+    Identification m_identification;
     std::deque<std::function<void()>> m_pending;
     bool m_running = false;
     std::function<void(const std::exception&)> m_failureReport;

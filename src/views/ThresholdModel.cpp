@@ -4,7 +4,22 @@
 
 namespace lx::views {
 
-ThresholdModel::ThresholdModel(store::Table& table, QObject* parent) : QAbstractTableModel(parent), m_table(table) {}
+QList<QStringList> ThresholdRows(store::Table& table)
+{
+    QList<QStringList> rows;
+    if (table.active() && !table.tableName().isEmpty()) {
+        store::Query q(table.database());
+        q.setSql(QStringLiteral("SELECT Threshold, Setting, RangeLo, RangeHi FROM \"%1\" ORDER BY rowid").arg(table.tableName()));
+        for (q.open(); !q.eof(); q.next())
+            rows.append({q.asText(0), q.asText(1), q.asText(2), q.asText(3)});
+    }
+    return rows;
+}
+
+ThresholdModel::ThresholdModel(std::function<QList<QStringList>()> rows, QObject* parent)
+    : QAbstractTableModel(parent), m_source(std::move(rows))
+{
+}
 
 int ThresholdModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
@@ -33,13 +48,7 @@ void ThresholdModel::refresh()
 {
     beginResetModel();
     m_rows.clear();
-    if (m_table.active() && !m_table.tableName().isEmpty()) {
-        // A query of its own: the table object's current row stays where it is.
-        store::Query q(m_table.database());
-        q.setSql(QStringLiteral("SELECT Threshold, Setting, RangeLo, RangeHi FROM \"%1\" ORDER BY rowid").arg(m_table.tableName()));
-        for (q.open(); !q.eof(); q.next())
-            m_rows.append({q.asText(0), q.asText(1), q.asText(2), q.asText(3)});
-    }
+    m_rows = m_source();
     endResetModel();
 }
 

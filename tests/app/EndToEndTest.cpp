@@ -336,10 +336,10 @@ TEST_F(EndToEndTest, OpenLogDuringADownloadAsksToCancelItFirst)
     EXPECT_EQ(openDialogs, 0);
     EXPECT_EQ(ctl->awaiting(), Awaiting::Results);
     ASSERT_TRUE(WaitFor([&] { return label("resultListCaption")->text() == u"8 Saved Test Results" && idle(); }, 30000));
-    EXPECT_EQ(ctl->store().tblResults.recordCount(), 8);
+    EXPECT_EQ(ctl->resultsTable().recordCount(), 8);
 
     messages.clear();
-    const qint64 before = ctl->link().receivedBytes();
+    const qint64 before = ctl->receivedBytes();
     action("getResultsAction")->trigger();
     ASSERT_TRUE(WaitFor(receiving));
     answer = MsgAnswer::Ok;
@@ -351,11 +351,11 @@ TEST_F(EndToEndTest, OpenLogDuringADownloadAsksToCancelItFirst)
     EXPECT_TRUE(win->statusBar()->currentMessage().startsWith(u"Opened "));
     // The rest of the cancelled dump comes and goes: nothing of it is stored or said.
     const qint64 total = lx::sample::DumpBuilder::Realistic(8, 2).dump().size();
-    ASSERT_TRUE(WaitFor([&] { return ctl->link().receivedBytes() >= before + total; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return ctl->receivedBytes() >= before + total; }, 30000));
     QThread::msleep(300);
     QCoreApplication::processEvents();
     EXPECT_EQ(label("resultListCaption")->text(), u"2 Saved Test Results");
-    EXPECT_EQ(ctl->store().tblResults.recordCount(), 2);
+    EXPECT_EQ(ctl->resultsTable().recordCount(), 2);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].first, MsgKind::Confirmation);
     EXPECT_TRUE(idle());

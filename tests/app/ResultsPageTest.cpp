@@ -248,7 +248,7 @@ TEST_F(ResultsPageTest, NoBlankRowsRemain)
         EXPECT_EQ(listCaption(), QString::fromUtf16(c.caption));
     }
     // A reply without a single test leaves the list empty too.
-    store::TdmMain::Refill(ctl->store().tblResults);
+    store::TdmMain::Refill(ctl->resultsTable());
     win->loadResultList(2);
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(listCaption(), u"No Test Results Found");
@@ -350,7 +350,7 @@ void ExpectHeadersDrawnWhole(QTableView& view)
 TEST_F(ResultsPageTest, TheThresholdsGridShowsEveryHeaderWholeAndFillsItsPage)
 {
     auto* thresholds = child<QTableView>("thresholdsView");
-    store::Table& table = ctl->store().tblThresholds;
+    store::Table& table = ctl->thresholdsTable();
     table.open();
     table.insert();
     table.setInteger(u"Thresh_ID"_s, 1);

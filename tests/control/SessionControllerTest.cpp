@@ -66,10 +66,10 @@ protected:
     // The set sends bytes; returns once the program has read them.
     void send(QByteArrayView bytes, int boundMs = 5000)
     {
-        const qint64 until = ctl.link().receivedBytes() + bytes.size();
+        const qint64 until = ctl.receivedBytes() + bytes.size();
         ASSERT_TRUE(spin([&] {
             bytes = bytes.sliced(pty.send(bytes));
-            return bytes.isEmpty() && ctl.link().receivedBytes() >= until;
+            return bytes.isEmpty() && ctl.receivedBytes() >= until;
         }, boundMs));
     }
     // Moves the clock and lets the controller look at its timers.
@@ -113,12 +113,25 @@ protected:
 
 }  // namespace
 
-TEST_F(ControllerTest, TheIdentificationFillsTheStatusPanels)
+TEST_F(ControllerTest, TheIdentificationIsAValueAndFillsTheStatusPanels)
 {
+    QList<Identification> identified;
+    QObject::connect(&ctl, &SessionController::identified,
+                     [&](const Identification& id) { identified.append(id); });
     connectSet();
+    const Identification lx2e{u"LX2E"_s, u"2.61.4"_s, u"0012345678"_s};
+    EXPECT_EQ(identified, QList<Identification>{lx2e});
+    EXPECT_EQ(ctl.identification(), lx2e);
     EXPECT_EQ(ui.statusPanels.value(0), u"Hardware: LX2E");
     EXPECT_EQ(ui.statusPanels.value(2), u"Serial #: 0012345678");
     EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
+    // The set on a port that is closed, or chosen again, has not said who it is.
+    ctl.closePort();
+    EXPECT_EQ(ctl.identification(), Identification{});
+    connectSet();
+    ASSERT_TRUE(ctl.openPort(pty.device));
+    EXPECT_EQ(ctl.identification(), Identification{});
+    EXPECT_EQ(identified.size(), 2);
 }
 
 TEST_F(ControllerTest, ACommandWaitsForAQuietLineAndDropsWhatCameBefore)
@@ -139,7 +152,7 @@ TEST_F(ControllerTest, ACommandWaitsForAQuietLineAndDropsWhatCameBefore)
     ASSERT_EQ(endings.size(), 1);
     EXPECT_EQ(endings[0].operation, Operation::GetThresholds);
     EXPECT_EQ(endings[0].outcome, Outcome::Done);
-    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
+    EXPECT_EQ(ctl.thresholdsTable().recordCount(), 2);
     EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
     EXPECT_FALSE(ui.busy);
 }
@@ -194,7 +207,7 @@ TEST_F(ControllerTest, OpenLogIsRefusedWhileTheDumpArrivesAndTheDumpIsStoredWhol
     ASSERT_EQ(endings.size(), 1);
     EXPECT_EQ(endings[0].outcome, Outcome::Done);
     EXPECT_EQ(endings[0].text, u"Results received: 5 tests.");
-    EXPECT_EQ(ctl.store().tblResults.recordCount(), 5);
+    EXPECT_EQ(ctl.resultsTable().recordCount(), 5);
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -208,7 +221,7 @@ TEST_F(ControllerTest, AnotherCommandReplacesTheIdentification)
     EXPECT_EQ(command(), "DUMP\r");
     send(kDumpReply);
     EXPECT_EQ(ui.statusPanels.value(0), QString());  // not taken for an identification
-    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
+    EXPECT_EQ(ctl.thresholdsTable().recordCount(), 2);
 }
 
 TEST_F(ControllerTest, SilenceEndsAReplyButAReplyStillArrivingGoesOn)
@@ -234,7 +247,7 @@ TEST_F(ControllerTest, SilenceEndsAReplyButAReplyStillArrivingGoesOn)
     EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
     EXPECT_FALSE(ui.busy);
     send(dump.sliced(200));  // the rest, too late: dropped
-    EXPECT_EQ(ctl.store().tblResults.recordCount(), 0);
+    EXPECT_EQ(ctl.resultsTable().recordCount(), 0);
     EXPECT_EQ(endings.size(), 1);
 }
 
@@ -285,7 +298,7 @@ TEST_F(ControllerTest, ACommandOnAPortThatNeverAnsweredEndsWithTheNote)
     send(kDumpReply.sliced(10));
     ASSERT_EQ(endings.size(), 2);
     EXPECT_EQ(endings[1].outcome, Outcome::Done);
-    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
+    EXPECT_EQ(ctl.thresholdsTable().recordCount(), 2);
 }
 
 // While the next command waits for the rest of a cancelled dump, progress says so and counts
@@ -374,8 +387,8 @@ TEST_F(ControllerTest, CancelEndsTheWaitAndStoresNothing)
     advance(SessionController::QuietLineMs);
     EXPECT_EQ(command(), "DUMP\r");
     send(kDumpReply);
-    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
-    EXPECT_EQ(ctl.store().tblResults.recordCount(), 0);
+    EXPECT_EQ(ctl.thresholdsTable().recordCount(), 2);
+    EXPECT_EQ(ctl.resultsTable().recordCount(), 0);
 }
 
 // A cancelled download leaves no tests: "Export Data" would write an empty workbook, so it
@@ -438,7 +451,7 @@ TEST_F(ControllerTest, AByteZeroInAReplyIsToldAndTheReplyStaysInTheRawLog)
     send(first + QByteArray(1, '\0') + after);
     ASSERT_EQ(endings.size(), 1);
     EXPECT_EQ(endings[0].outcome, Outcome::Partial);
-    EXPECT_EQ(ctl.store().tblResults.recordCount(), 1);  // the text before the byte 0
+    EXPECT_EQ(ctl.resultsTable().recordCount(), 1);  // the text before the byte 0
     ASSERT_FALSE(ui.messages.isEmpty());
     const RecordingUserInterface::Message warning = ui.messages.last();
     EXPECT_EQ(warning.kind, MsgKind::Warning);
@@ -465,7 +478,7 @@ TEST_F(ControllerTest, NoiseWithAByteZeroAheadOfAReplyCostsNothing)
     ASSERT_EQ(endings.size(), 1);
     EXPECT_EQ(endings[0].outcome, Outcome::Done);
     EXPECT_EQ(endings[0].text, u"Results received: 25 tests.");
-    EXPECT_EQ(ctl.store().tblResults.recordCount(), 25);
+    EXPECT_EQ(ctl.resultsTable().recordCount(), 25);
 
     ctl.getThresholds();
     advance(SessionController::QuietLineMs);
@@ -473,7 +486,7 @@ TEST_F(ControllerTest, NoiseWithAByteZeroAheadOfAReplyCostsNothing)
     send(noise.toByteArray() + kDumpReply);
     ASSERT_EQ(endings.size(), 2);
     EXPECT_EQ(endings[1].outcome, Outcome::Done);
-    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
+    EXPECT_EQ(ctl.thresholdsTable().recordCount(), 2);
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
@@ -539,7 +552,7 @@ TEST_F(ControllerTest, AnAnswerWithoutEndIsCutOffNamingTheCommand)
 {
     ctl.setLogging(true);
     connectSet();
-    ctl.link().adpMain.setSizeLimit(1000);
+    ctl.setReplySizeLimit(1000);
     ctl.getResults();
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "RESULTS TAB\r");
@@ -554,7 +567,7 @@ TEST_F(ControllerTest, AnAnswerWithoutEndIsCutOffNamingTheCommand)
                                    + QDir::toNativeSeparators(ctl.session().RAWLog) + u"\"."_s);
     EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
     EXPECT_FALSE(ui.busy);
-    EXPECT_EQ(ctl.store().tblResults.recordCount(), 0);
+    EXPECT_EQ(ctl.resultsTable().recordCount(), 0);
 
     ctl.getThresholds();
     for (int i = 0; i < 12; ++i) {  // longer than any wait for noise
@@ -565,8 +578,8 @@ TEST_F(ControllerTest, AnAnswerWithoutEndIsCutOffNamingTheCommand)
     advance(SessionController::QuietLineMs);
     EXPECT_EQ(command(), "DUMP\r");
     send(kDumpReply);
-    EXPECT_EQ(ctl.store().tblThresholds.recordCount(), 2);
-    EXPECT_EQ(ctl.store().tblResults.recordCount(), 0);
+    EXPECT_EQ(ctl.thresholdsTable().recordCount(), 2);
+    EXPECT_EQ(ctl.resultsTable().recordCount(), 0);
 }
 
 // A pulled cable is said as such, not in the system's words of a later failure, and so are
@@ -708,7 +721,7 @@ TEST_F(ControllerTest, ADownloadNoFileHoldsIsMarkedUntilSavedOrOutOfReach)
     f.close();
     ctl.openLog(log);  // the log's tests take their place
     EXPECT_FALSE(ctl.unsavedResults());
-    EXPECT_EQ(ctl.store().tblResults.recordCount(), 1);
+    EXPECT_EQ(ctl.resultsTable().recordCount(), 1);
 }
 
 TEST(ReplyProgressText, SaysWhatArrivesHowMuchAndHowLong)

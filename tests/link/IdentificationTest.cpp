@@ -43,10 +43,12 @@ const Case kCases[] = {
 
 class IdentificationTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(IdentificationTest, FillsThePanels)
+TEST_P(IdentificationTest, GivesTheValuesAndFillsThePanels)
 {
     const Case& c = GetParam();
-    const auto panels = ParseIdentification(c.lines);
+    const Identification id = ParseIdentification(c.lines);
+    EXPECT_EQ(id, (Identification{c.hardware, c.firmware, c.serial}));
+    const auto panels = StatusPanels(id);
     EXPECT_EQ(panels[0], u"Hardware: "_s + c.hardware);
     EXPECT_EQ(panels[1], u"Firmware: "_s + c.firmware);
     EXPECT_EQ(panels[2], u"Serial #: "_s + c.serial);

@@ -6,14 +6,13 @@
 #include "core/Errors.h"
 #include "core/RecordingUserInterface.h"
 #include "export/Exporter.h"
+#include "link/Identification.h"
 #include "link/ReplyCollector.h"
-#include "link/ReplyText.h"
-#include "link/ThresholdIntake.h"
 #include "platform/Platform.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "settings/WorkFolder.h"
-#include "store/DM1.h"
+#include "store/Table.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,9 +102,6 @@ struct Workbench {
         };
     }
 
-    Session& session() { return ctl.session(); }
-    store::TdmMain& dm() { return ctl.store(); }
-
     // False with a message when the store cannot be made.
     bool start()
     {
@@ -113,13 +109,12 @@ struct Workbench {
             Write(err, QStringLiteral("lintrex: cannot create a temporary folder for the store: ") + folder.errorString() + u'\n');
             return false;
         }
-        ctl.startStore(folder.path());
+        // The store's file lies in a folder of its own: no other process shares it.
+        ctl.startStore(folder.path(), true);
         if (!ui.messages.isEmpty()) {
             Write(err, QStringLiteral("lintrex: ") + ui.messages.first().text + u'\n');
             return false;
         }
-        // The store's file lies in a folder of its own: no other process shares it.
-        dm().dbMain.keepLock();
         ui.messages.clear();
         return true;
     }
@@ -154,7 +149,7 @@ struct Workbench {
     // False with a message when the output refused it (a full disk, a closed pipe).
     bool writeJson(QIODevice& out, const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& error)
     {
-        if (json::WriteDocument(out, dm().tblResults, ui.reports, extra, error))
+        if (json::WriteDocument(out, ctl.resultsTable(), ui.reports, extra, error))
             return true;
         Write(err, QStringLiteral("lintrex: cannot write to standard output: ") + out.errorString() + u'\n');
         return false;
@@ -177,14 +172,14 @@ struct Workbench {
     QByteArray thresholdRows()
     {
         openThresholds();
-        return json::TableRows(dm().tblThresholds);
+        return json::TableRows(ctl.thresholdsTable());
     }
 
     // True when the store holds tests or thresholds.
     bool holdsAnything()
     {
         openThresholds();
-        return dm().HasResults() || dm().tblThresholds.recordCount() > 0;
+        return ctl.holdsResults() || ctl.thresholdsTable().recordCount() > 0;
     }
 
     // The exit status of work that went through: partial when something was left out.
@@ -201,8 +196,8 @@ struct Workbench {
 private:
     void openThresholds()
     {
-        if (!dm().tblThresholds.active())
-            dm().tblThresholds.open();
+        if (!ctl.thresholdsTable().active())
+            ctl.thresholdsTable().open();
     }
 };
 
@@ -306,9 +301,7 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
     if (!thresholds.isEmpty()) {
         // The dump as the reply handler gives it to the threshold intake.
         try {
-            ThresholdIntake(wb.session(), wb.dm(), wb.ui)
-                .ParseThresholds(PrepareReply(ReadThresholdDump(thresholds)).join(QStringLiteral("\r\n"))
-                                 + QStringLiteral("\r\n"));
+            wb.ctl.readThresholdDump(ReadThresholdDump(thresholds));
         } catch (const std::exception& e) {
             wb.fail(DescribeException(e));
         }
@@ -319,7 +312,7 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
     if (wb.error.isEmpty() && !output.isEmpty())
         wb.exportTo(output);
     const bool written = !json || wb.writeJson(out, extra, wb.error);
-    wb.dm().CloseDatabase(false);
+    wb.ctl.closeDown();
     return wb.error.isEmpty() && written ? wb.doneStatus() : kFailed;
 }
 
@@ -398,8 +391,9 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
         else if (*e.outcome == Outcome::Partial)
             wb.partial = true;
         QByteArray panels = "[";
-        for (int p = 0; p < 3; ++p)
-            panels += (p ? ", " : "") + json::String(wb.ui.statusPanels.value(p));
+        const auto texts = StatusPanels(wb.ctl.identification());
+        for (size_t p = 0; p < texts.size(); ++p)
+            panels += (p ? ", " : "") + json::String(texts[p]);
         extra.append({"identification", panels + ']'});
         problem = run(&SessionController::getResults);
         if (!problem && thresholds)
