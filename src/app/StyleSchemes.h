@@ -1,7 +1,9 @@
 #pragma once
-// The colour schemes of the program's named visual styles and the small glyph images (check
-// marks, arrows) their style sheets show. Qt Gui only: the build draws every glyph once, ahead
-// of time, into the program's resources (tools/make-glyphs), and the sheets refer to them there.
+// The colour schemes of the program's named visual styles, their one style sheet template, and
+// the small glyph images (check marks, arrows) the sheets show. Qt Gui only. The schemes and
+// the sheet are the resources styles/schemes.qss and styles/sheet.qss (styles.qrc); the build
+// draws every glyph once, ahead of time, into the program's resources (tools/make-glyphs), and
+// the sheets refer to them there.
 
 #include <QColor>
 #include <QImage>
@@ -12,7 +14,7 @@
 
 namespace lx::app {
 
-// The colours of one style. Every text colour is chosen to reach a contrast ratio of at least
+// The colours of one style (a block of styles/schemes.qss). Every text colour is chosen to reach a contrast ratio of at least
 // 4.5:1 against each background it is drawn on (see StylesTest).
 struct StyleScheme {
     QString name;
@@ -62,6 +64,10 @@ QString DefaultStyleName();
 
 // The scheme of a style (names compare case-insensitively); nullptr for an unknown name.
 const StyleScheme* FindStyleScheme(const QString& name);
+
+// The sheet of all styles (styles/sheet.qss): @name@ stands for a colour or size of a
+// scheme, @imgName@ for a glyph image (SheetGlyphs).
+QString SheetTemplate();
 
 // a blended with b; t = 0 gives a, t = 1 gives b.
 QColor MixColours(const QColor& a, const QColor& b, double t);

@@ -1,7 +1,7 @@
 #pragma once
 // The program's named visual styles. Each one is the Fusion style with a palette and an
-// application style sheet on top; all six are generated from one sheet template filled in from
-// a colour scheme, so they cover the same widgets in the same way and differ only in colour,
+// application style sheet on top; all six are generated from one sheet template
+// (styles/sheet.qss) filled in from a colour scheme (styles/schemes.qss), so they cover the same widgets in the same way and differ only in colour,
 // corner rounding and button shading.
 
 #include "app/StyleSchemes.h"

@@ -72,6 +72,25 @@ TEST(Styles, NamesAndDefault)
     EXPECT_EQ(DefaultStyleName(), Q("Aqua Light Slate"));
 }
 
+// Every scheme of styles/schemes.qss gives every colour: one misspelt or left out would stay
+// invalid and paint black.
+TEST(Styles, EverySchemeGivesEveryColour)
+{
+    for (const char* n : kNames) {
+        SCOPED_TRACE(n);
+        const StyleScheme* s = FindStyleScheme(Q(n));
+        ASSERT_NE(s, nullptr);
+        const QColor* colours[] = {
+            &s->window, &s->windowText, &s->base, &s->alternateBase, &s->text, &s->button, &s->buttonLight,
+            &s->buttonHover, &s->buttonPressed, &s->buttonText, &s->chrome, &s->chromeText, &s->popup,
+            &s->popupText, &s->highlight, &s->highlightedText, &s->accent, &s->border, &s->disabledText,
+            &s->toolTip, &s->toolTipText, &s->link, &s->linkVisited, &s->placeholder, &s->scrollTrack,
+            &s->scrollHandle, &s->scrollHandleHover};
+        for (std::size_t i = 0; i < std::size(colours); ++i)
+            EXPECT_TRUE(colours[i]->isValid()) << "colour " << i << " in the order of StyleScheme";
+    }
+}
+
 TEST(Styles, EveryNameAppliesFusionPaletteAndSheet)
 {
     QApplication& app = App();
