@@ -764,8 +764,6 @@ void MainWindow::applyCommandState(Command cmd)
 
 void MainWindow::clearResultList() { m_resultsPage->clearResultList(); }
 
-void MainWindow::resetResultList() { m_resultsPage->resetResultList(); }
-
 void MainWindow::clearResultDetails() { m_resultsPage->clearResultDetails(); }
 
 void MainWindow::setResultDetails(const QStringList& lines) { m_resultsPage->setResultDetails(lines); }

@@ -105,7 +105,6 @@ public:
     void setBusyCursor(bool busy) override;
     void setCommandEnabled(Command cmd, bool enabled) override;
     void clearResultList() override;
-    void resetResultList() override;
     void clearResultDetails() override;
     void loadResultList(int column) override;
     void setResultDetails(const QStringList& lines) override;

@@ -158,7 +158,7 @@ void ResultsPage::restoreDetailsCaption() { m_detailsCaption->setText(QStringLit
 
 void ResultsPage::restoreListCaption() { m_resultListCaption->setText(QStringLiteral("Saved Test Results")); }
 
-// Clearing and resetting both leave the list without rows: nothing blank can be chosen. The
+// Clearing leaves the list without rows: nothing blank can be chosen. The
 // caption counts no tests it no longer lists: it is the plain "Saved Test Results" until the
 // next load, as while a download arrives or after it was cancelled.
 void ResultsPage::clearResultList()
@@ -167,8 +167,6 @@ void ResultsPage::clearResultList()
     m_loadedCount = -1;
     restoreListCaption();
 }
-
-void ResultsPage::resetResultList() { clearResultList(); }
 
 void ResultsPage::clearResultDetails()
 {

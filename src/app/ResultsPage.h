@@ -45,11 +45,10 @@ public:
     void setController(control::SessionController* controller) { m_controller = controller; }
 
     // The list and the details pane, as the window interface of the logic asks for them.
-    // Clearing and resetting the list both leave it without rows under the plain caption
-    // "Saved Test Results"; clearing the details gives their caption back its plain "Test
+    // Clearing the list leaves it without rows under the plain caption "Saved Test
+    // Results"; clearing the details gives their caption back its plain "Test
     // Results".
     void clearResultList();
-    void resetResultList();
     void clearResultDetails();
     // After an intake: reruns the list query for the column in the session's sort direction,
     // fills the list, sets the caption from the count, fits the columns and highlights the

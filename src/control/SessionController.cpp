@@ -146,7 +146,7 @@ bool SessionController::openPort(const QString& device)
     settings::MakeLogFileNames(m_s, m_clock);
     m_identification = {};
     m_link->setRawLogName(m_s.RAWLog);
-    m_ui.resetResultList();
+    m_ui.clearResultList();
     m_ui.clearResultDetails();
     m_dm->qryResults.close();
     m_dm->qryExport.close();
@@ -182,7 +182,7 @@ void SessionController::closePort()
     for (const Command c : {Command::EraseResults, Command::ExportData, Command::GetResults, Command::GetTDRData,
                             Command::GetThresholds})
         m_ui.setCommandEnabled(c, false);
-    m_ui.resetResultList();
+    m_ui.clearResultList();
     m_ui.clearResultDetails();
     m_dm->qryResults.close();
     m_dm->qryExport.close();

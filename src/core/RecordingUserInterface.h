@@ -40,7 +40,6 @@ public:
     }
     void setCommandEnabled(Command cmd, bool enabled) override { commandEnabled[cmd] = enabled; }
     void clearResultList() override { ++listClears; }
-    void resetResultList() override { ++listResets; }
     void clearResultDetails() override { ++detailClears; }
     void loadResultList(int column) override { listLoads.append(column); }
     void setResultDetails(const QStringList& lines) override { details = lines; }
@@ -53,7 +52,6 @@ public:
     int cursorChanges = 0;
     QMap<Command, bool> commandEnabled;
     int listClears = 0;
-    int listResets = 0;
     int detailClears = 0;
     QList<int> listLoads;
     QMap<int, QString> statusPanels;

@@ -39,10 +39,9 @@ public:
     virtual void setBusyCursor(bool busy) = 0;
     virtual void setCommandEnabled(Command cmd, bool enabled) = 0;
 
-    // The results list and the details pane. Clearing and resetting the list both leave the
-    // header alone, without rows.
+    // The results list and the details pane. Clearing the list leaves the header alone,
+    // without rows.
     virtual void clearResultList() = 0;
-    virtual void resetResultList() = 0;
     virtual void clearResultDetails() = 0;
     virtual void loadResultList(int column) = 0;
     // Replaces the details pane's text with these lines.
