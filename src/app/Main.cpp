@@ -250,8 +250,9 @@ void MainWindow::buildMenus()
                                     &MainWindow::getThresholdsTriggered);
     m_getTdrDataAction =
         command(m_lintrexMenu, QStringLiteral("Get TDR Data"), "getTdrDataAction", &MainWindow::getTdrDataTriggered);
+    // The window's own, named as such: while it is being built no override would be called.
     for (const Command c : {Command::GetResults, Command::EraseResults, Command::GetThresholds, Command::GetTDRData})
-        setCommandEnabled(c, false);
+        MainWindow::setCommandEnabled(c, false);
     m_getTdrDataAction->setVisible(false);
 
     m_helpMenu = bar->addMenu(QStringLiteral("&Help"));

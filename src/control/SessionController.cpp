@@ -402,7 +402,7 @@ void SessionController::schedule()
         m_timer.stop();
         return;
     }
-    const qint64 wait = std::clamp<qint64>(next - m_clock.steadyMs(), 0, 24 * 3600 * 1000);
+    const qint64 wait = std::clamp<qint64>(next - m_clock.steadyMs(), 0, qint64{24} * 3600 * 1000);
     m_timer.start(int(wait));
 }
 

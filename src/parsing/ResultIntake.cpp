@@ -95,7 +95,7 @@ public:
     // the midst of memory already at hand (the batch tool readies its heap), leaving the rows
     // to fresh pages, each a fault.
     KeptLines(qsizetype budgetBytes, qint64 textSize)
-        : m_budget(std::clamp<qsizetype>(budgetBytes, 0, 256 * 1024 * 1024))
+        : m_budget(std::clamp<qsizetype>(budgetBytes, 0, qsizetype{256} * 1024 * 1024))
     {
         const auto room = [&](qint64 forText, std::size_t elementSize) {
             return std::size_t(std::min<qint64>(std::max<qint64>(forText, 64), m_budget / qint64(elementSize) + 1));
@@ -123,7 +123,7 @@ public:
             m_bytes += qsizetype(sizeof(First)) + 2 * (line.test.size() + line.info.size());
         }
         m_rows.push_back(row);
-        m_bytes += qsizetype(sizeof(Row)) + 2 * row.size;
+        m_bytes += qsizetype(sizeof(Row)) + 2 * qsizetype(row.size);
         if (m_bytes > m_budget) {
             m_complete = false;
             m_rows = {};
