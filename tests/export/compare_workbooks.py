@@ -8,7 +8,7 @@
                                                      compares two workbooks
 --format names a number format changed on purpose: OLD in the first workbook reads as NEW.
 
-tests/exporting/data/realistic-25.expected.txt is the description of the workbook that
+tests/export/data/realistic-25.expected.txt is the description of the workbook that
 `lintrex convert tests/data/realistic-25.csv --thresholds tests/link/data/thresholds.thr -o`
 writes (in the C locale); after a deliberate change, write it again with `dump`.
 
