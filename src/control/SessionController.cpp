@@ -239,6 +239,7 @@ void SessionController::getResults()
     m_ui.setBusyCursor(true);
     m_ui.clearResultList();
     m_ui.clearResultDetails();
+    m_blockLines->invalidate();  // each intake writes the stored lines anew
     store::TdmMain::Refill(m_dm->tblResults);
     store::TdmMain::Refill(m_dm->tblLines);
     m_unsavedResults = false;
@@ -585,6 +586,7 @@ void SessionController::openLog(const QString& path)
     LogOpening opening;
     {
         BusyCursor busy(m_ui);
+        m_blockLines->invalidate();  // each intake writes the stored lines anew
         opening = m_intake->OpenLogFile(path);
     }
     // A file without tests has said so and left everything as it was: the status line too.
@@ -669,11 +671,6 @@ QStringList SessionController::testReadings(qint64 rowId)
     const int block = m_intake->TestNumOfResult(rowId);
     if (block < 0)
         return {};
-    // Each intake writes DataLines anew: the index is taken again once the store has changed.
-    if (const store::Database::Stamp now = m_dm->dbMain.stamp(); now != m_blockLinesStamp) {
-        m_blockLines->invalidate();
-        m_blockLinesStamp = now;
-    }
     return m_blockLines->blockLines(block);
 }
 

@@ -288,7 +288,6 @@ private:
     std::unique_ptr<exporting::Exporter> m_exporter;
     std::unique_ptr<exporting::ExportCounts> m_exportCounts;
     std::unique_ptr<views::BlockLineIndex> m_blockLines;
-    store::Database::Stamp m_blockLinesStamp;  // the store as the index was taken
     Identification m_identification;
 
     Awaiting m_awaiting = Awaiting::Nothing;
