@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# Cross-builds the program for 64-bit Windows on Debian 12 with MinGW-w64.
+#
+# What the build needs and Debian does not carry for Windows is built once from Debian's own
+# source packages into a cache folder outside the repository, $LX_WIN_CACHE (default
+# ~/.cache/lintrex-win64):
+#   qt/       Qt's qtbase 6.4.2 (Core, Gui, Widgets, PrintSupport, Test; the windows and offscreen
+#             platform plugins, the windowsvista style), shared, Release
+#   sqlite/   the SQLite amalgamation as a static library, with a pkg-config file
+#   gtest/    GoogleTest and GoogleMock, static
+#   logs/     the build logs; stamps/ marks each part done, so a second run reuses it
+# Qt takes an hour or more on two cores; it is built at the lowest priority, and SQLite and
+# GoogleTest are built while it runs.
+#
+# Usage: scripts/build-windows.sh [--deps-only]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+
+CACHE=${LX_WIN_CACHE:-$HOME/.cache/lintrex-win64}
+TOOLCHAIN=$repo/cmake/mingw-w64-x86_64.cmake
+QT_VERSION=6.4.2
+JOBS=${LX_WIN_JOBS:-2}
+deps_only=0
+[ "${1:-}" = "--deps-only" ] && deps_only=1
+
+mkdir -p "$CACHE"/{stamps,logs,src}
+CACHE=$(cd "$CACHE" && pwd)
+log() { echo "build-windows: $*" >&2; }
+elapsed() { local s=$(( $(date +%s) - $1 )); printf '%dm%02ds' $((s / 60)) $((s % 60)); }
+
+# --- Debian packages ------------------------------------------------------------------------
+PACKAGES=(
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  wine64 nsis tcl
+  cmake ninja-build perl python3 pkg-config dpkg-dev xz-utils
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  googletest
+)
+install_packages() {
+  local missing=() p
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return
+  log "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# --- Debian source packages -----------------------------------------------------------------
+# A private copy of the system's package sources with source lines added, and private lists:
+# the system's own apt configuration stays as it is.
+APT_DIR=$CACHE/apt
+APT_OPTS=(-o "Dir::Etc::SourceList=$APT_DIR/sources.list" -o "Dir::Etc::SourceParts=$APT_DIR/sources.list.d"
+          -o "Dir::State::Lists=$APT_DIR/lists" -o "Dir::Cache=$APT_DIR/cache" -o APT::Sandbox::User=root)
+prepare_source_lists() {
+  [ -f "$CACHE/stamps/apt-sources" ] && return
+  rm -rf "$APT_DIR"
+  mkdir -p "$APT_DIR"/{sources.list.d,lists/partial,cache/archives/partial}
+  : > "$APT_DIR/sources.list"
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' /etc/apt/sources.list >> "$APT_DIR/sources.list"
+  fi
+  local f
+  for f in /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] && sed -n 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f" >> "$APT_DIR/sources.list"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && sed 's/^Types:.*/Types: deb-src/' "$f" > "$APT_DIR/sources.list.d/$(basename "$f")"
+  done
+  apt-get "${APT_OPTS[@]}" update -qq
+  touch "$CACHE/stamps/apt-sources"
+}
+# fetch_source PACKAGE: unpacks Debian's source package into $CACHE/src; prints its folder.
+fetch_source() {
+  local pkg=$1 dir
+  dir=$(find "$CACHE/src/$pkg" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -n1)
+  if [ -z "$dir" ]; then
+    rm -rf "$CACHE/src/$pkg"
+    mkdir -p "$CACHE/src/$pkg"
+    (cd "$CACHE/src/$pkg" && apt-get "${APT_OPTS[@]}" source -qq "$pkg" >/dev/null)
+    dir=$(find "$CACHE/src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -n1)
+  fi
+  echo "$dir"
+}
+
+# --- qtbase -----------------------------------------------------------------------------------
+build_qt() {
+  local src=$1 build=$CACHE/build/qtbase start
+  start=$(date +%s)
+  rm -rf "$build" "$CACHE/qt"
+  mkdir -p "$build"
+  # Off: what the program does not use. Every library Qt bundles is built from the tarball, none
+  # is looked up on the host; the repacked tarball has no wintab header (tablet events).
+  nice -n 19 cmake -S "$src" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
+    -DCMAKE_INSTALL_PREFIX="$CACHE/qt" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF \
+    -DFEATURE_pkg_config=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
+    -DFEATURE_system_jpeg=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF \
+    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF \
+    -DFEATURE_system_textmarkdownreader=OFF -DFEATURE_system_sqlite=OFF \
+    -DFEATURE_printsupport=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON
+  nice -n 19 cmake --build "$build" -j "$JOBS"
+  nice -n 19 cmake --install "$build"
+  for f in qwindows.dll qoffscreen.dll; do
+    [ -f "$CACHE/qt/plugins/platforms/$f" ] || { echo "missing plugin $f" >&2; return 1; }
+  done
+  [ -f "$CACHE/qt/plugins/styles/qwindowsvistastyle.dll" ] || { echo "missing the windowsvista style" >&2; return 1; }
+  echo "qtbase built in $(elapsed "$start")"
+}
+
+# --- SQLite ---------------------------------------------------------------------------------------
+build_sqlite() {
+  local src=$1 build=$CACHE/build/sqlite out=$CACHE/sqlite
+  rm -rf "$build" "$out"
+  mkdir -p "$build" "$out"/{include,lib/pkgconfig}
+  # The amalgamation is generated with the host's tools (tclsh), then compiled for Windows with
+  # the options Debian's own library is built with that the program may notice.
+  (cd "$build" && "$src/configure" --disable-tcl >/dev/null && nice -n 19 make -s sqlite3.c >/dev/null)
+  local version
+  version=$(sed -n 's/^#define SQLITE_VERSION[[:space:]]*"\(.*\)"/\1/p' "$build/sqlite3.h")
+  nice -n 19 x86_64-w64-mingw32-gcc-posix -O2 -c "$build/sqlite3.c" -o "$build/sqlite3.o" \
+    -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_ENABLE_FTS3 -DSQLITE_ENABLE_FTS4 \
+    -DSQLITE_ENABLE_FTS5 -DSQLITE_ENABLE_RTREE -DSQLITE_ENABLE_MATH_FUNCTIONS -DSQLITE_ENABLE_DBSTAT_VTAB \
+    -DSQLITE_SECURE_DELETE -DSQLITE_MAX_SCHEMA_RETRY=25 -DSQLITE_MAX_VARIABLE_NUMBER=250000
+  x86_64-w64-mingw32-ar rcs "$out/lib/libsqlite3.a" "$build/sqlite3.o"
+  cp "$build/sqlite3.h" "$build/sqlite3ext.h" "$out/include/"
+  cat > "$out/lib/pkgconfig/sqlite3.pc" <<EOF
+prefix=$out
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: SQLite
+Description: SQL database engine (MinGW-w64, static)
+Version: $version
+Libs: -L\${libdir} -lsqlite3
+Cflags: -I\${includedir}
+EOF
+  echo "SQLite $version built"
+}
+
+# --- GoogleTest -------------------------------------------------------------------------------
+build_gtest() {
+  local build=$CACHE/build/googletest
+  rm -rf "$build" "$CACHE/gtest"
+  nice -n 19 cmake -S /usr/src/googletest -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$CACHE/gtest" >/dev/null
+  nice -n 19 cmake --build "$build" -j 1
+  cmake --install "$build" >/dev/null
+  echo "GoogleTest built"
+}
+
+# --- the cache ----------------------------------------------------------------------------------
+# step NAME FUNCTION ARGS...: runs the function once, its output in logs/NAME.log.
+step() {
+  local name=$1; shift
+  [ -f "$CACHE/stamps/$name" ] && return 0
+  local start
+  start=$(date +%s)
+  if "$@" > "$CACHE/logs/$name.log" 2>&1; then
+    echo "$(elapsed "$start")" > "$CACHE/stamps/$name"
+    log "$name: done in $(elapsed "$start")"
+  else
+    log "$name: failed after $(elapsed "$start"), see $CACHE/logs/$name.log"
+    tail -n 30 "$CACHE/logs/$name.log" >&2
+    return 1
+  fi
+}
+
+run_start=$(date +%s)
+install_packages
+if [ ! -f "$CACHE/stamps/qtbase" ] || [ ! -f "$CACHE/stamps/sqlite" ] || [ ! -f "$CACHE/stamps/googletest" ]; then
+  prepare_source_lists
+fi
+
+qt_pid=
+if [ ! -f "$CACHE/stamps/qtbase" ]; then
+  qt_src=$(fetch_source qt6-base)
+  grep -q "^$QT_VERSION" <<<"$(dpkg-parsechangelog -l "$qt_src/debian/changelog" -S Version)" \
+    || { log "Debian's qt6-base is not $QT_VERSION, the host Qt's version"; exit 1; }
+  log "building qtbase in the background (log: $CACHE/logs/qtbase.log)"
+  step qtbase build_qt "$qt_src" &
+  qt_pid=$!
+fi
+status=0
+if [ ! -f "$CACHE/stamps/sqlite" ]; then
+  sqlite_src=$(fetch_source sqlite3)
+  step sqlite build_sqlite "$sqlite_src" || status=1
+fi
+step googletest build_gtest || status=1
+if [ -n "$qt_pid" ]; then
+  wait "$qt_pid" || status=1
+fi
+[ $status -eq 0 ] || exit 1
+log "toolchain ready in $CACHE ($(du -sh "$CACHE" | cut -f1)) after $(elapsed "$run_start")"
+[ $deps_only -eq 1 ] && exit 0
