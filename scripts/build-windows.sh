@@ -202,3 +202,33 @@ fi
 [ $status -eq 0 ] || exit 1
 log "toolchain ready in $CACHE ($(du -sh "$CACHE" | cut -f1)) after $(elapsed "$run_start")"
 [ $deps_only -eq 1 ] && exit 0
+
+# --- the program ------------------------------------------------------------------------------------
+# The build-time generators (the glyph images, the workbook template, the help document) run on
+# this machine: a native build of them in build-host/ comes first. The cross build goes to
+# build-win/; its programs run under Wine with WINEPATH set as in build-win/wine-env.sh.
+HOST_BUILD=$repo/build-host
+WIN_BUILD=$repo/build-win
+start=$(date +%s)
+if [ ! -f "$HOST_BUILD/CMakeCache.txt" ]; then
+  cmake -S . -B "$HOST_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DLX_BUILD_BENCH=OFF >/dev/null
+fi
+nice -n 19 cmake --build "$HOST_BUILD" -j "$JOBS" --target lx_make_glyphs lx_make_template lx_make_help lintrex-sim lintrex
+log "host generators built in $(elapsed "$start")"
+
+MINGW_RUNTIME=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+WINEPATH_DIRS="$CACHE/qt/bin;$MINGW_RUNTIME;/usr/x86_64-w64-mingw32/lib"
+start=$(date +%s)
+PKG_CONFIG_LIBDIR=$CACHE/sqlite/lib/pkgconfig cmake -S . -B "$WIN_BUILD" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+  -DLX_WIN_ROOTS="$CACHE/qt;$CACHE/sqlite;$CACHE/gtest" -DCMAKE_PREFIX_PATH="$CACHE/qt;$CACHE/gtest" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DLX_HOST_TOOLS="$HOST_BUILD/bin" -DLX_BUILD_BENCH=OFF -DLX_FUZZ=OFF \
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
+cat > "$WIN_BUILD/wine-env.sh" <<ENV
+# Sourced before running the Windows programs of this build under Wine.
+export WINEPATH='$WINEPATH_DIRS'
+export WINEDEBUG=-all
+ENV
+nice -n 19 cmake --build "$WIN_BUILD" -j "$JOBS"
+log "Windows build done in $(elapsed "$start"): $WIN_BUILD/bin"
