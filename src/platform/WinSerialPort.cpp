@@ -37,6 +37,9 @@ struct Operation {
         ov.hEvent = event;
         return &ov;
     }
+    // Whether the operation in flight has finished. The notifier may also tell of an event that
+    // was signalled and reset again before the event loop came to it (by close()).
+    bool finished() const { return pending && HasOverlappedIoCompleted(&ov); }
     // Takes the result of the operation that signalled the event; false with GetLastError()
     // when it failed.
     bool finish(HANDLE handle, DWORD* bytes)
@@ -279,7 +282,7 @@ void WinSerialPort::startRead()
 void WinSerialPort::onReadDone()
 {
     Io& io = *m_io;
-    if (!io.read.pending)
+    if (!io.read.finished())
         return;
     DWORD bytes = 0;
     if (!io.read.finish(io.handle, &bytes)) {
@@ -316,7 +319,7 @@ void WinSerialPort::waitForCharacters()
 void WinSerialPort::onCharacters()
 {
     Io& io = *m_io;
-    if (!io.characters.pending)
+    if (!io.characters.finished())
         return;
     DWORD unused = 0;
     if (!io.characters.finish(io.handle, &unused)) {
@@ -379,7 +382,7 @@ void WinSerialPort::startWrite()
 void WinSerialPort::onWriteDone()
 {
     Io& io = *m_io;
-    if (!io.write.pending)
+    if (!io.write.finished())
         return;
     DWORD bytes = 0;
     const bool ok = io.write.finish(io.handle, &bytes);

@@ -97,7 +97,7 @@ TEST_F(WinSerialPortTest, ClosesAndOpensAgain)
     port.close();
     EXPECT_FALSE(port.isOpen());
     ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
-    EXPECT_EQ(Exchange(port, "VER"), first);
+    EXPECT_EQ(Exchange(port, "VER"), first) << lost.toStdString();
 }
 
 TEST_F(WinSerialPortTest, ListsThePort)
