@@ -90,11 +90,13 @@ fetch_source() {
 build_qt() {
   local src=$1 build=$CACHE/build/qtbase start
   start=$(date +%s)
-  rm -rf "$build" "$CACHE/qt"
+  rm -rf "$CACHE/qt"
+  # A build that was stopped goes on where it stopped.
+  [ -f "$build/build.ninja" ] || rm -rf "$build"
   mkdir -p "$build"
   # Off: what the program does not use. Every library Qt bundles is built from the tarball, none
   # is looked up on the host; the repacked tarball has no wintab header (tablet events).
-  nice -n 19 cmake -S "$src" -B "$build" -G Ninja \
+  [ -f "$build/build.ninja" ] || nice -n 19 cmake -S "$src" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
     -DCMAKE_INSTALL_PREFIX="$CACHE/qt" \
@@ -106,7 +108,7 @@ build_qt() {
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
     -DFEATURE_system_jpeg=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF \
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF \
-    -DFEATURE_system_textmarkdownreader=OFF -DFEATURE_system_sqlite=OFF \
+    -DFEATURE_system_textmarkdownreader=OFF \
     -DFEATURE_printsupport=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON
   nice -n 19 cmake --build "$build" -j "$JOBS"
   nice -n 19 cmake --install "$build"
@@ -114,6 +116,7 @@ build_qt() {
     [ -f "$CACHE/qt/plugins/platforms/$f" ] || { echo "missing plugin $f" >&2; return 1; }
   done
   [ -f "$CACHE/qt/plugins/styles/qwindowsvistastyle.dll" ] || { echo "missing the windowsvista style" >&2; return 1; }
+  rm -rf "$build"  # some 2 GB of objects that nothing reads again
   echo "qtbase built in $(elapsed "$start")"
 }
 
