@@ -95,15 +95,16 @@ build_qt() {
   [ -f "$build/build.ninja" ] || rm -rf "$build"
   mkdir -p "$build"
   # Off: what the program does not use. Every library Qt bundles is built from the tarball, none
-  # is looked up on the host; the repacked tarball has no wintab header (tablet events).
-  [ -f "$build/build.ninja" ] || nice -n 19 cmake -S "$src" -B "$build" -G Ninja \
+  # is looked up on the host; the repacked tarball has no wintab header (tablet events). Direct2D
+  # stays on: the DirectWrite font engine that printing uses is built only with it.
+  nice -n 19 cmake -S "$src" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
     -DCMAKE_INSTALL_PREFIX="$CACHE/qt" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF \
-    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF \
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=ON \
     -DFEATURE_pkg_config=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
     -DFEATURE_system_jpeg=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF \
@@ -166,9 +167,14 @@ build_gtest() {
 step() {
   local name=$1; shift
   [ -f "$CACHE/stamps/$name" ] && return 0
-  local start
+  local start rc
   start=$(date +%s)
-  if "$@" > "$CACHE/logs/$name.log" 2>&1; then
+  # Not under "if": a function run there would go on past a failing command.
+  set +e
+  (set -e; "$@") > "$CACHE/logs/$name.log" 2>&1
+  rc=$?
+  set -e
+  if [ $rc -eq 0 ]; then
     echo "$(elapsed "$start")" > "$CACHE/stamps/$name"
     log "$name: done in $(elapsed "$start")"
   else
