@@ -59,7 +59,8 @@ struct Operation {
 };
 
 // The errors with which a driver fails the operations of a device that has gone: a pulled USB
-// adapter fails them with any of these, depending on the driver.
+// adapter fails them with any of these, depending on the driver; Wine's serial port on a
+// pseudo-terminal whose far end hung up, with ERROR_NOT_READY and ERROR_BROKEN_PIPE.
 bool DeviceGone(DWORD code)
 {
     switch (code) {
@@ -71,6 +72,8 @@ bool DeviceGone(DWORD code)
     case ERROR_GEN_FAILURE:
     case ERROR_FILE_NOT_FOUND:
     case ERROR_INVALID_HANDLE:
+    case ERROR_NOT_READY:
+    case ERROR_BROKEN_PIPE:
         return true;
     default:
         return false;
