@@ -241,3 +241,37 @@ export WINEDEBUG=-all
 ENV
 nice -n 19 cmake --build "$WIN_BUILD" -j "$JOBS"
 log "Windows build done in $(elapsed "$start"): $WIN_BUILD/bin"
+
+# --- dist/: the folder a technician gets, as a zip and as an installer --------------------------------
+# The programs, the user manual, and every DLL they load from Qt and the MinGW runtime (found by
+# following the import tables), with the platform and style plugins Qt loads by name.
+VERSION=$(sed -nE 's/^project\(LintrexReporter VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+DIST=$repo/dist
+STAGE=$DIST/LintrexReporter-$VERSION-win64
+rm -rf "$DIST"
+mkdir -p "$STAGE/platforms" "$STAGE/styles"
+cp "$WIN_BUILD/bin/LXReporter.exe" "$WIN_BUILD/bin/lintrex.exe" "$WIN_BUILD/bin/LXReporter.pdf" "$STAGE/"
+cp "$CACHE/qt/plugins/platforms/qwindows.dll" "$STAGE/platforms/"
+cp "$CACHE/qt/plugins/styles/qwindowsvistastyle.dll" "$STAGE/styles/"
+dll_dirs=("$CACHE/qt/bin" "$MINGW_RUNTIME" /usr/x86_64-w64-mingw32/lib)
+# bundle FILE: copies the DLLs FILE imports that are not the system's, and theirs in turn.
+bundle() {
+  local dll dir
+  for dll in $(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\s*DLL Name: //p'); do
+    [ -e "$STAGE/$dll" ] && continue
+    for dir in "${dll_dirs[@]}"; do
+      if [ -f "$dir/$dll" ]; then
+        cp "$dir/$dll" "$STAGE/"
+        bundle "$STAGE/$dll"
+        break
+      fi
+    done
+  done
+}
+for f in "$STAGE"/*.exe "$STAGE"/platforms/*.dll "$STAGE"/styles/*.dll; do bundle "$f"; done
+x86_64-w64-mingw32-strip --strip-unneeded "$STAGE"/*.exe "$STAGE"/*.dll "$STAGE"/*/*.dll
+(cd "$DIST" && cmake -E tar cf "LintrexReporter-$VERSION-win64.zip" --format=zip "$(basename "$STAGE")")
+makensis -V2 -DVERSION="$VERSION" -DSTAGE="$STAGE" \
+  -DOUTFILE="$DIST/LintrexReporter-$VERSION-win64-setup.exe" packaging/LintrexReporter.nsi >&2
+log "dist/: $(cd "$DIST" && ls -1 ./*.zip ./*.exe | tr '\n' ' ')"
+log "whole run: $(elapsed "$run_start")"
