@@ -213,7 +213,7 @@ log "toolchain ready in $CACHE ($(du -sh "$CACHE" | cut -f1)) after $(elapsed "$
 [ $deps_only -eq 1 ] && exit 0
 
 # --- the program ------------------------------------------------------------------------------------
-# The build-time generators (the glyph images, the workbook template, the help document) run on
+# The build-time generators (the glyph images, the help document) run on
 # this machine: a native build of them in build-host/ comes first. The cross build goes to
 # build-win/; its programs run under Wine with WINEPATH set as in build-win/wine-env.sh.
 HOST_BUILD=$repo/build-host
@@ -222,7 +222,7 @@ start=$(date +%s)
 if [ ! -f "$HOST_BUILD/CMakeCache.txt" ]; then
   cmake -S . -B "$HOST_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DLX_BUILD_BENCH=OFF >/dev/null
 fi
-nice -n 19 cmake --build "$HOST_BUILD" -j "$JOBS" --target lx_make_glyphs lx_make_template lx_make_help lintrex-sim lintrex
+nice -n 19 cmake --build "$HOST_BUILD" -j "$JOBS" --target lx_make_glyphs lx_make_help lintrex-sim lintrex
 log "host generators built in $(elapsed "$start")"
 
 MINGW_RUNTIME=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")

@@ -11,21 +11,16 @@
 
 namespace lx {
 
-namespace {
-
-constexpr qint64 kBufferSize = 4096;
-
-}  // namespace
-
 SerialLink::SerialLink(Session& session, const Clock& clock, QObject* parent)
     : QObject(parent),
       adpMain(ReplyCollector::Mode::Reply, clock),
       adpTDR(ReplyCollector::Mode::Waveform, clock),
       m_s(session),
-      m_clock(clock)
+      m_clock(clock),
+      m_port(platform::makeSerialDevice())
 {
-    connect(&m_port, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
-    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::onError);
+    connect(m_port.get(), &QIODevice::readyRead, this, &SerialLink::onReadyRead);
+    connect(m_port.get(), &platform::SerialDevice::connectionLost, this, &SerialLink::onConnectionLost);
 }
 
 SerialLink::~SerialLink()
@@ -37,29 +32,12 @@ SerialLink::~SerialLink()
 bool SerialLink::open(QString* why)
 {
     close();
-    m_port.setPortName(m_portName);
-    m_port.setReadBufferSize(0);  // the collectors take every byte as it comes; no overrun
-    if (!m_port.open(QIODevice::ReadWrite)) {
+    m_port->setPortName(m_portName);
+    if (!m_port->open(QIODevice::ReadWrite)) {
         if (why)
-            *why = m_port.errorString();
-        m_port.clearError();
+            *why = m_port->errorString();
         return false;
     }
-    const bool settings = m_port.setBaudRate(QSerialPort::Baud38400) && m_port.setDataBits(QSerialPort::Data8)
-                          && m_port.setParity(QSerialPort::NoParity) && m_port.setStopBits(QSerialPort::OneStop)
-                          && m_port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!settings) {
-        if (why)
-            *why = m_port.errorString();
-        m_port.close();
-        m_port.clearError();
-        return false;
-    }
-    // Modem lines: a pseudo-terminal or some adapters have none; that is no reason to fail.
-    m_port.setDataTerminalReady(true);
-    m_port.setRequestToSend(true);
-    m_port.clearError();
-    Q_UNUSED(kBufferSize);  // the driver's buffers; QSerialPort's own read buffer is unbounded above
     m_opened = true;
     m_lastReceivedAt = m_clock.steadyMs();
     m_receivedBytes = 0;
@@ -72,9 +50,7 @@ bool SerialLink::open(QString* why)
 
 void SerialLink::close()
 {
-    if (m_port.isOpen())
-        m_port.close();
-    m_port.clearError();
+    m_port->close();
     m_opened = false;
     closeRawLog();
 }
@@ -82,20 +58,20 @@ void SerialLink::close()
 void SerialLink::SendData(const QByteArray& command)
 {
     m_s.slResults.clear();
-    if (!m_port.isOpen())
+    if (!m_port->isOpen())
         throw LxError(QStringLiteral("The serial port is not open."));
-    m_port.clear(QSerialPort::AllDirections);
+    m_port->clear();
     const QByteArray bytes = command + '\r';
     logTraffic('>', bytes);
     flushRawLog();  // the file holds the whole exchange up to this command
-    if (m_port.write(bytes) != bytes.size() || (m_port.error() != QSerialPort::NoError))
-        throw LxError(QStringLiteral("Cannot write to the serial port %1: %2").arg(m_portName, m_port.errorString()));
+    if (m_port->write(bytes) != bytes.size())
+        throw LxError(QStringLiteral("Cannot write to the serial port %1: %2").arg(m_portName, m_port->errorString()));
 }
 
 void SerialLink::discard()
 {
-    if (m_port.isOpen())
-        m_port.clear(QSerialPort::AllDirections);
+    if (m_port->isOpen())
+        m_port->clear();
 }
 
 void SerialLink::setLogging(bool on)
@@ -104,7 +80,7 @@ void SerialLink::setLogging(bool on)
     if (!on) {
         flushRawLog();
         m_collecting = false;
-    } else if (m_port.isOpen()) {
+    } else if (m_port->isOpen()) {
         startCollection();
     }
 }
@@ -176,7 +152,7 @@ void SerialLink::tellRawLogFailure()
 
 void SerialLink::onReadyRead()
 {
-    const QByteArray bytes = m_port.readAll();
+    const QByteArray bytes = m_port->readAll();
     if (bytes.isEmpty())
         return;
     m_lastReceivedAt = m_clock.steadyMs();
@@ -189,16 +165,12 @@ void SerialLink::onReadyRead()
     tellRawLogFailure();
 }
 
-void SerialLink::onError(QSerialPort::SerialPortError error)
+void SerialLink::onConnectionLost()
 {
-    if (error == QSerialPort::NoError || !m_opened)
+    if (!m_opened)
         return;
-    if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError
-        || error == QSerialPort::PermissionError || error == QSerialPort::DeviceNotFoundError) {
-        // The device went away. Left open, the port would report this again and again.
-        close();
-        emit connectionLost();
-    }
+    close();
+    emit connectionLost();
 }
 
 }  // namespace lx

@@ -7,11 +7,11 @@
 #include "core/Clock.h"
 #include "core/Session.h"
 #include "link/ReplyCollector.h"
+#include "platform/SerialDevice.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QObject>
-#include <QSerialPort>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -37,7 +37,7 @@ public:
     bool open(QString* why = nullptr);
     // Closes the port (nothing happens when it is closed) and its raw serial log.
     void close();
-    bool isOpen() const { return m_port.isOpen(); }
+    bool isOpen() const { return m_port->isOpen(); }
 
     // Writes one command: the line buffer is emptied, what was received and not taken by a
     // collector and what waits to be sent are discarded, then the text and one carriage
@@ -77,7 +77,7 @@ signals:
 
 private:
     void onReadyRead();
-    void onError(QSerialPort::SerialPortError error);
+    void onConnectionLost();
     void startCollection();
     void logTraffic(char direction, QByteArrayView bytes);
     void closeRawLog();
@@ -86,7 +86,7 @@ private:
 
     Session& m_s;
     const Clock& m_clock;
-    QSerialPort m_port;
+    std::unique_ptr<platform::SerialDevice> m_port;
     QString m_portName;
     bool m_opened = false;
     qint64 m_lastReceivedAt = 0;

@@ -10,10 +10,11 @@
 #include <system_error>
 
 #ifdef Q_OS_WIN
+#include "platform/WinSerialPort.h"
+
 #include <shlobj.h>
 #include <windows.h>
-#endif
-#ifndef Q_OS_LINUX
+#elif !defined(Q_OS_LINUX)
 #include <QHash>
 #include <QSerialPortInfo>
 #endif
@@ -190,6 +191,9 @@ QList<SerialPort> SerialPorts()
     const QString sysClassTty = QStringLiteral("/sys/class/tty");
     for (const QString& name : TtyPortNames(sysClassTty, QStringLiteral("/dev")))
         ports.append({name, TtyPortDescription(sysClassTty, name)});
+#elif defined(Q_OS_WIN)
+    for (const lx::platform::WinSerialPortInfo& info : lx::platform::AvailableWinSerialPorts())
+        ports.append({info.portName, info.description});
 #else
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
     if (const std::optional<QStringList> names = SerialPortNames()) {

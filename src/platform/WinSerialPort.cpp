@@ -137,9 +137,10 @@ struct WinSerialPort::Io {
     QByteArray sending;   // with the driver until the write finishes
     QByteArray toSend;    // written after that
     bool dropRead = false;  // the read in flight had finished before clear(): its bytes are old
+    bool lineError = false;  // the line reported an error since it was opened: writes fail
 };
 
-WinSerialPort::WinSerialPort(QObject* parent) : QIODevice(parent), m_io(std::make_unique<Io>())
+WinSerialPort::WinSerialPort(QObject* parent) : SerialDevice(parent), m_io(std::make_unique<Io>())
 {
     connect(&m_io->characters.notifier, &QWinEventNotifier::activated, this, [this] { onCharacters(); });
     connect(&m_io->read.notifier, &QWinEventNotifier::activated, this, [this] { onReadDone(); });
@@ -230,6 +231,7 @@ void WinSerialPort::close()
     io.sending.clear();
     io.toSend.clear();
     io.dropRead = false;
+    io.lineError = false;
     if (isOpen())
         QIODevice::close();
 }
@@ -263,7 +265,7 @@ qint64 WinSerialPort::readData(char* data, qint64 maxSize)
 
 qint64 WinSerialPort::writeData(const char* data, qint64 size)
 {
-    if (m_io->handle == INVALID_HANDLE_VALUE)
+    if (m_io->handle == INVALID_HANDLE_VALUE || m_io->lineError)
         return -1;
     m_io->toSend.append(data, qsizetype(size));
     startWrite();
@@ -357,7 +359,7 @@ void WinSerialPort::pollLine()
         what = QStringLiteral("A break was received.");
     if (!what.isEmpty()) {
         setErrorString(what);
-        emit errorOccurred(what);
+        io.lineError = true;
     }
 }
 
@@ -375,7 +377,7 @@ void WinSerialPort::startWrite()
             fail(code);
         } else {
             setErrorString(SystemMessage(code));
-            emit errorOccurred(errorString());
+            io.lineError = true;
         }
         return;
     }
@@ -399,7 +401,7 @@ void WinSerialPort::onWriteDone()
             return;
         }
         setErrorString(SystemMessage(code));
-        emit errorOccurred(errorString());
+        io.lineError = true;
     } else if (bytes > 0) {
         emit bytesWritten(qint64(bytes));
     }
@@ -412,7 +414,7 @@ void WinSerialPort::fail(unsigned long code)
     const QString reason = SystemMessage(code);
     close();
     setErrorString(reason);
-    emit connectionLost(reason);
+    emit connectionLost();
 }
 
 QList<WinSerialPortInfo> AvailableWinSerialPorts()
@@ -441,5 +443,7 @@ QList<WinSerialPortInfo> AvailableWinSerialPorts()
         port.description = names.value(port.portName);
     return ports;
 }
+
+std::unique_ptr<SerialDevice> makeSerialDevice() { return std::make_unique<WinSerialPort>(); }
 
 }  // namespace lx::platform

@@ -5,7 +5,8 @@
 // (QWinEventNotifier): readyRead() when bytes have arrived, bytesWritten() when bytes have
 // gone to the driver. What arrives is kept until read, however much it is. Windows only.
 
-#include <QIODevice>
+#include "platform/SerialDevice.h"
+
 #include <QList>
 #include <QString>
 
@@ -13,35 +14,24 @@
 
 namespace lx::platform {
 
-class WinSerialPort : public QIODevice {
+class WinSerialPort final : public SerialDevice {
     Q_OBJECT
 
 public:
     explicit WinSerialPort(QObject* parent = nullptr);
     ~WinSerialPort() override;
 
-    // The port to open: a system name ("COM3") or a device path ("\\.\COM3").
-    void setPortName(const QString& name) { m_portName = name; }
+    // A system name ("COM3") or a device path ("\\.\COM3").
+    void setPortName(const QString& name) override { m_portName = name; }
     const QString& portName() const { return m_portName; }
 
-    // Opens the port and sets the line; false with errorString() when it cannot.
     bool open(OpenMode mode) override;
     void close() override;
-    bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override;
     qint64 bytesToWrite() const override;
 
-    // Discards what was received and not yet read, and what waits to be sent, here and in the
-    // driver.
-    void clear();
-
-signals:
-    // A read or write went wrong on a port that stays open (a framing or parity error, an
-    // overrun, a write the driver refused); the message is the system's description.
-    void errorOccurred(const QString& message);
-    // The device went away while open (the adapter was pulled, the driver gave up): the port
-    // is already closed when this is emitted.
-    void connectionLost(const QString& reason);
+    // Here and in the driver.
+    void clear() override;
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

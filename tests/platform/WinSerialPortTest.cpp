@@ -51,7 +51,7 @@ protected:
             GTEST_SKIP() << "LX_SERIAL_PORT names no port";
         port.setPortName(name);
         ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
-        QObject::connect(&port, &WinSerialPort::connectionLost, [this](const QString& reason) { lost = reason; });
+        QObject::connect(&port, &WinSerialPort::connectionLost, [this] { lost = port.errorString(); });
     }
 
     WinSerialPort port;
@@ -116,8 +116,8 @@ TEST(WinSerialPortHangup, ReportsTheConnectionLostWhenTheFarEndHangsUp)
     ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
     QString lost;
     bool openWhenTold = true;
-    QObject::connect(&port, &WinSerialPort::connectionLost, [&](const QString& reason) {
-        lost = reason;
+    QObject::connect(&port, &WinSerialPort::connectionLost, [&] {
+        lost = port.errorString();
         openWhenTold = port.isOpen();
     });
     port.write("VER\r");
