@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <io.h>
+#include <memory>
 
 namespace lx::xls {
 
@@ -29,7 +31,7 @@ qint64 FileSink::writeData(const char* data, qint64 size)
     return done;
 }
 
-void SaveFile(const QString& path, const std::function<bool(QIODevice&)>& write, const FileSinkFactory&)
+void SaveFile(const QString& path, const std::function<bool(QIODevice&)>& write, const FileSinkFactory& makeSink)
 {
     const QFileInfo info(path);
     if (info.isDir())
@@ -38,11 +40,23 @@ void SaveFile(const QString& path, const std::function<bool(QIODevice&)>& write,
     file.setDirectWriteFallback(false);  // never half a file under the user's name
     if (!file.open(QIODevice::WriteOnly))
         throw FileSaveError(path, file.errorString());
-    if (!write(file) || !file.commit()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        throw FileSaveError(path, why);
+    // The bytes go through a sink on the file's descriptor, which keeps the system's reason of a
+    // failed write (a full disk is told as such). The descriptor's default mode is text, which
+    // would turn every line feed of a workbook into two bytes.
+    const int fd = file.handle();
+    _setmode(fd, _O_BINARY);
+    const std::unique_ptr<FileSink> sink = makeSink ? makeSink(fd) : std::make_unique<FileSink>(fd);
+    int error = sink->open(QIODevice::WriteOnly | QIODevice::Unbuffered) ? 0 : EIO;
+    if (!error) {
+        const bool written = write(*sink);
+        error = sink->failure() ? sink->failure() : (written ? 0 : EIO);
     }
+    if (error) {
+        file.cancelWriting();
+        throw FileSaveError(path, SaveFailureReason(error));
+    }
+    if (!file.commit())
+        throw FileSaveError(path, file.errorString());
 }
 
 }  // namespace lx::xls
