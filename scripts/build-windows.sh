@@ -94,6 +94,10 @@ build_qt() {
   # A build that was stopped goes on where it stopped.
   [ -f "$build/build.ninja" ] || rm -rf "$build"
   mkdir -p "$build"
+  # Qt 6.4.2's Windows platform plugin names its OpenGL loader under "dynamicgl" alone, a feature
+  # that stays on when OpenGL is off: it is named only where OpenGL is on too.
+  sed -i 's/^#if QT_CONFIG(dynamicgl)$/#if QT_CONFIG(dynamicgl) \&\& QT_CONFIG(opengl)/' \
+    "$src/src/plugins/platforms/windows/qwindowswindow.cpp"
   # Off: what the program does not use. Every library Qt bundles is built from the tarball, none
   # is looked up on the host; the repacked tarball has no wintab header (tablet events). Direct2D
   # stays on: the DirectWrite font engine that printing uses is built only with it.
