@@ -7,6 +7,7 @@
 #include "link/SerialLink.h"
 #include "store/DM1.h"
 #include "DumpBuilder.h"
+#include "support/PseudoTerminal.h"
 #include "support/StoreFixture.h"
 
 #include <QAction>
@@ -37,6 +38,7 @@ using lx::testing::WaitFor;
 
 class EndToEndTest : public ::testing::Test {
 protected:
+    void SetUp() override { LX_SKIP_WITHOUT_PSEUDO_TERMINAL(); }
     void TearDown() override
     {
         if (win && win->isVisible())

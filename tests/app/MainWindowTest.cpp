@@ -606,6 +606,7 @@ TEST_F(MainWindowTest, EveryColumnIsAsWideAsItsWidestText)
 
 TEST_F(MainWindowTest, ASetThatNeverAnswersIsNotedInTheStatusBar)
 {
+    LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
     lx::testing::PseudoTerminal pty;  // a port with nothing on it
     ASSERT_FALSE(pty.device.isEmpty());
     stop();

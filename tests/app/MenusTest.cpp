@@ -315,6 +315,7 @@ TEST_F(MenusTest, ThePortMenuIsReadAgainEachTimeItOpens)
 
 TEST_F(MenusTest, TheOpenPortStaysListedUntilItIsClosed)
 {
+    LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
     lx::testing::PseudoTerminal pty;  // a port that opens, with nothing on it
     ASSERT_FALSE(pty.device.isEmpty());
     ports = {{pty.device, u"Test Port"_s}, {u"COM2"_s, QString()}};
@@ -388,6 +389,7 @@ TEST_F(MenusTest, AnExportSaysWhatWentWhereAndOffersItsFolder)
 
 TEST_F(MenusTest, WithLogDataOffExitCloseAndEraseAskBeforeLosingADownload)
 {
+    LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
     const QString dev = startSim(4);
     ASSERT_FALSE(dev.isEmpty());
     extraPorts = {dev};
@@ -449,6 +451,7 @@ TEST_F(MenusTest, WithLogDataOffExitCloseAndEraseAskBeforeLosingADownload)
 
 TEST_F(MenusTest, WithLogDataOffOpenLogAndGetResultsAskBeforeReplacingADownload)
 {
+    LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
     const QString dev = startSim(4);
     ASSERT_FALSE(dev.isEmpty());
     extraPorts = {dev};
@@ -497,6 +500,7 @@ TEST_F(MenusTest, WithLogDataOffOpenLogAndGetResultsAskBeforeReplacingADownload)
 
 TEST_F(MenusTest, WithLogDataOnOrAfterAnExportNothingIsAsked)
 {
+    LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
     const QString dev = startSim(3);
     ASSERT_FALSE(dev.isEmpty());
     extraPorts = {dev};

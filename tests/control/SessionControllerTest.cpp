@@ -44,6 +44,7 @@ class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
         ASSERT_TRUE(dir.isValid());
         ASSERT_FALSE(pty.device.isEmpty());
         ctl.setWorkingFolder(dir.path());

@@ -6,6 +6,29 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+// Windows has no pseudo-terminals, and the simulated test set (lintrex-sim) runs on one: the
+// tests that need either are skipped there. scripts/test-windows.sh downloads from the
+// simulated set through a COM port instead, and winserial_tests play the set on that port.
+#define LX_SKIP_WITHOUT_PSEUDO_TERMINAL() \
+    GTEST_SKIP() << "needs a pseudo-terminal, which Windows has not; scripts/test-windows.sh covers the line"
+
+namespace lx::testing {
+
+class PseudoTerminal {
+public:
+    qsizetype send(QByteArrayView) { return 0; }
+    QByteArray take() { return {}; }
+    void hangUp() {}
+    QString device;  // always empty
+};
+
+}  // namespace lx::testing
+
+#else
+#define LX_SKIP_WITHOUT_PSEUDO_TERMINAL() static_cast<void>(0)
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -67,3 +90,5 @@ private:
 };
 
 }  // namespace lx::testing
+
+#endif

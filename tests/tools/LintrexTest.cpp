@@ -5,6 +5,7 @@
 #include "XlrdBook.h"
 #include "core/Codec.h"
 #include "DumpBuilder.h"
+#include "support/PseudoTerminal.h"
 #include "support/StoreFixture.h"
 
 #include <QBuffer>
@@ -244,6 +245,7 @@ TEST_F(LintrexTest, TheSetsNumbersReadUnderEveryLocale)
 
 TEST_F(LintrexTest, DownloadStoresWhatTheSetHoldsAsTheProgramDoes)
 {
+    LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
     SimulatedSet set({u"--tests"_s, u"25"_s, u"--seed"_s, u"5"_s});
     ASSERT_FALSE(set.device.isEmpty());
     QDir(dir.path()).mkpath(u"Documents/Tarvonel Networks/LXR"_s);
@@ -268,6 +270,7 @@ TEST_F(LintrexTest, DownloadStoresWhatTheSetHoldsAsTheProgramDoes)
 
 TEST_F(LintrexTest, ADownloadWithoutAnswerEndsPlainly)
 {
+    LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
     SimulatedSet set({u"--no-dollar"_s, u"--faults-on"_s, u"RESULTS TAB"_s});
     ASSERT_FALSE(set.device.isEmpty());
     const Outcome r = Executable({u"download"_s, u"--port"_s, set.device, u"--reply-timeout"_s, u"1"_s, u"--json"_s}, dir.path());
@@ -283,6 +286,7 @@ TEST_F(LintrexTest, ADownloadWithoutAnswerEndsPlainly)
 
 TEST_F(LintrexTest, NoiseAfterAReplyNeverHeadsTheNextOne)
 {
+    LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
     // A byte 0 and a "$" a moment after each reply: at the head of the next reply they would
     // end it at once and the dump would be lost.
     for (const QString& delay : {u"5"_s, u"150"_s, u"5-150"_s}) {
@@ -301,6 +305,7 @@ TEST_F(LintrexTest, NoiseAfterAReplyNeverHeadsTheNextOne)
 
 TEST_F(LintrexTest, AByteZeroInTheDumpIsToldAndTheWorkIsPartial)
 {
+    LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
     // The first test, a byte 0, then a second test that the program ignores.
     const QByteArray dump = kHeader.left(kHeader.size() - 2).replace(", ", "\t") + "\r\n"
                             + "WC:N Ca:1 Pr:7\t1/14/2015\t8:00 AM\tTone\t\ta\r\n" + QByteArray(1, '\0')
@@ -320,6 +325,7 @@ TEST_F(LintrexTest, AByteZeroInTheDumpIsToldAndTheWorkIsPartial)
 // written all the same, the failure is said, and the status tells it from a plain failure.
 TEST_F(LintrexTest, ADumpThatFailsAfterTheResultsLosesNothing)
 {
+    LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
     const QByteArray head = "DUMP\r\nLintrex Threshold Settings\r\nSETF 1=3(A;0 - 1)\r\nSETF 2=4(B;0 - 1)\r\n";
     const std::pair<QByteArray, QByteArray> dumps[] = {
         {head + "SETF 1=5(C;0 - 1)\r\nSETF 3=6(D;0 - 1)\r\nEND OF DUMP\r\n$", "Thresh_ID"},
