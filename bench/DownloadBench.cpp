@@ -31,7 +31,7 @@ struct Rig {
     Rig() { dm.StartDatabase(dir.path(), ui); }
     void refill()
     {
-        session.slResults.clear();
+        session.replyLines.clear();
         lx::store::TdmMain::Refill(dm.tblResults);
         lx::store::TdmMain::Refill(dm.tblLines);
     }

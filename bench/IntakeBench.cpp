@@ -35,7 +35,7 @@ const QByteArray& Dump400()
 [[gnu::noinline]] void RunIntakeOnce(lx::Session& session, lx::store::TdmMain& dm, lx::ResultIntake& intake,
                                      const QByteArray& dump)
 {
-    session.slResults.clear();
+    session.replyLines.clear();
     lx::store::TdmMain::Refill(dm.tblResults);
     lx::store::TdmMain::Refill(dm.tblLines);
     intake.HandleResultsReply(lx::PrepareReply(dump));

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string_view Trim(std::string_view s)
+std::string_view trim(std::string_view s)
 {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
         s.remove_prefix(1);
@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
         for (std::size_t i = 0; i <= l.size(); ++i) {
             if (i == l.size() || l[i] == ',') {
                 if (n < 6)
-                    fields[n] = Trim(l.substr(start, i - start));
+                    fields[n] = trim(l.substr(start, i - start));
                 ++n;
                 start = i + 1;
             }

@@ -108,10 +108,10 @@ void FuzzStore::reset()
     session = Session{};
     session.fmt = FormatSettings::fromSystemLocale();
     const QString folder = TempFolder::instance().path();
-    session.strSavePath = folder;
-    session.LXRLog = folder + QStringLiteral("/LXR_results.log");
-    session.EXPLog = folder + QStringLiteral("/LXR_export.xls");
-    session.RAWLog = folder + QStringLiteral("/LXR_raw.log");
+    session.workFolder = folder;
+    session.resultsLogPath = folder + QStringLiteral("/LXR_results.log");
+    session.exportPath = folder + QStringLiteral("/LXR_export.xls");
+    session.rawLogPath = folder + QStringLiteral("/LXR_raw.log");
     for (store::Table* t : {&dm.tblResults, &dm.tblLines, &dm.tblThresholds, &dm.tblTDR})
         store::TdmMain::Refill(*t);
 }

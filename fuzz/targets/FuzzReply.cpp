@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::FuzzStore& store = fuzz::FuzzStore::instance();
     store.reset();
     Session& s = store.session;
-    s.Logging = (data[0] & 0x80) != 0;
+    s.logging = (data[0] & 0x80) != 0;
 
     ManualClock clock;
     ReplyCollector adpMain(ReplyCollector::Mode::Reply, clock);
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         dispatch.run([&dispatch, bytes, awaited] { dispatch.adpTDRStringPacket(bytes, awaited); });
     });
     if (command == 4) {
-        s.DeBugging = true;
+        s.debugging = true;
         adpTDR.arm();
         adpTDR.setPacketSize(17 + 8 * qsizetype(tdrSize));
     } else {

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FormatSettings fmt = FormatSettings::fromSystemLocale();
     fmt.shortDateFormat = read.dateFormat;
     for (const char16_t* date : {u"11/17/2015", u"17.11.15", u"2015-11-17"})
-        fuzz::Guarded([&] { (void)StrToDate(QStringView(date), fmt); });
-    (void)DateToStr(QDate(2015, 11, 17), fmt);
+        fuzz::Guarded([&] { (void)parseDate(QStringView(date), fmt); });
+    (void)dateText(QDate(2015, 11, 17), fmt);
     (void)xls::TypedEntry(QStringLiteral("11/17/2015 10:20:20 AM"), QLocale(), fmt.shortDateFormat, fmt.shortTimeFormat);
 
     fuzz::Guarded([&] {

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::FuzzStore& store = fuzz::FuzzStore::instance();
     store.reset();
-    store.session.DeBugging = true;
+    store.session.debugging = true;
 
     QString text;
     for (const QString& line : PrepareReply(QByteArrayView(data, qsizetype(size)))) {

@@ -19,7 +19,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ReportFailure(DescribeException(e));
+        ReportFailure(describeException(e));
     } catch (...) {
         ReportFailure(QStringLiteral("An unexpected failure occurred."));
     }

@@ -33,7 +33,7 @@ void Guarded(Work&& work) noexcept
     try {
         work();
     } catch (const std::exception& e) {
-        Application::ReportFailure(DescribeException(e));
+        Application::ReportFailure(describeException(e));
     } catch (...) {
         Application::ReportFailure(QStringLiteral("An unexpected failure occurred."));
     }

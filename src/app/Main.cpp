@@ -388,7 +388,7 @@ void MainWindow::deferredStartUp()
 {
     m_startupTimer->stop();
     Session& s = m_controller->session();
-    s.slResults.clear();
+    s.replyLines.clear();
     fillPortMenu(m_systemPorts.valid() ? m_systemPorts.get() : QList<platform::SerialPort>());
     // The working folder, or a private temporary one for this run when it cannot be made.
     m_workFolder = std::make_unique<settings::WorkFolder>(QDir::cleanPath(workingFolder()));
@@ -447,7 +447,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
             settings::WriteLayoutSettings(*m_settingsFile, m_resultsPage->layoutSettings());
             m_settingsFile->save();
         } catch (const std::exception& ex) {
-            showMessage(MsgKind::Error, DescribeException(ex));
+            showMessage(MsgKind::Error, describeException(ex));
         }
     }
     if (m_controller)
@@ -539,7 +539,7 @@ void MainWindow::openLogTriggered()
 
 void MainWindow::resultsFolderTriggered()
 {
-    OpenResultsFolder(m_controller->session().strSavePath, *this,
+    OpenResultsFolder(m_controller->session().workFolder, *this,
                       m_options.showFolder ? m_options.showFolder : platform::ShowFolder);
 }
 

@@ -78,7 +78,7 @@ struct MainOptions {
     std::function<bool(const QString& folder)> showFolder;
 };
 
-class MainWindow : public QMainWindow, public IUserInterface {
+class MainWindow : public QMainWindow, public UserInterface {
     Q_OBJECT
 
 public:
@@ -99,7 +99,7 @@ public:
     // The deferred start-up, run once by the one-shot timer 100 ms after the window appears.
     void deferredStartUp();
 
-    // IUserInterface
+    // UserInterface
     MsgAnswer showMessage(MsgKind kind, const QString& text, MsgButtons buttons = MsgButtons::Ok) override;
     void reportParseFailure(const QString& text) override;
     void setBusyCursor(bool busy) override;

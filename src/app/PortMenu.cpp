@@ -30,7 +30,7 @@ int PortNumber(const QString& name)
     if (!name.startsWith(u"COM", Qt::CaseInsensitive))
         return -1;
     try {
-        return StrToInt(TrimView(CopyView(name, 4, 3)));
+        return parseInt(trimView(copyView(name, 4, 3)));
     } catch (const ConvertError&) {
         return -1;
     }

@@ -1,7 +1,7 @@
 #include "control/SessionController.h"
 
 #include "core/Errors.h"
-#include "core/uConstants.h"
+#include "core/Constants.h"
 #include "export/Exporter.h"
 #include "link/ReplyDispatcher.h"
 #include "link/ReplyText.h"
@@ -55,7 +55,7 @@ QString Seconds(qint64 ms)
 
 }  // namespace
 
-SessionController::SessionController(IUserInterface& ui, const Clock& clock, QObject* parent)
+SessionController::SessionController(UserInterface& ui, const Clock& clock, QObject* parent)
     : QObject(parent), m_ui(ui), m_clock(clock), m_replyLimitMs(ReplyCollector::TimeLimitMs)
 {
     m_s.fmt = FormatSettings::fromSystemLocale();
@@ -67,7 +67,7 @@ SessionController::SessionController(IUserInterface& ui, const Clock& clock, QOb
     // The handlers catch their own failures; this only keeps anything else out of Qt's frames.
     m_dispatch->setFailureReport([this](const std::exception& e) {
         m_ui.setBusyCursor(false);
-        emit failed(m_operation, DescribeException(e));
+        emit failed(m_operation, describeException(e));
     });
 
     ReplyCollector& adpMain = m_link->adpMain;
@@ -96,7 +96,7 @@ void SessionController::atBoundary(Work&& work, std::optional<Operation> operati
         work();
     } catch (const std::exception& e) {
         m_ui.setBusyCursor(false);
-        emit failed(operation.value_or(m_operation), DescribeException(e));
+        emit failed(operation.value_or(m_operation), describeException(e));
     } catch (...) {
         m_ui.setBusyCursor(false);
         emit failed(operation.value_or(m_operation), QStringLiteral("An unexpected failure occurred."));
@@ -123,12 +123,12 @@ void SessionController::closeDown()
 {
     endWait();
     m_link->close();
-    m_dm->CloseDatabase(m_s.DeBugging);
+    m_dm->CloseDatabase(m_s.debugging);
 }
 
 void SessionController::setLogging(bool on)
 {
-    m_s.Logging = on;
+    m_s.logging = on;
     m_link->setLogging(on);
 }
 
@@ -145,7 +145,7 @@ bool SessionController::openPort(const QString& device)
 {
     settings::MakeLogFileNames(m_s, m_clock);
     m_identification = {};
-    m_link->setRawLogName(m_s.RAWLog);
+    m_link->setRawLogName(m_s.rawLogPath);
     m_ui.clearResultList();
     m_ui.clearResultDetails();
     m_dm->qryResults.close();
@@ -158,7 +158,7 @@ bool SessionController::openPort(const QString& device)
     m_link->setPortName(device);
     m_portError.clear();
     if (!m_link->open(&m_portError)) {
-        m_ui.showMessage(MsgKind::Error, msg::InvalidComPort.toString());
+        m_ui.showMessage(MsgKind::Error, msg::kInvalidComPort.toString());
         closePort();
         return false;
     }
@@ -252,7 +252,7 @@ void SessionController::eraseResults()
 {
     refuseWhileBlocked();
     requireOpenPort();
-    if (m_ui.showMessage(MsgKind::Confirmation, msg::ConfirmErase.toString(), MsgButtons::OkCancelDefaultCancel)
+    if (m_ui.showMessage(MsgKind::Confirmation, msg::kConfirmErase.toString(), MsgButtons::OkCancelDefaultCancel)
         != MsgAnswer::Ok)
         return;
     command(Awaiting::EraseAcknowledgement, Operation::EraseResults, "RESULTS ERASE");
@@ -268,7 +268,7 @@ void SessionController::getThresholds()
 
 void SessionController::getTdrData()
 {
-    if (!m_s.DeBugging)
+    if (!m_s.debugging)
         return;
     refuseWhileBlocked();
     requireOpenPort();
@@ -352,11 +352,11 @@ void SessionController::sendPending()
         m_ui.setBusyCursor(false);
         if (op == Operation::Connect) {
             // As when the port does not open.
-            m_portError = DescribeException(e);
-            emit failed(op, msg::InvalidComPort.toString());
+            m_portError = describeException(e);
+            emit failed(op, msg::kInvalidComPort.toString());
             closePort();
         } else {
-            emit failed(op, DescribeException(e));
+            emit failed(op, describeException(e));
         }
     }
 }
@@ -493,12 +493,12 @@ void SessionController::handleReply(const QByteArray& reply, Awaiting answers, O
             summary = QStringLiteral("Results received: %1 tests.").arg(Number(counted.tests()));
             // With Log Data on, the intake has written the results log (or warned that it
             // could not).
-            const bool logged = m_s.Logging && QFileInfo::exists(m_s.LXRLog);
+            const bool logged = m_s.logging && QFileInfo::exists(m_s.resultsLogPath);
             m_unsavedResults = !logged && m_dm->HasResults();
             break;
         }
         case Awaiting::Thresholds: summary = QStringLiteral("Thresholds received."); break;
-        case Awaiting::EraseAcknowledgement: summary = msg::StoredResultsErased.toString(); break;
+        case Awaiting::EraseAcknowledgement: summary = msg::kStoredResultsErased.toString(); break;
         case Awaiting::Nothing:
         case Awaiting::Waveform: break;
         }
@@ -615,7 +615,7 @@ QString SessionController::beginExport()
         m_exporter->OpenTemplate();
         *m_exportCounts = exporting::FillWorkbook(*m_exporter, *m_dm);
     }
-    return QFileInfo(m_s.EXPLog).fileName();
+    return QFileInfo(m_s.exportPath).fileName();
 }
 
 void SessionController::finishExport(const QString& path)
@@ -635,7 +635,7 @@ void SessionController::finishExport(const QString& path)
     m_exportedFile = QFileInfo(path).absoluteFilePath();
     if (m_closeOnExport)
         closePort();
-    m_s.strSavePath = QFileInfo(path).absolutePath() + u'/';
+    m_s.workFolder = QFileInfo(path).absolutePath() + u'/';
     const int written = counts->records;
     QString summary = QStringLiteral("%1 %2 exported to %3")
                           .arg(Number(written), written == 1 ? QStringLiteral("test") : QStringLiteral("tests"),

@@ -98,7 +98,7 @@ public:
 
     // ui and clock must outlive the controller. The store module is created here, closed;
     // startStore() gives it its database.
-    SessionController(IUserInterface& ui, const Clock& clock, QObject* parent = nullptr);
+    SessionController(UserInterface& ui, const Clock& clock, QObject* parent = nullptr);
     ~SessionController() override;
 
     Session& session() { return m_s; }
@@ -110,7 +110,7 @@ public:
 
     // --- Start and close ---------------------------------------------------------------
     // The working folder: the dated logs and the export's default names.
-    void setWorkingFolder(const QString& folder) { m_s.strSavePath = folder; }
+    void setWorkingFolder(const QString& folder) { m_s.workFolder = folder; }
     // A fresh database in folder (TdmMain::StartDatabase). exclusive: no other process
     // shares the file, which stays locked while it is open.
     void startStore(const QString& folder, bool exclusive = false);
@@ -122,7 +122,7 @@ public:
     // "Log Data": the results log and the raw serial log.
     void setLogging(bool on);
     void setDateFormat(const QString& shortDateFormat) { m_s.fmt.shortDateFormat = shortDateFormat; }
-    void setDebugging(bool on) { m_s.DeBugging = on; }
+    void setDebugging(bool on) { m_s.debugging = on; }
     // "Close Port on Export".
     void setCloseOnExport(bool on) { m_closeOnExport = on; }
     // The silence that ends a reply (ReplyCollector::TimeLimitMs unless changed); the
@@ -278,7 +278,7 @@ private:
     template <typename Work>
     void atBoundary(Work&& work, std::optional<Operation> operation = std::nullopt) noexcept;
 
-    IUserInterface& m_ui;
+    UserInterface& m_ui;
     const Clock& m_clock;
     Session m_s;
     std::unique_ptr<store::TdmMain> m_dm;

@@ -21,7 +21,7 @@ const char16_t kCp1252High[32] = {
 
 namespace {
 
-char EncodeOne(char16_t c)
+char encodeOne(char16_t c)
 {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<char>(c);
@@ -33,7 +33,7 @@ char EncodeOne(char16_t c)
 
 }  // namespace
 
-void DecodeCp1252Into(char16_t* dst, const unsigned char* src, qsizetype n)
+void decodeCp1252Into(char16_t* dst, const unsigned char* src, qsizetype n)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
@@ -48,31 +48,31 @@ void DecodeCp1252Into(char16_t* dst, const unsigned char* src, qsizetype n)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 8), _mm_unpackhi_epi8(b, zero));
         } else {
             for (int k = 0; k < 16; ++k)
-                dst[i + k] = Cp1252Char(src[i + k]);
+                dst[i + k] = cp1252Char(src[i + k]);
         }
     }
 #endif
     for (; i < n; ++i)
-        dst[i] = Cp1252Char(src[i]);
+        dst[i] = cp1252Char(src[i]);
 }
 
-QString DecodeCp1252(QByteArrayView bytes)
+QString decodeCp1252(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);
-    DecodeCp1252Into(reinterpret_cast<char16_t*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
+    decodeCp1252Into(reinterpret_cast<char16_t*>(out.data()), reinterpret_cast<const unsigned char*>(bytes.data()),
                      bytes.size());
     return out;
 }
 
-QByteArray EncodeCp1252(QStringView text)
+QByteArray encodeCp1252(QStringView text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = EncodeOne(text[i].unicode());
+        out[i] = encodeOne(text[i].unicode());
     return out;
 }
 
-QString DecodeTextFile(QByteArrayView bytes)
+QString decodeTextFile(QByteArrayView bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.sliced(3));
@@ -84,7 +84,7 @@ QString DecodeTextFile(QByteArrayView bytes)
         QStringDecoder dec(QStringDecoder::Utf16BE);
         return dec(bytes.sliced(2));
     }
-    return DecodeCp1252(bytes);
+    return decodeCp1252(bytes);
 }
 
 }  // namespace lx

@@ -12,20 +12,20 @@
 namespace lx {
 namespace {
 
-[[noreturn]] void Fail(QStringView s, const char* what)
+[[noreturn]] void fail(QStringView s, const char* what)
 {
     throw ConvertError(QLatin1Char('\'') + s.toString() + QLatin1String("' is not a valid ")
                        + QLatin1String(what));
 }
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 // Reads 1..maxDigits ASCII digits at s[i]; returns -1 when there is none.
-int ReadNumber(QStringView s, qsizetype& i, int maxDigits, int* digitCount = nullptr)
+int readNumber(QStringView s, qsizetype& i, int maxDigits, int* digitCount = nullptr)
 {
     int v = 0;
     int n = 0;
-    while (i < s.size() && IsDigit(s[i]) && n < maxDigits) {
+    while (i < s.size() && isDigit(s[i]) && n < maxDigits) {
         v = v * 10 + (s[i].unicode() - u'0');
         ++i;
         ++n;
@@ -37,7 +37,7 @@ int ReadNumber(QStringView s, qsizetype& i, int maxDigits, int* digitCount = nul
 
 enum class Part { Day, Month, Year };
 
-std::array<Part, 3> DateOrder(const QString& format)
+std::array<Part, 3> dateOrder(const QString& format)
 {
     std::array<Part, 3> order{};
     int n = 0;
@@ -63,7 +63,7 @@ std::array<Part, 3> DateOrder(const QString& format)
     return order;
 }
 
-QChar FormatSeparator(const QString& format)
+QChar formatSeparator(const QString& format)
 {
     for (QChar c : format) {
         const char16_t u = c.unicode() | 0x20;
@@ -84,7 +84,7 @@ FormatSettings FormatSettings::fromSystemLocale()
     return f;
 }
 
-double StrToFloat(QStringView s, const FormatSettings& fmt)
+double parseFloat(QStringView s, const FormatSettings& fmt)
 {
     // Validate the form first, then hand an ASCII copy with "." to the C++ library, which does
     // not depend on the process's C locale.
@@ -97,7 +97,7 @@ double StrToFloat(QStringView s, const FormatSettings& fmt)
     bool sepSeen = false;
     for (; i < s.size(); ++i) {
         const QChar c = s[i];
-        if (IsDigit(c)) {
+        if (isDigit(c)) {
             buf.push_back(char(c.unicode()));
             ++mantissaDigits;
         } else if ((c == u'.' || c == fmt.decimalSeparator) && !sepSeen) {
@@ -108,77 +108,77 @@ double StrToFloat(QStringView s, const FormatSettings& fmt)
         }
     }
     if (mantissaDigits == 0)
-        Fail(s, "floating point value");
+        fail(s, "floating point value");
     if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
         buf.push_back('e');
         ++i;
         if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
             buf.push_back(char(s[i++].unicode()));
         int expDigits = 0;
-        while (i < s.size() && IsDigit(s[i])) {
+        while (i < s.size() && isDigit(s[i])) {
             buf.push_back(char(s[i++].unicode()));
             ++expDigits;
         }
         if (expDigits == 0)
-            Fail(s, "floating point value");
+            fail(s, "floating point value");
     }
     if (i != s.size())
-        Fail(s, "floating point value");
+        fail(s, "floating point value");
     const char* first = buf.data();
     if (*first == '+')
         ++first;
     double v = 0;
     const auto r = std::from_chars(first, buf.data() + buf.size(), v);
     if (r.ec != std::errc() || !std::isfinite(v))
-        Fail(s, "floating point value");
+        fail(s, "floating point value");
     return v;
 }
 
-int StrToInt(QStringView s)
+int parseInt(QStringView s)
 {
     qsizetype i = 0;
     bool neg = false;
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
         neg = s[i++] == u'-';
     if (i == s.size())
-        Fail(s, "integer value");
+        fail(s, "integer value");
     long long v = 0;
     for (; i < s.size(); ++i) {
-        if (!IsDigit(s[i]))
-            Fail(s, "integer value");
+        if (!isDigit(s[i]))
+            fail(s, "integer value");
         v = v * 10 + (s[i].unicode() - u'0');
         if (v > 2147483648LL)
-            Fail(s, "integer value");
+            fail(s, "integer value");
     }
     if (neg)
         v = -v;
     if (v > 2147483647LL)
-        Fail(s, "integer value");
+        fail(s, "integer value");
     return int(v);
 }
 
-QDate StrToDate(QStringView s, const FormatSettings& fmt)
+QDate parseDate(QStringView s, const FormatSettings& fmt)
 {
-    const QChar sep = FormatSeparator(fmt.shortDateFormat);
+    const QChar sep = formatSeparator(fmt.shortDateFormat);
     int nums[3];
     int yearDigits = 0;
-    const auto order = DateOrder(fmt.shortDateFormat);
+    const auto order = dateOrder(fmt.shortDateFormat);
     qsizetype i = 0;
     for (int k = 0; k < 3; ++k) {
         if (k > 0) {
             if (i >= s.size() || (s[i] != u'/' && s[i] != sep))
-                Fail(s, "date");
+                fail(s, "date");
             ++i;
         }
         int digits = 0;
-        nums[k] = ReadNumber(s, i, order[k] == Part::Year ? 4 : 2, &digits);
+        nums[k] = readNumber(s, i, order[k] == Part::Year ? 4 : 2, &digits);
         if (nums[k] < 0)
-            Fail(s, "date");
+            fail(s, "date");
         if (order[k] == Part::Year)
             yearDigits = digits;
     }
     if (i != s.size())
-        Fail(s, "date");
+        fail(s, "date");
     int day = 0, month = 0, year = 0;
     for (int k = 0; k < 3; ++k) {
         switch (order[k]) {
@@ -195,33 +195,33 @@ QDate StrToDate(QStringView s, const FormatSettings& fmt)
     }
     const QDate d(year, month, day);
     if (!d.isValid() || year < 1)
-        Fail(s, "date");
+        fail(s, "date");
     return d;
 }
 
-QTime StrToTime(QStringView s)
+QTime parseTime(QStringView s)
 {
     qsizetype i = 0;
-    const int h = ReadNumber(s, i, 2);
+    const int h = readNumber(s, i, 2);
     if (h < 0 || i >= s.size() || s[i] != u':')
-        Fail(s, "time");
+        fail(s, "time");
     ++i;
-    const int m = ReadNumber(s, i, 2);
+    const int m = readNumber(s, i, 2);
     if (m < 0)
-        Fail(s, "time");
+        fail(s, "time");
     int sec = 0;
     int ms = 0;
     if (i < s.size() && s[i] == u':') {
         ++i;
-        sec = ReadNumber(s, i, 2);
+        sec = readNumber(s, i, 2);
         if (sec < 0)
-            Fail(s, "time");
+            fail(s, "time");
         if (i < s.size() && s[i] == u'.') {
             ++i;
             int digits = 0;
-            ms = ReadNumber(s, i, 3, &digits);
+            ms = readNumber(s, i, 3, &digits);
             if (ms < 0)
-                Fail(s, "time");
+                fail(s, "time");
             for (; digits < 3; ++digits)
                 ms *= 10;
         }
@@ -234,20 +234,20 @@ QTime StrToTime(QStringView s)
         const bool am = rest.compare(u"AM", Qt::CaseInsensitive) == 0;
         const bool pm = rest.compare(u"PM", Qt::CaseInsensitive) == 0;
         if (!am && !pm)
-            Fail(s, "time");
+            fail(s, "time");
         if (h > 12)
-            Fail(s, "time");
+            fail(s, "time");
         if (am && h == 12)
             hour = 0;
         else if (pm && h < 12)
             hour = h + 12;
     }
     if (hour > 23 || m > 59 || sec > 59)
-        Fail(s, "time");
+        fail(s, "time");
     return QTime(hour, m, sec, ms);
 }
 
-qsizetype FloatToChars(double v, const FormatSettings& fmt, char16_t* out)
+qsizetype floatChars(double v, const FormatSettings& fmt, char16_t* out)
 {
     char buf[40];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
@@ -273,13 +273,13 @@ qsizetype FloatToChars(double v, const FormatSettings& fmt, char16_t* out)
     return p - out;
 }
 
-QString FloatToStr(double v, const FormatSettings& fmt)
+QString floatText(double v, const FormatSettings& fmt)
 {
     char16_t buf[kFloatCharsMax];
-    return QString(reinterpret_cast<const QChar*>(buf), FloatToChars(v, fmt, buf));
+    return QString(reinterpret_cast<const QChar*>(buf), floatChars(v, fmt, buf));
 }
 
-QString DateToStr(const QDate& d, const FormatSettings& fmt)
+QString dateText(const QDate& d, const FormatSettings& fmt)
 {
     // Date formats are written with "M" for the month; a lower-case "m" in a date format means
     // the month as well.
@@ -288,14 +288,14 @@ QString DateToStr(const QDate& d, const FormatSettings& fmt)
     return d.toString(f);
 }
 
-QString TimeToStr(const QTime& t, const FormatSettings& fmt) { return t.toString(fmt.longTimeFormat); }
+QString timeText(const QTime& t, const FormatSettings& fmt) { return t.toString(fmt.longTimeFormat); }
 
-QString DateTimeToStr(const DateTime& dt, const FormatSettings& fmt)
+QString dateTimeText(const DateTime& dt, const FormatSettings& fmt)
 {
-    QString s = DateToStr(dt.date, fmt);
+    QString s = dateText(dt.date, fmt);
     if (dt.time != QTime(0, 0)) {
         s += u' ';
-        s += TimeToStr(dt.time, fmt);
+        s += timeText(dt.time, fmt);
     }
     return s;
 }
@@ -307,13 +307,13 @@ DateTimeTexts::DateTimeTexts(const FormatSettings& fmt)
 
 const QString& DateTimeTexts::dayText(const QDate& d)
 {
-    // Invalid dates share one text too: DateToStr gives them all the same.
+    // Invalid dates share one text too: dateText gives them all the same.
     const qint64 day = d.toJulianDay();
     if (m_lastText && day == m_lastDay)
         return *m_lastText;
     auto it = m_days.constFind(day);
     if (it == m_days.cend())
-        it = m_days.insert(day, DateToStr(d, m_fmt));
+        it = m_days.insert(day, dateText(d, m_fmt));
     m_lastDay = day;
     m_lastText = &*it;  // QHash keeps its values in place until the next insertion
     return *it;
@@ -322,7 +322,7 @@ const QString& DateTimeTexts::dayText(const QDate& d)
 void DateTimeTexts::appendTime(const QTime& t)
 {
     if (!m_twelveHourClock || !t.isValid()) {
-        m_out += TimeToStr(t, m_fmt);
+        m_out += timeText(t, m_fmt);
         return;
     }
     // "h:mm:ss AP" by hand: "8:05:09 AM", "12:30:00 PM", "12:00:01 AM".

@@ -22,13 +22,13 @@ struct DateTime {
 
 // A date-time as a serial number: days since the zero date-time, the time of day as the
 // fraction (18:00 is 0.75), to the millisecond. The store keeps dates and times this way.
-inline double ToSerial(const DateTime& dt)
+inline double toSerial(const DateTime& dt)
 {
     const qint64 days = dt.date.toJulianDay() - DateTime::kZeroJulianDay;
     return double(days) + dt.time.msecsSinceStartOfDay() / 86400000.0;
 }
 
-inline DateTime FromSerial(double serial)
+inline DateTime fromSerial(double serial)
 {
     const double days = std::floor(serial);
     qint64 ms = std::llround((serial - days) * 86400000.0);

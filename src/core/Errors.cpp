@@ -4,7 +4,7 @@ namespace lx {
 
 LxError::LxError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 
-QString DescribeException(const std::exception& e)
+QString describeException(const std::exception& e)
 {
     if (const auto* lx = dynamic_cast<const LxError*>(&e))
         return lx->message();

@@ -31,6 +31,6 @@ public:
 };
 
 // The user-facing description of any exception, for the general error report.
-QString DescribeException(const std::exception& e);
+QString describeException(const std::exception& e);
 
 }  // namespace lx

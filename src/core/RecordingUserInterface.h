@@ -12,7 +12,7 @@
 
 namespace lx {
 
-class RecordingUserInterface : public IUserInterface {
+class RecordingUserInterface : public UserInterface {
 public:
     struct Message {
         MsgKind kind;

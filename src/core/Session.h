@@ -14,19 +14,19 @@ namespace lx {
 struct Session {
     // Line buffer: emptied by every command sent, filled from a result dump or a results log,
     // refilled per test block for the parsers.
-    QStringList slResults;
+    QStringList replyLines;
 
-    bool DeBugging = false;  // keeps the database at close, writes the debug files
-    bool Logging = false;    // the results log is written on each results reply
+    bool debugging = false;  // keeps the database at close, writes the debug files
+    bool logging = false;    // the results log is written on each results reply
 
-    QString strSavePath;  // working folder
-    QString LXRLog;       // results log path
-    QString EXPLog;       // default export path
-    QString RAWLog;       // raw serial log path
+    QString workFolder;
+    QString resultsLogPath;
+    QString exportPath;  // the default of the export dialog
+    QString rawLogPath;  // the raw serial log
 
     QString sortDir = QStringLiteral("ASC");
-    int sortCol = 2;
-    int TDRSize = 0;
+    int sortColumn = 2;
+    int tdrSize = 0;
 
     FormatSettings fmt;
 };

@@ -2,7 +2,7 @@
 
 namespace lx {
 
-QStringView TrimView(QStringView s)
+QStringView trimView(QStringView s)
 {
     qsizetype b = 0;
     qsizetype e = s.size();
@@ -13,9 +13,9 @@ QStringView TrimView(QStringView s)
     return s.sliced(b, e - b);
 }
 
-QString Trim(QStringView s) { return TrimView(s).toString(); }
+QString trim(QStringView s) { return trimView(s).toString(); }
 
-QStringView TrimLeftView(QStringView s)
+QStringView trimLeftView(QStringView s)
 {
     qsizetype b = 0;
     while (b < s.size() && isTrimChar(s[b]))
@@ -23,7 +23,7 @@ QStringView TrimLeftView(QStringView s)
     return s.sliced(b);
 }
 
-QStringView CopyView(QStringView s, qsizetype a, qsizetype n)
+QStringView copyView(QStringView s, qsizetype a, qsizetype n)
 {
     if (a < 1)
         a = 1;
@@ -33,9 +33,9 @@ QStringView CopyView(QStringView s, qsizetype a, qsizetype n)
     return s.sliced(start, std::min(n, s.size() - start));
 }
 
-QString Copy(QStringView s, qsizetype a, qsizetype n) { return CopyView(s, a, n).toString(); }
+QString copy(QStringView s, qsizetype a, qsizetype n) { return copyView(s, a, n).toString(); }
 
-QString CopyToEnd(QStringView s, qsizetype a)
+QString copyToEnd(QStringView s, qsizetype a)
 {
     if (a < 1)
         a = 1;
@@ -44,14 +44,14 @@ QString CopyToEnd(QStringView s, qsizetype a)
     return s.sliced(a - 1).toString();
 }
 
-qsizetype Pos(QStringView what, QStringView s)
+qsizetype positionOf(QStringView what, QStringView s)
 {
     if (what.isEmpty())
         return 0;
     return s.indexOf(what, 0, Qt::CaseSensitive) + 1;
 }
 
-QList<QStringView> SplitStrict(QStringView s, QChar sep)
+QList<QStringView> splitStrict(QStringView s, QChar sep)
 {
     QList<QStringView> items;
     if (s.isEmpty())
@@ -67,7 +67,7 @@ QList<QStringView> SplitStrict(QStringView s, QChar sep)
     return items;
 }
 
-QStringList SplitTextLines(QStringView text)
+QStringList splitTextLines(QStringView text)
 {
     QStringList lines;
     qsizetype start = 0;
@@ -90,7 +90,7 @@ QStringList SplitTextLines(QStringView text)
     return lines;
 }
 
-QString StripQuotes(QString s)
+QString stripQuotes(QString s)
 {
     s.remove(u'"');
     s.remove(u'\'');

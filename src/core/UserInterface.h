@@ -27,9 +27,9 @@ enum class Command {
     LogData,         // "Log Data" (Settings)
 };
 
-class IUserInterface {
+class UserInterface {
 public:
-    virtual ~IUserInterface() = default;
+    virtual ~UserInterface() = default;
 
     // A modal message box; returns when the user has closed it.
     virtual MsgAnswer showMessage(MsgKind kind, const QString& text, MsgButtons buttons = MsgButtons::Ok) = 0;
@@ -56,13 +56,13 @@ public:
 // scope is left.
 class BusyCursor {
 public:
-    explicit BusyCursor(IUserInterface& ui) : m_ui(ui) { m_ui.setBusyCursor(true); }
+    explicit BusyCursor(UserInterface& ui) : m_ui(ui) { m_ui.setBusyCursor(true); }
     ~BusyCursor() { m_ui.setBusyCursor(false); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 
 private:
-    IUserInterface& m_ui;
+    UserInterface& m_ui;
 };
 
 }  // namespace lx

@@ -9,12 +9,12 @@ Identification ParseIdentification(const QStringList& lines)
     Identification id;
     for (const QString& line : lines) {
         // One label per line, in this order.
-        if (Contains(line, u"Software Version"))
-            id.firmware = Trim(StripQuotes(Copy(line, 18, 7)));
-        else if (Contains(line, u"Model Number"))
-            id.model = Trim(StripQuotes(Copy(line, 14, 8)));
-        else if (Contains(line, u"Equip. S/N "))
-            id.serial = Trim(StripQuotes(Copy(line, 12, 10)));
+        if (contains(line, u"Software Version"))
+            id.firmware = trim(stripQuotes(copy(line, 18, 7)));
+        else if (contains(line, u"Model Number"))
+            id.model = trim(stripQuotes(copy(line, 14, 8)));
+        else if (contains(line, u"Equip. S/N "))
+            id.serial = trim(stripQuotes(copy(line, 12, 10)));
     }
     return id;
 }

@@ -1,14 +1,14 @@
 #include "link/ReplyDispatcher.h"
 
 #include "core/Codec.h"
-#include "core/uConstants.h"
+#include "core/Constants.h"
 #include "link/Identification.h"
 #include "link/ReplyCollector.h"
 #include "link/ReplyText.h"
 
 namespace lx {
 
-ReplyDispatcher::ReplyDispatcher(Session& session, store::TdmMain& dm, IUserInterface& ui, ResultIntake& results)
+ReplyDispatcher::ReplyDispatcher(Session& session, store::TdmMain& dm, UserInterface& ui, ResultIntake& results)
     : m_s(session), m_ui(ui), m_results(results), m_thresholds(session, dm, ui)
 {
 }
@@ -59,7 +59,7 @@ void ReplyDispatcher::adpMainStringPacket(const QByteArray& reply, Awaiting answ
         break;
     }
     case Awaiting::EraseAcknowledgement:
-        m_ui.showMessage(MsgKind::Information, msg::StoredResultsErased.toString());
+        m_ui.showMessage(MsgKind::Information, msg::kStoredResultsErased.toString());
         break;
     case Awaiting::Nothing:
     case Awaiting::Waveform: break;
@@ -69,7 +69,7 @@ void ReplyDispatcher::adpMainStringPacket(const QByteArray& reply, Awaiting answ
 
 void ReplyDispatcher::adpTDRPacket(qsizetype count, ReplyCollector& adpTDR)
 {
-    m_s.TDRSize = int(count);
+    m_s.tdrSize = int(count);
     adpTDR.setPacketSize(count);
 }
 
@@ -78,10 +78,10 @@ void ReplyDispatcher::adpTDRStringPacket(const QByteArray& bytes, bool awaited)
     QByteArrayView data(bytes);
     if (const qsizetype nul = data.indexOf('\0'); nul >= 0)
         data = data.first(nul);
-    QString text = DecodeCp1252(data);
+    QString text = decodeCp1252(data);
     text.remove(u'\r');
     const QStringList lines = SplitReplyLines(text);
-    if (awaited && m_s.DeBugging)
+    if (awaited && m_s.debugging)
         m_ui.setResultDetails(lines);
 }
 

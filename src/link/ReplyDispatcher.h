@@ -28,7 +28,7 @@ class ReplyCollector;
 class ReplyDispatcher {
 public:
     // results handles the result dump (it also serves "Open Log", so the owner keeps it).
-    ReplyDispatcher(Session& session, store::TdmMain& dm, IUserInterface& ui, ResultIntake& results);
+    ReplyDispatcher(Session& session, store::TdmMain& dm, UserInterface& ui, ResultIntake& results);
 
     // Runs a handler now or, while another handler is running, right after it.
     void run(std::function<void()> handler);
@@ -49,7 +49,7 @@ public:
     // What the last identification reply said.
     const Identification& identification() const { return m_identification; }
 
-    // The waveform's byte count: kept in TDRSize and given back to the waveform collector as
+    // The waveform's byte count: kept in tdrSize and given back to the waveform collector as
     // its size.
     void adpTDRPacket(qsizetype count, ReplyCollector& adpTDR);
 
@@ -60,7 +60,7 @@ public:
 
 private:
     Session& m_s;
-    IUserInterface& m_ui;
+    UserInterface& m_ui;
     ResultIntake& m_results;
     ThresholdIntake m_thresholds;
     Identification m_identification;

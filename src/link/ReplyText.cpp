@@ -79,7 +79,7 @@ QStringList PrepareReply(QByteArrayView reply)
             continue;
         }
         afterBracket = b == '[';
-        *dst++ = Cp1252Char(static_cast<unsigned char>(b));
+        *dst++ = cp1252Char(static_cast<unsigned char>(b));
     }
     text.truncate(dst - start);
     return SplitReplyLines(text);

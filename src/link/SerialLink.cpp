@@ -57,7 +57,7 @@ void SerialLink::close()
 
 void SerialLink::SendData(const QByteArray& command)
 {
-    m_s.slResults.clear();
+    m_s.replyLines.clear();
     if (!m_port->isOpen())
         throw LxError(QStringLiteral("The serial port is not open."));
     m_port->clear();

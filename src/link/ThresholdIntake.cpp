@@ -31,18 +31,18 @@ private:
 // set the busy cursor before asking for the dump.
 class NormalCursorAtExit {
 public:
-    explicit NormalCursorAtExit(IUserInterface& ui) : m_ui(ui) {}
+    explicit NormalCursorAtExit(UserInterface& ui) : m_ui(ui) {}
     ~NormalCursorAtExit() { m_ui.setBusyCursor(false); }
     NormalCursorAtExit(const NormalCursorAtExit&) = delete;
     NormalCursorAtExit& operator=(const NormalCursorAtExit&) = delete;
 
 private:
-    IUserInterface& m_ui;
+    UserInterface& m_ui;
 };
 
 }  // namespace
 
-ThresholdIntake::ThresholdIntake(Session& session, store::TdmMain& dm, IUserInterface& ui)
+ThresholdIntake::ThresholdIntake(Session& session, store::TdmMain& dm, UserInterface& ui)
     : m_s(session), m_dm(dm), m_ui(ui)
 {
 }
@@ -50,9 +50,9 @@ ThresholdIntake::ThresholdIntake(Session& session, store::TdmMain& dm, IUserInte
 void ThresholdIntake::ParseThresholds(const QString& text)
 {
     NormalCursorAtExit cursor(m_ui);
-    const QStringList lines = SplitTextLines(text);
-    if (m_s.DeBugging)
-        WriteLinesFile(m_s.strSavePath + QStringLiteral("/thresh_raw.txt"), lines);
+    const QStringList lines = splitTextLines(text);
+    if (m_s.debugging)
+        WriteLinesFile(m_s.workFolder + QStringLiteral("/thresh_raw.txt"), lines);
 
     store::Table& t = m_dm.tblThresholds;
     QStringList listing;
@@ -69,8 +69,8 @@ void ThresholdIntake::ParseThresholds(const QString& text)
                 if (!s.name.isEmpty()) {
                     t.insert();
                     t.setInteger(QStringLiteral("Thresh_ID"), s.id);
-                    t.setText(QStringLiteral("Threshold"), Trim(s.name));
-                    t.setText(QStringLiteral("Setting"), FloatToStr(s.value, m_s.fmt));
+                    t.setText(QStringLiteral("Threshold"), trim(s.name));
+                    t.setText(QStringLiteral("Setting"), floatText(s.value, m_s.fmt));
                     t.setText(QStringLiteral("RangeHi"), s.high);
                     t.setText(QStringLiteral("RangeLo"), s.low);
                     t.post();  // a second row with the same id is refused by the table's key
@@ -82,8 +82,8 @@ void ThresholdIntake::ParseThresholds(const QString& text)
     }
     if (t.recordCount() > 0)
         m_ui.setCommandEnabled(Command::ExportData, true);
-    if (m_s.DeBugging)
-        WriteLinesFile(m_s.strSavePath + QStringLiteral("/thresh.txt"), listing);
+    if (m_s.debugging)
+        WriteLinesFile(m_s.workFolder + QStringLiteral("/thresh.txt"), listing);
     m_ui.selectPage(1);
 }
 

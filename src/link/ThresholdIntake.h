@@ -13,7 +13,7 @@ namespace lx {
 
 class ThresholdIntake {
 public:
-    ThresholdIntake(Session& session, store::TdmMain& dm, IUserInterface& ui);
+    ThresholdIntake(Session& session, store::TdmMain& dm, UserInterface& ui);
 
     // Refills the Threshold table from the dump, given as text with CR LF line ends. Every
     // "SETF" line with a non-empty name becomes a row (id, trimmed name, value in the general
@@ -31,7 +31,7 @@ public:
 private:
     Session& m_s;
     store::TdmMain& m_dm;
-    IUserInterface& m_ui;
+    UserInterface& m_ui;
 };
 
 }  // namespace lx

@@ -16,25 +16,25 @@ bool IsSetfLine(QStringView line) { return line.startsWith(u"SETF"); }
 
 ThresholdLine ReadThresholdLine(QStringView line, const FormatSettings& fmt)
 {
-    const qsizetype eq = Pos(u"=", line);
-    const qsizetype semi = Pos(u";", line);
-    const qsizetype open = Pos(u"(", line);
-    const qsizetype close = Pos(u")", line);
+    const qsizetype eq = positionOf(u"=", line);
+    const qsizetype semi = positionOf(u";", line);
+    const qsizetype open = positionOf(u"(", line);
+    const qsizetype close = positionOf(u")", line);
 
     ThresholdLine t;
-    t.id = StrToInt(CopyView(line, 6, eq - 6));
-    t.value = StrToFloat(TrimView(CopyView(line, eq + 1, open - eq - 1)), fmt);
-    t.name = RewriteThresholdName(Copy(line, open + 1, semi - open - 1));
+    t.id = parseInt(copyView(line, 6, eq - 6));
+    t.value = parseFloat(trimView(copyView(line, eq + 1, open - eq - 1)), fmt);
+    t.name = RewriteThresholdName(copy(line, open + 1, semi - open - 1));
     // Without ";" the range text runs from the start of the line; with a ")" in the name it
     // is empty, since that ")" comes before the ";".
-    t.rangeText = Copy(line, semi + 1, close - semi);
+    t.rangeText = copy(line, semi + 1, close - semi);
 
     // "0 - 100)": low before " - ", high from the blank after the hyphen to the ")". Without
     // " - " the low is empty and the high is the text from its second character.
-    const qsizetype dash = Pos(u" - ", t.rangeText);
-    const qsizetype end = Pos(u")", t.rangeText);
-    t.low = Trim(CopyView(t.rangeText, 1, dash - 1));
-    t.high = Trim(CopyView(t.rangeText, dash + 2, end - dash - 2));
+    const qsizetype dash = positionOf(u" - ", t.rangeText);
+    const qsizetype end = positionOf(u")", t.rangeText);
+    t.low = trim(copyView(t.rangeText, 1, dash - 1));
+    t.high = trim(copyView(t.rangeText, dash + 2, end - dash - 2));
     return t;
 }
 

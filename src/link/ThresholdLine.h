@@ -31,7 +31,7 @@ struct ThresholdLine {
 bool IsSetfLine(QStringView line);
 
 // Cuts a SETF line into its parts. Throws ConvertError when the id is not a whole number or
-// the value is not a number (StrToFloat: a point or fmt's decimal separator; an empty one
+// the value is not a number (parseFloat: a point or fmt's decimal separator; an empty one
 // fails).
 ThresholdLine ReadThresholdLine(QStringView line, const FormatSettings& fmt);
 

@@ -28,18 +28,18 @@ using enum Kept;
 void thresholdSet(KeywordLine& line, const Reading& reading)
 {
     line.row.setText(reading.column.toString(),
-                     Contains(line.text, u"Pred") ? QStringLiteral("Predefined") : QStringLiteral("Custom"));
+                     contains(line.text, u"Pred") ? QStringLiteral("Predefined") : QStringLiteral("Custom"));
 }
 
 // Wide-band noise is measured with an E, F or G weighting, whose unit ("dBrnE", ...) stands in
 // the line, or with none. Each weighting has its own column, E before F before G.
 void wideBandNoise(KeywordLine& line, const Reading& reading)
 {
-    if (Contains(line.text, u"dBrnE"))
+    if (contains(line.text, u"dBrnE"))
         line.store(reading, u"WBNoiseE");
-    else if (Contains(line.text, u"dBrnF"))
+    else if (contains(line.text, u"dBrnF"))
         line.store(reading, u"WBNoiseF");
-    else if (Contains(line.text, u"dBrnG"))
+    else if (contains(line.text, u"dBrnG"))
         line.store(reading, u"WBNoiseG");
     else
         line.store(reading);
@@ -49,7 +49,7 @@ void wideBandNoise(KeywordLine& line, const Reading& reading)
 // right after the 138 kHz row, two lines up with its value between.
 void after138KhzRow(KeywordLine& line, const Reading& reading)
 {
-    if (Contains(line.neighbour(-2), u"138  KHz"))
+    if (contains(line.neighbour(-2), u"138  KHz"))
         line.store(reading);
 }
 
@@ -116,7 +116,7 @@ void ResultIntake::ParseDSLTest(const QString& wc, const QString& cable, int pai
     startResultsRow(wc, cable, pair, testDateTime, QStringLiteral("DSL"));
     // Every real line gets a line below it; the last line's AC voltage, temperature or loss
     // reads from this empty one.
-    m_s.slResults.append(QString());
+    m_s.replyLines.append(QString());
     readTestLines(kDslReadings, wc, cable, pair);
     storeResultsRow();
 }

@@ -21,7 +21,7 @@ using enum Kept;
 // The number of load coils on the pair; more than six shows as ">6" and is stored as 6.
 void loadCoils(KeywordLine& line, const Reading& reading)
 {
-    if (Contains(line.text, u">6"))
+    if (contains(line.text, u">6"))
         line.row.setInteger(reading.column.toString(), 6);
     else
         line.store(reading);

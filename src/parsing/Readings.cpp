@@ -10,7 +10,7 @@ namespace lx::parsing {
 
 namespace {
 
-// Pos(keyword, text): where the keyword first begins in the text, from 1; 0 when it does not occur.
+// positionOf(keyword, text): where the keyword first begins in the text, from 1; 0 when it does not occur.
 // Qt's search hashes the keyword on every call; the standard library's looks for its first
 // character, which is a good deal quicker on lines as short as a test's.
 qsizetype firstPosition(QStringView keyword, QStringView text)
@@ -32,20 +32,20 @@ const VoltageColumns kTipRing{QStringLiteral("DCVTR"), QStringLiteral("ACVTR"), 
 
 void voltageOrResistance(KeywordLine& line, const Reading& reading, const VoltageColumns& voltage)
 {
-    if (Contains(line.text, u"OHM")) {
+    if (contains(line.text, u"OHM")) {
         line.store(reading);
         return;
     }
     line.item = voltage.label;
     const qsizetype p = line.p;
-    const qsizetype d = Pos(u" VDC", line.text);
+    const qsizetype d = positionOf(u" VDC", line.text);
     QString next = line.neighbour(1);
     next.remove(u'[');
     next.remove(u']');
     next.remove(u'*');
-    const qsizetype a = Pos(u" VAC", next);
-    line.row.setFloat(voltage.dc, StrToFloat(TrimView(CopyView(line.text, p + 3, d - (p + 3))), line.fmt));
-    line.row.setFloat(voltage.ac, StrToFloat(TrimView(CopyView(next, p, a - p)), line.fmt));
+    const qsizetype a = positionOf(u" VAC", next);
+    line.row.setFloat(voltage.dc, parseFloat(trimView(copyView(line.text, p + 3, d - (p + 3))), line.fmt));
+    line.row.setFloat(voltage.ac, parseFloat(trimView(copyView(next, p, a - p)), line.fmt));
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ QStringView KeywordLine::cut(const Reading& reading) const
         source = neighbour(1);
     else if (reading.where == Where::LineAbove)
         source = neighbour(-1);
-    return CopyView(source, p + reading.from, reading.length);
+    return copyView(source, p + reading.from, reading.length);
 }
 
 void KeywordLine::store(const Reading& reading, QStringView column) const
@@ -73,8 +73,8 @@ void KeywordLine::store(const Reading& reading, QStringView column) const
     const QStringView value = cut(reading);
     switch (reading.kept) {
     case Kept::AsCut: row.setText(column.toString(), value.toString()); break;
-    case Kept::Trimmed: row.setText(column.toString(), Trim(value)); break;
-    case Kept::Integer: row.setInteger(column.toString(), StrToInt(TrimView(value))); break;
+    case Kept::Trimmed: row.setText(column.toString(), trim(value)); break;
+    case Kept::Integer: row.setInteger(column.toString(), parseInt(trimView(value))); break;
     }
 }
 
@@ -83,7 +83,7 @@ void readTest(const QStringList& lines, std::span<const Reading> table, store::T
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString text = lines[i];  // keeps the line alive while a report's event loop runs
-        KeywordLine line{row, lines, i, TrimLeftView(text), fmt, 0, {}};
+        KeywordLine line{row, lines, i, trimLeftView(text), fmt, 0, {}};
         if (!line.text.isEmpty() && line.text[0] == u'*') {
             line.text = line.text.sliced(1);
             row.setText(QStringLiteral("Failed"), QStringLiteral("Y"));

@@ -4,7 +4,7 @@
 #include "core/Errors.h"
 #include "store/Field.h"
 #include "core/Text.h"
-#include "core/uConstants.h"
+#include "core/Constants.h"
 #include "parsing/Readings.h"
 #include "parsing/ResultLines.h"
 #include "store/DataLines.h"
@@ -19,41 +19,41 @@ namespace {
 // A line whose first non-blank character is "*" reports a failed measurement.
 bool IsFailedMeasurement(QStringView line)
 {
-    const QStringView l = TrimLeftView(line);
+    const QStringView l = trimLeftView(line);
     return !l.isEmpty() && l[0] == u'*';
 }
 
 }  // namespace
 
-ResultIntake::ResultIntake(Session& session, store::TdmMain& dm, IUserInterface& ui) : m_s(session), m_dm(dm), m_ui(ui) {}
+ResultIntake::ResultIntake(Session& session, store::TdmMain& dm, UserInterface& ui) : m_s(session), m_dm(dm), m_ui(ui) {}
 
 void ResultIntake::HandleResultsReply(const QStringList& replyLines)
 {
-    m_s.slResults += CleanResultLines(replyLines);
+    m_s.replyLines += CleanResultLines(replyLines);
 
     // A copy that cannot be written must not cost the download: the tests are stored and
     // shown first, and a warning naming the file comes after.
     QStringList unwritten;
     auto writeCopy = [&](const QString& path, QStringView what) {
         try {
-            WriteLinesFile(path, m_s.slResults);
+            WriteLinesFile(path, m_s.replyLines);
         } catch (const LxError& e) {
             unwritten.append(QStringLiteral("The results were stored, but ") + what.toString()
                              + QStringLiteral(" could not be written.\r\n") + e.message());
         }
     };
-    if (m_s.DeBugging)
+    if (m_s.debugging)
         writeCopy(QFileInfo(QStringLiteral("slResults.txt")).absoluteFilePath(), u"their debug copy");
-    if (m_s.Logging)
-        writeCopy(m_s.LXRLog, u"the results log");
+    if (m_s.logging)
+        writeCopy(m_s.resultsLogPath, u"the results log");
     auto warn = [&] {
         for (const QString& text : std::as_const(unwritten))
             m_ui.showMessage(MsgKind::Warning, text);
     };
 
     try {
-        if (m_s.slResults.isEmpty()) {
-            m_ui.showMessage(MsgKind::Information, msg::NoTestResults.toString());
+        if (m_s.replyLines.isEmpty()) {
+            m_ui.showMessage(MsgKind::Information, msg::kNoTestResults.toString());
         } else {
             ProcessResultLines();
             m_ui.loadResultList(2);
@@ -113,7 +113,7 @@ public:
         Row row;
         row.testNum = line.testNum;
         row.at = int(m_text.size());
-        const QStringView fail = TrimView(line.fail), measurement = TrimView(line.measurement);
+        const QStringView fail = trimView(line.fail), measurement = trimView(line.measurement);
         row.size = int(fail.size() + measurement.size());
         m_text.insert(m_text.end(), fail.utf16(), fail.utf16() + fail.size());
         m_text.insert(m_text.end(), measurement.utf16(), measurement.utf16() + measurement.size());
@@ -201,18 +201,18 @@ private:
     void add(QStringView line)
     {
         QStringView f[6];
-        if (SplitTrimmedFields(TrimView(line), u',', f, 6) != 6)
+        if (SplitTrimmedFields(trimView(line), u',', f, 6) != 6)
             return;
         if (!f[3].isEmpty())
             ++m_testNum;
         // The lines of one test share its date and time: read each text once.
         if (!m_haveDate || f[1] != m_dateText) {
-            m_date = StrToDate(f[1], m_fmt);
+            m_date = parseDate(f[1], m_fmt);
             m_dateText = f[1].toString();
             m_haveDate = true;
         }
         if (!m_haveTime || f[2] != m_timeText) {
-            m_time = StrToTime(f[2]);
+            m_time = parseTime(f[2]);
             m_timeText = f[2].toString();
             m_haveTime = true;
         }
@@ -293,13 +293,13 @@ LogOpening ResultIntake::OpenLogFile(const QString& path)
         LogLineReader look(path);
         QStringView line;
         if (!look.next(line)) {
-            m_ui.showMessage(MsgKind::Information, msg::NoTestResults.toString());
+            m_ui.showMessage(MsgKind::Information, msg::kNoTestResults.toString());
             return LogOpening::NothingFound;
         }
         bool found = false;
         while (!found && look.next(line)) {
             QStringView f[6];
-            found = SplitTrimmedFields(TrimView(line), u',', f, 6) == 6;
+            found = SplitTrimmedFields(trimView(line), u',', f, 6) == 6;
         }
         if (!found) {
             m_ui.showMessage(MsgKind::Information,
@@ -314,7 +314,7 @@ LogOpening ResultIntake::OpenLogFile(const QString& path)
     m_ui.clearResultDetails();
     store::TdmMain::Refill(m_dm.tblResults);
     store::TdmMain::Refill(m_dm.tblLines);
-    m_s.slResults.clear();
+    m_s.replyLines.clear();
     LogOpening opening = LogOpening::Loaded;
     try {
         QStringView first;
@@ -329,7 +329,7 @@ LogOpening ResultIntake::OpenLogFile(const QString& path)
     m_ui.loadResultList(2);
     UpdateExportCommand();
     if (opening == LogOpening::Failed)
-        m_ui.showMessage(MsgKind::Error, msg::UnableToParseLog.toString());
+        m_ui.showMessage(MsgKind::Error, msg::kUnableToParseLog.toString());
     return opening;
 }
 
@@ -346,15 +346,15 @@ void ResultIntake::ProcessResultLines()
     // Rows an earlier intake left (none, unless DataLines was not emptied) join the grouping.
     const bool ordered = !HasDataLines(m_dm.dbMain);
     qint64 textSize = 0;
-    for (const QString& line : std::as_const(m_s.slResults))
+    for (const QString& line : std::as_const(m_s.replyLines))
         textSize += line.size() + 2;
     // The first line (the dump's header) is never read.
     qsizetype i = 1;
     StoreAndGroup(
         [&](QStringView& line) {
-            if (i >= m_s.slResults.size())
+            if (i >= m_s.replyLines.size())
                 return false;
-            line = m_s.slResults[i++];
+            line = m_s.replyLines[i++];
             return true;
         },
         ordered, textSize);
@@ -373,29 +373,29 @@ void ResultIntake::GroupTestBlocks(BlockSource& rows)
     bool haveRow = rows.next(row);
     while (haveRow) {
         const int block = row.testNum;
-        m_s.slResults.clear();
+        m_s.replyLines.clear();
         do {
             if (row.first) {
                 testName = row.test;
                 testDateTime = row.testDateTime;
-                for (QStringView token : SplitStrict(TrimView(row.info), u' ')) {
-                    if (Contains(token, u"WC:"))
-                        wc = Copy(token, 4, 20);
-                    if (Contains(token, u"Ca:"))
-                        cable = Copy(token, 4, 20);
-                    if (Contains(token, u"Pr:"))
-                        pair = StrToInt(CopyView(token, 4, 20));
+                for (QStringView token : splitStrict(trimView(row.info), u' ')) {
+                    if (contains(token, u"WC:"))
+                        wc = copy(token, 4, 20);
+                    if (contains(token, u"Ca:"))
+                        cable = copy(token, 4, 20);
+                    if (contains(token, u"Pr:"))
+                        pair = parseInt(copyView(token, 4, 20));
                 }
             }
-            m_s.slResults.append(std::move(row.rebuilt));
+            m_s.replyLines.append(std::move(row.rebuilt));
             haveRow = rows.next(row);
         } while (haveRow && row.testNum == block);
 
-        if (Contains(testName, u"DSL A-T"))
+        if (contains(testName, u"DSL A-T"))
             ParseDSLTest(wc, cable, pair, testDateTime);
-        else if (Contains(testName, u"POTS "))
+        else if (contains(testName, u"POTS "))
             ParsePOTSTest(wc, cable, pair, 0, testDateTime);
-        else if (Contains(testName, u"Term VF "))
+        else if (contains(testName, u"Term VF "))
             ParsePOTSTest(wc, cable, pair, 1, testDateTime);
         else
             StoreOtherTest(wc, cable, testName, pair, testDateTime);
@@ -407,7 +407,7 @@ void ResultIntake::StoreOtherTest(const QString& wc, const QString& cable, const
                                   const DateTime& testDateTime)
 {
     startResultsRow(wc, cable, pair, testDateTime, testName);
-    for (const QString& line : std::as_const(m_s.slResults))
+    for (const QString& line : std::as_const(m_s.replyLines))
         if (IsFailedMeasurement(line))
             m_dm.tblResults.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
     storeResultsRow();
@@ -430,7 +430,7 @@ void ResultIntake::startResultsRow(const QString& wc, const QString& cable, int 
 void ResultIntake::readTestLines(std::span<const parsing::Reading> table, const QString& wc, const QString& cable,
                                  int pair)
 {
-    parsing::readTest(m_s.slResults, table, m_dm.tblResults, m_s.fmt, [&](const QString& item) {
+    parsing::readTest(m_s.replyLines, table, m_dm.tblResults, m_s.fmt, [&](const QString& item) {
         m_ui.reportParseFailure(ParseFailureText(wc, cable, pair, item));
     });
 }

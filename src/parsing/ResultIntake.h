@@ -29,7 +29,7 @@ enum class LogOpening {
 
 class ResultIntake {
 public:
-    ResultIntake(Session& session, store::TdmMain& dm, IUserInterface& ui);
+    ResultIntake(Session& session, store::TdmMain& dm, UserInterface& ui);
 
     // The results branch of a reply, given its prepared lines: cleans them into the line
     // buffer, writes the debug copy and the results log, then groups and stores the tests and
@@ -99,7 +99,7 @@ private:
 
     Session& m_s;
     store::TdmMain& m_dm;
-    IUserInterface& m_ui;
+    UserInterface& m_ui;
     QHash<qint64, int> m_testNumOfResult;
     qsizetype m_keptBudget = DefaultGroupingBudget;
 };

@@ -66,7 +66,7 @@ QStringList CleanResultLines(const QStringList& replyLines)
     out.reserve(replyLines.size());
     std::vector<char16_t> buf;
     for (const QString& line : replyLines) {
-        if (TrimView(line).size() < 10)
+        if (trimView(line).size() < 10)
             continue;
         const char16_t* src = reinterpret_cast<const char16_t*>(line.utf16());
         const qsizetype n = line.size();
@@ -84,7 +84,7 @@ QStringList CleanResultLines(const QStringList& replyLines)
             }
         }
         const QStringView cleaned(buf.data(), dst - buf.data());
-        if (!TrimView(cleaned).isEmpty())
+        if (!trimView(cleaned).isEmpty())
             out.append(cleaned.size() == n ? line : cleaned.toString());
     }
     return out;
@@ -100,7 +100,7 @@ int SplitTrimmedFields(QStringView s, QChar sep, QStringView* out, int maxFields
     for (qsizetype start = 0;;) {
         const qsizetype end = FindChar(p, start, n, sep.unicode());
         if (count < maxFields)
-            out[count] = TrimView(QStringView(p + start, end - start));
+            out[count] = trimView(QStringView(p + start, end - start));
         ++count;
         if (end == n)
             return count;
@@ -206,7 +206,7 @@ void LogLineReader::fill()
 
     if (m_encoding == Encoding::Cp1252) {
         // One byte, one character: any cut is clean.
-        DecodeCp1252Into(textRoom(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        decodeCp1252Into(textRoom(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
         m_end += bytes.size();
         return;
     }
@@ -288,7 +288,7 @@ void WriteLinesFile(const QString& path, const QStringList& lines)
         total += l.size() + 2;
     bytes.reserve(total);
     for (const QString& l : lines) {
-        bytes += EncodeCp1252(l);
+        bytes += encodeCp1252(l);
         bytes += "\r\n";
     }
     try {

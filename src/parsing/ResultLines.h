@@ -27,7 +27,7 @@ int SplitTrimmedFields(QStringView s, QChar sep, QStringView* out, int maxFields
 // Reads a results log as "Open Log" does, one line at a time, holding only a chunk of the file
 // and the line at hand: a byte-order mark selects UTF-8 or UTF-16, otherwise the text is
 // Windows-1252; lines end at CR, LF or CR LF, and a line break at the very end adds no empty
-// line. The lines are those of SplitTextLines(DecodeTextFile(whole file)).
+// line. The lines are those of splitTextLines(decodeTextFile(whole file)).
 class LogLineReader {
 public:
     // A results log is a few hundred kilobytes; this is far beyond any the test set writes.

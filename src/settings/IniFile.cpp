@@ -42,7 +42,7 @@ QString Utf16Units(QByteArrayView bytes, IniFile::Encoding e)
 QByteArray Encode(QStringView text, IniFile::Encoding e)
 {
     if (e == IniFile::Encoding::Windows1252)
-        return EncodeCp1252(text);
+        return encodeCp1252(text);
     if (e == IniFile::Encoding::Utf16LE || e == IniFile::Encoding::Utf16BE) {
         QByteArray bytes(text.size() * 2, Qt::Uninitialized);
         const bool le = e == IniFile::Encoding::Utf16LE;
@@ -79,14 +79,14 @@ bool IsAscii(QByteArrayView bytes)
 
 bool IsSectionLine(QStringView line, QString* name = nullptr)
 {
-    const QStringView t = TrimView(line);
+    const QStringView t = trimView(line);
     if (t.size() < 2 || t.front() != u'[')
         return false;
     const qsizetype close = t.indexOf(u']');
     if (close < 0)
         return false;
     if (name)
-        *name = Trim(t.sliced(1, close - 1));
+        *name = trim(t.sliced(1, close - 1));
     return true;
 }
 
@@ -94,16 +94,16 @@ bool IsSectionLine(QStringView line, QString* name = nullptr)
 // starts in the line, after the blanks that follow "=".
 bool SplitKey(QStringView line, QStringView* key, QStringView* value, qsizetype* valueAt = nullptr)
 {
-    const QStringView t = TrimView(line);
+    const QStringView t = trimView(line);
     if (t.isEmpty() || t.front() == u';' || t.front() == u'#')
         return false;
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
         return false;
-    *key = TrimView(line.first(eq));
+    *key = trimView(line.first(eq));
     if (key->isEmpty())
         return false;
-    *value = TrimView(line.sliced(eq + 1));
+    *value = trimView(line.sliced(eq + 1));
     if (valueAt) {
         qsizetype at = eq + 1;
         while (at < line.size() && line[at].unicode() <= 32)
@@ -158,7 +158,7 @@ IniFile::Document IniFile::readFile() const
         // Not valid in the encoding it claims or looks like: one character per byte. A UTF-8
         // mark stays in front; the bytes of a UTF-16 one are read as text like the rest.
         d.encoding = Encoding::Windows1252;
-        text = DecodeCp1252(body);
+        text = decodeCp1252(body);
     }
 
     const QString& t = *text;
@@ -279,7 +279,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         lines.push_back(entry);
         return;
     }
-    if (!lines.empty() && !TrimView(lines.back().text).isEmpty())
+    if (!lines.empty() && !trimView(lines.back().text).isEmpty())
         lines.push_back({QString(), d.newLineEnd});
     lines.push_back({u'[' + section + u']', d.newLineEnd});
     lines.push_back(entry);

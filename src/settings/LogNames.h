@@ -15,7 +15,7 @@ namespace lx::settings {
 
 QString LogStamp(const QDateTime& now, const FormatSettings& fmt);
 
-// Sets LXRLog, RAWLog and EXPLog from the working folder and the clock.
+// Sets resultsLogPath, rawLogPath and exportPath from the working folder and the clock.
 void MakeLogFileNames(Session& s, const Clock& clock);
 
 }  // namespace lx::settings

@@ -105,7 +105,7 @@ ReporterSettings LoadSettings(IniFile& ini, const QRect& centred)
 
 QString SettingsFilePath(const QString& folder) { return folder + QStringLiteral("/LXR.ini"); }
 
-StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, IUserInterface& ui)
+StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, UserInterface& ui)
 {
     StartupSettings s;
     s.values = FirstRunSettings(centred);
@@ -116,7 +116,7 @@ StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, IUs
         s.values = LoadSettings(*file, centred);
         s.file = std::move(file);
     } catch (const std::exception& e) {
-        ui.showMessage(MsgKind::Error, DescribeException(e));
+        ui.showMessage(MsgKind::Error, describeException(e));
         s.values = FirstRunSettings(centred);
     }
     return s;

@@ -79,6 +79,6 @@ struct StartupSettings {
 // Opens "LXR.ini" of the working folder with LoadSettings. Where the file is not in use (the
 // working folder could not be made) or cannot be read or first written (said once through
 // ui), the run goes on with the first-run defaults and no file object.
-StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, IUserInterface& ui);
+StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, UserInterface& ui);
 
 }  // namespace lx::settings

@@ -1,6 +1,6 @@
 #include "store/DM1.h"
 
-#include "core/uConstants.h"
+#include "core/Constants.h"
 #include "store/DataLines.h"
 
 #include <QDir>
@@ -101,7 +101,7 @@ TdmMain::TdmMain(const lx::FormatSettings& fmt)
     qryExport.addSql(QStringLiteral("ORDER BY WC, Cable, Pair"));
 }
 
-void TdmMain::StartDatabase(const QString& folder, lx::IUserInterface& ui)
+void TdmMain::StartDatabase(const QString& folder, lx::UserInterface& ui)
 {
     struct Step {
         QStringView create;
@@ -109,10 +109,10 @@ void TdmMain::StartDatabase(const QString& folder, lx::IUserInterface& ui)
         QString name;
     };
     const Step steps[] = {
-        {lx::CreateResultsTable, &tblResults, QStringLiteral("Results")},
-        {lx::CreateDataLinesTable, &tblLines, QStringLiteral("DataLines")},
-        {lx::CreateThresholdTable, &tblThresholds, QStringLiteral("Threshold")},
-        {lx::CreateTDRTable, &tblTDR, QStringLiteral("TDR")},
+        {lx::kCreateResultsTable, &tblResults, QStringLiteral("Results")},
+        {lx::kCreateDataLinesTable, &tblLines, QStringLiteral("DataLines")},
+        {lx::kCreateThresholdTable, &tblThresholds, QStringLiteral("Threshold")},
+        {lx::kCreateTdrTable, &tblTDR, QStringLiteral("TDR")},
     };
     dbMain.setFileName(folder + QStringLiteral("/LXR.abs"));
     try {
@@ -135,7 +135,7 @@ void TdmMain::StartDatabase(const QString& folder, lx::IUserInterface& ui)
         }
     } catch (const std::exception&) {
         ui.showMessage(lx::MsgKind::Information,
-                       lx::msg::UnableToAccessDb.toString() + QDir::toNativeSeparators(dbMain.fileName()));
+                       lx::msg::kUnableToAccessDb.toString() + QDir::toNativeSeparators(dbMain.fileName()));
     }
     if (!dbMain.isOpen())
         dbMain.open();

@@ -39,7 +39,7 @@ public:
     // after its table is created. A failure in this shows "Unable to access LXR database..."
     // with the file's path and skips the remaining tables. Finally the database is opened if
     // it is not open; a failure of that last attempt is thrown.
-    void StartDatabase(const QString& folder, lx::IUserInterface& ui);
+    void StartDatabase(const QString& folder, lx::UserInterface& ui);
 
     // At close: closes the database and deletes its file unless keepFile (debug mode). A
     // failed deletion is ignored.

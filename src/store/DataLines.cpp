@@ -65,8 +65,8 @@ void DataLinesWriter::add(const DataLine& line)
     Pending row;
     row.testNum = line.testNum;
     // A date keeps only its date, a time only its time of day.
-    row.date = lx::ToSerial(lx::DateTime{line.date, QTime(0, 0)});
-    row.time = lx::ToSerial(lx::DateTime{lx::DateTime::zero().date, line.time});
+    row.date = lx::toSerial(lx::DateTime{line.date, QTime(0, 0)});
+    row.time = lx::toSerial(lx::DateTime{lx::DateTime::zero().date, line.time});
     const QStringView texts[4] = {CutToWidth(line.info, m_infoWidth), CutToWidth(line.test, m_testWidth),
                                   CutToWidth(line.fail, m_failWidth), CutToWidth(line.measurement, m_measurementWidth)};
     for (int k = 0; k < 4; ++k) {
@@ -114,7 +114,7 @@ void DataLinesWriter::finish()
 
 QString RebuiltLine(QStringView fail, QStringView measurement)
 {
-    const QStringView f = lx::TrimView(fail), m = lx::TrimView(measurement);
+    const QStringView f = lx::trimView(fail), m = lx::trimView(measurement);
     QString line(f.size() + m.size(), Qt::Uninitialized);
     QChar* out = line.data();
     std::copy(f.begin(), f.end(), out);

@@ -126,13 +126,13 @@ Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
         if (v.isInteger())
             return CutText(QString::number(v.integer()), size);
         if (v.isFloat())
-            return CutText(lx::FloatToStr(v.floating(), fmt), size);
-        return CutText(lx::DateTimeToStr(v.dateTime(), fmt), size);
+            return CutText(lx::floatText(v.floating(), fmt), size);
+        return CutText(lx::dateTimeText(v.dateTime(), fmt), size);
     }
     case FieldKind::Integer:
     case FieldKind::AutoInc:
         if (v.isText())
-            return qint64(lx::StrToInt(lx::TrimView(v.text())));
+            return qint64(lx::parseInt(lx::trimView(v.text())));
         if (v.isInteger()) {
             if (v.integer() < -2147483648LL || v.integer() > 2147483647LL)
                 Mismatch(f, "a number out of range");
@@ -143,7 +143,7 @@ Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
         Mismatch(f, "a date");
     case FieldKind::Float:
         if (v.isText())
-            return lx::StrToFloat(lx::TrimView(v.text()), fmt);
+            return lx::parseFloat(lx::trimView(v.text()), fmt);
         if (v.isInteger())
             return double(v.integer());
         if (v.isFloat())
@@ -156,16 +156,16 @@ Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
         if (v.isDateTime()) {
             dt = v.dateTime();
         } else if (v.isText()) {
-            const QStringView s = lx::TrimView(v.text());
+            const QStringView s = lx::trimView(v.text());
             if (f.kind == FieldKind::Time)
-                dt.time = lx::StrToTime(s);
+                dt.time = lx::parseTime(s);
             else if (f.kind == FieldKind::Date)
-                dt.date = lx::StrToDate(s, fmt);
+                dt.date = lx::parseDate(s, fmt);
             else {
                 const qsizetype sp = s.indexOf(u' ');
-                dt.date = lx::StrToDate(sp < 0 ? s : s.first(sp), fmt);
+                dt.date = lx::parseDate(sp < 0 ? s : s.first(sp), fmt);
                 if (sp >= 0)
-                    dt.time = lx::StrToTime(lx::TrimView(s.sliced(sp)));
+                    dt.time = lx::parseTime(lx::trimView(s.sliced(sp)));
             }
         } else {
             Mismatch(f, "a number");
@@ -189,12 +189,12 @@ QString ValueAsText(const FieldDef& f, const Value& v, const lx::FormatSettings&
     if (v.isInteger())
         return QString::number(v.integer());
     if (v.isFloat())
-        return lx::FloatToStr(v.floating(), fmt);
+        return lx::floatText(v.floating(), fmt);
     const lx::DateTime& dt = v.dateTime();
     switch (f.kind) {
-    case FieldKind::Date: return lx::DateToStr(dt.date, fmt);
-    case FieldKind::Time: return lx::TimeToStr(dt.time, fmt);
-    default: return lx::DateTimeToStr(dt, fmt);
+    case FieldKind::Date: return lx::dateText(dt.date, fmt);
+    case FieldKind::Time: return lx::timeText(dt.time, fmt);
+    default: return lx::dateTimeText(dt, fmt);
     }
 }
 
@@ -211,7 +211,7 @@ void BindValue(Statement& st, int index, const FieldDef& f, const Value& v)
     else {
         // A date keeps only its date, a time only its time of day (Coerce saw to it).
         Q_UNUSED(f);
-        st.bindDouble(index, lx::ToSerial(v.dateTime()));
+        st.bindDouble(index, lx::toSerial(v.dateTime()));
     }
 }
 
@@ -235,7 +235,7 @@ Value ReadValue(const Statement& st, int column, const FieldDef& f)
             return f.kind == FieldKind::Time && !text.contains(u'-') ? ParseIso(QStringLiteral("1899-12-30 ") + text)
                                                                      : ParseIso(text);
         }
-        return lx::FromSerial(st.columnDouble(column));
+        return lx::fromSerial(st.columnDouble(column));
     }
     case FieldKind::Text:
     case FieldKind::Memo:
@@ -266,7 +266,7 @@ QStringView ValueTextReader::read(const Statement& st, int column, const FieldDe
         return QStringView(p, end);
     }
     case FieldKind::Float:
-        return QStringView(m_buf, lx::FloatToChars(st.columnDouble(column), m_fmt, m_buf));
+        return QStringView(m_buf, lx::floatChars(st.columnDouble(column), m_fmt, m_buf));
     case FieldKind::Date:
     case FieldKind::Time:
     case FieldKind::DateTime: {
@@ -275,7 +275,7 @@ QStringView ValueTextReader::read(const Statement& st, int column, const FieldDe
             m_text = ValueAsText(f, ReadValue(st, column, f), m_fmt);
             return m_text;
         }
-        const lx::DateTime dt = lx::FromSerial(st.columnDouble(column));
+        const lx::DateTime dt = lx::fromSerial(st.columnDouble(column));
         switch (f.kind) {
         case FieldKind::Date: return m_dates.date(dt.date);
         case FieldKind::Time: return m_dates.time(dt.time);

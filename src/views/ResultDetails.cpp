@@ -39,7 +39,7 @@ bool ShowsMeasurementLines(const QString& testType)
 
 QString MeasurementLine(QStringView line)
 {
-    const QStringView text = TrimView(line);
+    const QStringView text = trimView(line);
     const QStringView reading = text.startsWith(u'*') ? text.mid(1) : text;
     // An AC voltage in brackets belongs to the DC reading on the line above: it goes under
     // that reading's value.
@@ -56,7 +56,7 @@ QString MeasurementLine(QStringView line)
         valueAt = labelEnd;
     }
     const QString label = text.left(labelEnd).toString();
-    return PadText(label, 2, std::max<int>(kLabelWidth, int(label.size()) + 1)) + Trim(text.mid(valueAt));
+    return PadText(label, 2, std::max<int>(kLabelWidth, int(label.size()) + 1)) + trim(text.mid(valueAt));
 }
 
 QStringList ShowResultDetails(store::TdmMain& dm, const DetailsKey& key)
@@ -70,7 +70,7 @@ QStringList ShowResultDetails(store::TdmMain& dm, const DetailsKey& key)
     q.setParam(QStringLiteral("WC"), store::Value(key.wc));
     q.setParam(QStringLiteral("Cable"), store::Value(key.cable));
     try {
-        q.setParam(QStringLiteral("Pair"), store::Value(StrToInt(key.pair)));
+        q.setParam(QStringLiteral("Pair"), store::Value(parseInt(key.pair)));
     } catch (const ConvertError&) {
         q.setParam(QStringLiteral("Pair"), store::Value());  // matches no row
     }
@@ -83,7 +83,7 @@ QStringList ShowResultDetails(store::TdmMain& dm, const DetailsKey& key)
     for (int i = 0; i < q.fieldCount(); ++i) {
         if (q.isNull(i))
             continue;
-        lines << PadText(q.fields()[i].label + u':', 2, kLabelWidth) + Trim(q.asText(i));
+        lines << PadText(q.fields()[i].label + u':', 2, kLabelWidth) + trim(q.asText(i));
     }
     return lines;
 }
@@ -102,7 +102,7 @@ ResultRowView ShowResultRow(store::TdmMain& dm, const ResultListModel& list, int
     const qint64 rowId = list.row(row - 1).rowId;
     if (!shown.lines.isEmpty() && measurements && rowId > 0 && ShowsMeasurementLines(testType)) {
         for (const QString& line : measurements(rowId))
-            if (!TrimView(line).isEmpty())
+            if (!trimView(line).isEmpty())
                 shown.lines << MeasurementLine(line);
     }
     return shown;

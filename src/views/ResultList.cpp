@@ -32,11 +32,11 @@ public:
     {
         auto day = m_days.constFind(dt.date.toJulianDay());
         if (day == m_days.cend())
-            day = m_days.insert(dt.date.toJulianDay(), DateToStr(dt.date, m_fmt));
+            day = m_days.insert(dt.date.toJulianDay(), dateText(dt.date, m_fmt));
         if (dt.time == QTime(0, 0))
             return *day;
         if (!m_twelveHourClock)
-            return *day + u' ' + TimeToStr(dt.time, m_fmt);
+            return *day + u' ' + timeText(dt.time, m_fmt);
         // "h:mm:ss AP" written by hand: "8:05:09 AM", "12:30:00 PM".
         char16_t buf[16];
         char16_t* p = buf;
@@ -136,7 +136,7 @@ QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QStrin
                 if (type == SQLITE_TEXT)
                     cell = st.columnText(at);
                 else if (type != SQLITE_NULL)
-                    cell = dates.text(FromSerial(st.columnDouble(at)));
+                    cell = dates.text(fromSerial(st.columnDouble(at)));
             } else {
                 cell = texts.take(st, at);
             }
@@ -172,8 +172,8 @@ QString ResultListCaption(int shown, int count)
 
 void UpdateSortState(Session& s, int column)
 {
-    if (column != s.sortCol) {
-        s.sortCol = column;
+    if (column != s.sortColumn) {
+        s.sortColumn = column;
         s.sortDir = QStringLiteral("ASC");
     } else {
         s.sortDir = s.sortDir == u"ASC" ? QStringLiteral("DESC") : QStringLiteral("ASC");

@@ -8,7 +8,7 @@
 #include "control/SessionController.h"
 #include "core/Errors.h"
 #include "app/Styles.h"
-#include "core/uConstants.h"
+#include "core/Constants.h"
 #include "store/DM1.h"
 #include "DumpBuilder.h"
 #include "support/PseudoTerminal.h"
@@ -220,11 +220,11 @@ TEST_F(MainWindowTest, PortsAreListedInTextOrderWithTheirNumbers)
 TEST_F(MainWindowTest, SettingsRoundTripThroughTheFile)
 {
     EXPECT_EQ(session().fmt.shortDateFormat, u"M/d/yyyy");
-    EXPECT_TRUE(session().Logging);
+    EXPECT_TRUE(session().logging);
     EXPECT_TRUE(iniText().contains(u"Date Format=M/d/yyyy"));
     action("ddmmAction")->trigger();
     action("logDataAction")->trigger();
-    EXPECT_FALSE(session().Logging);
+    EXPECT_FALSE(session().logging);
     EXPECT_EQ(session().fmt.shortDateFormat, u"d/M/yyyy");
     stop();
     const QString ini = iniText();
@@ -245,7 +245,7 @@ TEST_F(MainWindowTest, AnEmptySectionGivesTheReadDefaults)
     start();
     EXPECT_FALSE(action("logDataAction")->isChecked());
     EXPECT_FALSE(action("closeOnExportAction")->isChecked());
-    EXPECT_FALSE(session().Logging);
+    EXPECT_FALSE(session().logging);
     EXPECT_EQ(session().fmt.shortDateFormat, u"M/d/yyyy");
     EXPECT_TRUE(action("mmddAction")->isChecked());
     EXPECT_EQ(win->frameGeometry().size(), QSize(725, 645));
@@ -313,7 +313,7 @@ TEST_F(MainWindowTest, HeaderClicksSortAndTurnTheDirection)
 TEST_F(MainWindowTest, AClickOnAnEmptyListChangesNothing)
 {
     click(0, 4);
-    EXPECT_EQ(session().sortCol, 2);
+    EXPECT_EQ(session().sortColumn, 2);
     EXPECT_EQ(session().sortDir, u"ASC");
     EXPECT_EQ(label("resultListCaption")->text(), u"Saved Test Results");
 }
@@ -353,7 +353,7 @@ TEST_F(MainWindowTest, ExportDataFollowsWhatALogLeaves)
     messages.clear();
     openLog(kLogHeader + "WC:N Ca:1 Pr:2, 13/14/2015, 8:00 AM, Tone, , a\r\n");
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].second, msg::UnableToParseLog.toString());
+    EXPECT_EQ(messages[0].second, msg::kUnableToParseLog.toString());
     EXPECT_FALSE(action("exportDataAction")->isEnabled());
     EXPECT_FALSE(QApplication::overrideCursor());
 }
@@ -389,7 +389,7 @@ TEST_F(MainWindowTest, AFailedOpenLogLeavesATruePicture)
     const QString part = open(u"part.csv"_s, kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n"
                                                           "WC:N Ca:1 Pr:x2, 1/14/2015, 8:01 AM, Tone, , a\r\n");
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].second, msg::UnableToParseLog.toString());
+    EXPECT_EQ(messages[0].second, msg::kUnableToParseLog.toString());
     EXPECT_EQ(status(), u"Only part of \""_s + part + u"\" could be read: 1 test."_s);
     EXPECT_EQ(label("resultListCaption")->text(), u"1 Saved Test Result");
     EXPECT_EQ(column(2), QStringList{u"1"_s});
@@ -401,7 +401,7 @@ TEST_F(MainWindowTest, AFailedOpenLogLeavesATruePicture)
         png += char((i * 37 + i / 256) & 0xFF);
     const QString image = open(u"photo.png"_s, png);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].second, msg::UnableToParseLog.toString());
+    EXPECT_EQ(messages[0].second, msg::kUnableToParseLog.toString());
     EXPECT_EQ(status(), u"No tests could be read from \""_s + image + u"\"."_s);
     EXPECT_EQ(label("resultListCaption")->text(), u"No Test Results Found");
     EXPECT_EQ(list()->model()->rowCount(), 0);
@@ -520,13 +520,13 @@ TEST_F(MainWindowTest, ExportSavesWhereChosenAndCancelLeavesEverything)
     EXPECT_EQ(saveDialogs, 1);
     child<QTabWidget>("pages")->setCurrentIndex(0);
 
-    const QString folderBefore = session().strSavePath;
+    const QString folderBefore = session().workFolder;
     action("exportDataAction")->trigger();  // cancelled: nextExport is empty
     EXPECT_EQ(saveDialogs, 2);
     EXPECT_TRUE(proposedName.startsWith(u"LXII-Results-"));
     EXPECT_TRUE(proposedName.endsWith(u".xls"));
-    EXPECT_EQ(session().EXPLog, folderBefore + u'/' + proposedName);  // the names were renewed
-    EXPECT_EQ(session().strSavePath, folderBefore);
+    EXPECT_EQ(session().exportPath, folderBefore + u'/' + proposedName);  // the names were renewed
+    EXPECT_EQ(session().workFolder, folderBefore);
     EXPECT_TRUE(QDir(dir.path()).entryList({u"*.xls"_s}).isEmpty());
 
     QDir(dir.path()).mkpath(u"exports"_s);
@@ -539,13 +539,13 @@ TEST_F(MainWindowTest, ExportSavesWhereChosenAndCancelLeavesEverything)
     QFile saved(nextExport);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().startsWith("\xD0\xCF\x11\xE0"));  // replaced by a compound file
-    EXPECT_EQ(session().strSavePath, dir.filePath(u"exports/"_s));
+    EXPECT_EQ(session().workFolder, dir.filePath(u"exports/"_s));
     EXPECT_FALSE(QApplication::overrideCursor());
     // A later export proposes the new folder's names; the database stays where it was. (The
     // export closed the port, which disabled "Export Data": a log enables it again.)
     openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
     action("exportDataAction")->trigger();
-    EXPECT_TRUE(session().EXPLog.startsWith(dir.filePath(u"exports//LXII-Results-"_s)));
+    EXPECT_TRUE(session().exportPath.startsWith(dir.filePath(u"exports//LXII-Results-"_s)));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"LXR.abs"_s)));
 }
 
@@ -587,7 +587,7 @@ TEST_F(MainWindowTest, OnlyAClickOnOkConfirms)
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QApplication::sendEvent(target, &press);
         });
-        EXPECT_EQ(win->showMessage(MsgKind::Confirmation, msg::ConfirmErase.toString(), c.buttons), c.answer)
+        EXPECT_EQ(win->showMessage(MsgKind::Confirmation, msg::kConfirmErase.toString(), c.buttons), c.answer)
             << int(c.buttons) << " " << c.key;
     }
 }

@@ -212,7 +212,7 @@ TEST_F(ResultsPageTest, UpAndDownShowTheirTestWithThePortClosed)
     EXPECT_EQ(shownPair(), u"2");
     EXPECT_EQ(highlighted(), QList<int>{1});
     EXPECT_EQ(ctl->session().sortDir, u"ASC");  // moving is not a click: the sort state stays
-    EXPECT_EQ(ctl->session().sortCol, 2);
+    EXPECT_EQ(ctl->session().sortColumn, 2);
 }
 
 TEST_F(ResultsPageTest, NoBlankRowsRemain)
@@ -243,7 +243,7 @@ TEST_F(ResultsPageTest, NoBlankRowsRemain)
         EXPECT_EQ(listCaption(), QString::fromUtf16(c.caption));
         // A click on the empty list changes nothing, not even the sort state.
         clickHeader(4);
-        EXPECT_EQ(ctl->session().sortCol, 2);
+        EXPECT_EQ(ctl->session().sortColumn, 2);
         EXPECT_EQ(ctl->session().sortDir, u"ASC");
         EXPECT_EQ(listCaption(), QString::fromUtf16(c.caption));
     }
@@ -625,7 +625,7 @@ TEST_F(ResultsPageTest, EnterShowsTheHighlightedTestAndNothingElse)
     press(list(), Qt::Key_Enter);
     EXPECT_EQ(shownPair(), u"2");
     EXPECT_EQ(highlighted(), QList<int>{1});
-    EXPECT_EQ(ctl->session().sortCol, 2);  // not a click: the sort state stays
+    EXPECT_EQ(ctl->session().sortColumn, 2);  // not a click: the sort state stays
     EXPECT_EQ(ctl->session().sortDir, u"ASC");
     EXPECT_FALSE(elsewhere);
     EXPECT_TRUE(messages.isEmpty());

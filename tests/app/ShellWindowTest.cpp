@@ -188,7 +188,7 @@ TEST_F(ShellWindowTest, AWorkingFolderThatCannotBeMadeLeavesTheProgramUsable)
     EXPECT_TRUE(messages[0].second.startsWith(u"The working folder \""_s + QDir::toNativeSeparators(wanted)
                                               + u"\" could not be made (Not a directory)."_s))
         << messages[0].second.toStdString();
-    const QString used = session().strSavePath;
+    const QString used = session().workFolder;
     EXPECT_TRUE(messages[0].second.contains(QDir::toNativeSeparators(used)));
     EXPECT_TRUE(QFileInfo(used).isDir());
     EXPECT_FALSE(used.startsWith(dir.path()));

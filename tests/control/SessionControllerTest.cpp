@@ -460,7 +460,7 @@ TEST_F(ControllerTest, AByteZeroInAReplyIsToldAndTheReplyStaysInTheRawLog)
                                         "after it were ignored.\r\nEverything that came is kept in the raw serial log"))
         << warning.text.toStdString();
     ctl.closePort();
-    QFile raw(ctl.session().RAWLog);
+    QFile raw(ctl.session().rawLogPath);
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_TRUE(raw.readAll().contains(QByteArray(1, '\0') + after));
 }
@@ -520,11 +520,11 @@ TEST_F(ControllerTest, TheRawLogKeepsEveryByteAsItComes)
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "DUMP\r");
     const QByteArray sofar = "--- sent ---\r\nVER\r\r\n--- received ---\r\n" + kVerReply + noise + "\r\n--- sent ---\r\nDUMP\r";
-    const QByteArray before = RawLog(ctl.session().RAWLog);
+    const QByteArray before = RawLog(ctl.session().rawLogPath);
     EXPECT_TRUE(before == sofar) << before.size() << " bytes, not " << sofar.size();
     send(kDumpReply);
     ctl.closePort();
-    const QByteArray after = RawLog(ctl.session().RAWLog);
+    const QByteArray after = RawLog(ctl.session().rawLogPath);
     EXPECT_TRUE(after == sofar + "\r\n--- received ---\r\n" + kDumpReply) << after.right(200).constData();
 }
 
@@ -534,12 +534,12 @@ TEST_F(ControllerTest, ARawLogOnAFullDiskSaysSo)
     ctl.setLogging(true);
     connectSet();
     ctl.closePort();
-    const QString raw = ctl.session().RAWLog;  // the next connection in the same second takes it again
+    const QString raw = ctl.session().rawLogPath;  // the next connection in the same second takes it again
     ASSERT_TRUE(QFile::remove(raw));
     ASSERT_TRUE(QFile::link(u"/dev/full"_s, raw));
     connectSet();
     ctl.closePort();
-    ASSERT_EQ(ctl.session().RAWLog, raw);
+    ASSERT_EQ(ctl.session().rawLogPath, raw);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, MsgKind::Warning);
     EXPECT_TRUE(ui.messages[0].text.startsWith(u"The raw serial log \""_s + QDir::toNativeSeparators(raw)
@@ -565,7 +565,7 @@ TEST_F(ControllerTest, AnAnswerWithoutEndIsCutOffNamingTheCommand)
     EXPECT_EQ(endings[0].text, u"The answer to \"RESULTS TAB\" ran past 1,000 bytes without its end: the test set seems "
                                "to be sending without stopping. Nothing was stored.\r\nEverything that came is kept in "
                                "the raw serial log \""_s
-                                   + QDir::toNativeSeparators(ctl.session().RAWLog) + u"\"."_s);
+                                   + QDir::toNativeSeparators(ctl.session().rawLogPath) + u"\"."_s);
     EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
     EXPECT_FALSE(ui.busy);
     EXPECT_EQ(ctl.resultsTable().recordCount(), 0);
@@ -626,7 +626,7 @@ TEST_F(ControllerTest, ARawLogThatCannotBeWrittenIsToldOnceNamingTheFile)
         if (m.kind == MsgKind::Warning)
             warnings << m.text;
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings[0].startsWith(u"The raw serial log \""_s + QDir::toNativeSeparators(ctl.session().RAWLog)
+    EXPECT_TRUE(warnings[0].startsWith(u"The raw serial log \""_s + QDir::toNativeSeparators(ctl.session().rawLogPath)
                                        + u"\" cannot be written"_s))
         << warnings[0].toStdString();
 }

@@ -57,23 +57,23 @@ const FloatCase kFloatCases[] = {
     {"greater_than", u">999", false, std::nullopt},
 };
 
-class StrToFloatTest : public ::testing::TestWithParam<FloatCase> {};
+class ParseFloatTest : public ::testing::TestWithParam<FloatCase> {};
 
-TEST_P(StrToFloatTest, ReadsOrFails)
+TEST_P(ParseFloatTest, ReadsOrFails)
 {
     const FloatCase& c = GetParam();
     const FormatSettings f = c.commaLocale ? Comma() : Point();
     const QString text = QString::fromUtf16(c.text);
     if (c.expected) {
-        EXPECT_DOUBLE_EQ(StrToFloat(text, f), *c.expected);
+        EXPECT_DOUBLE_EQ(parseFloat(text, f), *c.expected);
     } else {
-        EXPECT_THAT([&] { StrToFloat(text, f); },
+        EXPECT_THAT([&] { parseFloat(text, f); },
                     ::testing::ThrowsMessage<ConvertError>(
                         StrEq(("'" + text.toStdString() + "' is not a valid floating point value").c_str())));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StrToFloatTest, ::testing::ValuesIn(kFloatCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ParseFloatTest, ::testing::ValuesIn(kFloatCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The test set writes its numbers with a point whatever the PC's locale; a log written by hand
@@ -113,9 +113,9 @@ TEST_P(SetNumberTest, ReadsWithThePointAndTheLocalesSeparator)
     ASSERT_EQ(f.decimalSeparator, QChar(locale.decimalPoint));
     const QString text = QString::fromUtf16(c.text);
     if (c.expected && (!c.localeComma || f.decimalSeparator == u',')) {
-        EXPECT_DOUBLE_EQ(StrToFloat(text, f), *c.expected);
+        EXPECT_DOUBLE_EQ(parseFloat(text, f), *c.expected);
     } else {
-        EXPECT_THAT([&] { StrToFloat(text, f); },
+        EXPECT_THAT([&] { parseFloat(text, f); },
                     ::testing::ThrowsMessage<ConvertError>(
                         StrEq(("'" + text.toStdString() + "' is not a valid floating point value").c_str())));
     }
@@ -129,69 +129,69 @@ INSTANTIATE_TEST_SUITE_P(Locales, SetNumberTest,
 
 }  // namespace
 
-TEST(Convert, StrToIntAcceptsSignAndDigitsOnly)
+TEST(Convert, ParseIntAcceptsSignAndDigitsOnly)
 {
-    EXPECT_EQ(StrToInt(u"100"), 100);
-    EXPECT_EQ(StrToInt(u"-7"), -7);
-    EXPECT_EQ(StrToInt(u"+7"), 7);
-    EXPECT_EQ(StrToInt(u"2147483647"), 2147483647);
-    EXPECT_EQ(StrToInt(u"-2147483648"), -2147483647 - 1);
+    EXPECT_EQ(parseInt(u"100"), 100);
+    EXPECT_EQ(parseInt(u"-7"), -7);
+    EXPECT_EQ(parseInt(u"+7"), 7);
+    EXPECT_EQ(parseInt(u"2147483647"), 2147483647);
+    EXPECT_EQ(parseInt(u"-2147483648"), -2147483647 - 1);
     for (const char16_t* bad : {u"", u"-", u" 1", u"1 ", u"0x10", u"$10", u"1.0", u"2147483648", u">6", u"12a"})
-        EXPECT_THROW(StrToInt(bad), ConvertError) << QString::fromUtf16(bad).toStdString();
-    EXPECT_THAT([] { StrToInt(u"4a"); }, ::testing::ThrowsMessage<ConvertError>(StrEq("'4a' is not a valid integer value")));
+        EXPECT_THROW(parseInt(bad), ConvertError) << QString::fromUtf16(bad).toStdString();
+    EXPECT_THAT([] { parseInt(u"4a"); }, ::testing::ThrowsMessage<ConvertError>(StrEq("'4a' is not a valid integer value")));
 }
 
-TEST(Convert, StrToDateFollowsTheShortDateFormat)
+TEST(Convert, ParseDateFollowsTheShortDateFormat)
 {
     FormatSettings mdy;
     FormatSettings dmy;
     dmy.shortDateFormat = QStringLiteral("d/M/yyyy");
-    EXPECT_EQ(StrToDate(u"1/14/2015", mdy), QDate(2015, 1, 14));
-    EXPECT_EQ(StrToDate(u"14/1/2015", dmy), QDate(2015, 1, 14));
-    EXPECT_EQ(StrToDate(u"11/5/2015", dmy), QDate(2015, 5, 11));
-    EXPECT_EQ(StrToDate(u"02/29/2016", mdy), QDate(2016, 2, 29));
+    EXPECT_EQ(parseDate(u"1/14/2015", mdy), QDate(2015, 1, 14));
+    EXPECT_EQ(parseDate(u"14/1/2015", dmy), QDate(2015, 1, 14));
+    EXPECT_EQ(parseDate(u"11/5/2015", dmy), QDate(2015, 5, 11));
+    EXPECT_EQ(parseDate(u"02/29/2016", mdy), QDate(2016, 2, 29));
     FormatSettings ymd;
     ymd.shortDateFormat = QStringLiteral("yyyy-MM-dd");
-    EXPECT_EQ(StrToDate(u"2015-01-14", ymd), QDate(2015, 1, 14));
-    EXPECT_EQ(StrToDate(u"2015/1/14", ymd), QDate(2015, 1, 14));
+    EXPECT_EQ(parseDate(u"2015-01-14", ymd), QDate(2015, 1, 14));
+    EXPECT_EQ(parseDate(u"2015/1/14", ymd), QDate(2015, 1, 14));
     for (const char16_t* bad : {u"", u"1/14", u"14/1/2015", u"2/30/2015", u"1-14-2015", u"1/14/2015 x", u"a/b/c", u"0/1/2015"})
-        EXPECT_THROW(StrToDate(bad, mdy), ConvertError) << QString::fromUtf16(bad).toStdString();
-    EXPECT_THAT([&] { StrToDate(u"Date", mdy); }, ::testing::ThrowsMessage<ConvertError>(StrEq("'Date' is not a valid date")));
+        EXPECT_THROW(parseDate(bad, mdy), ConvertError) << QString::fromUtf16(bad).toStdString();
+    EXPECT_THAT([&] { parseDate(u"Date", mdy); }, ::testing::ThrowsMessage<ConvertError>(StrEq("'Date' is not a valid date")));
 }
 
-TEST(Convert, StrToTimeReadsTwelveAndTwentyFourHourTimes)
+TEST(Convert, ParseTimeReadsTwelveAndTwentyFourHourTimes)
 {
-    EXPECT_EQ(StrToTime(u"10:23:45 AM"), QTime(10, 23, 45));
-    EXPECT_EQ(StrToTime(u"8:08:44 pm"), QTime(20, 8, 44));
-    EXPECT_EQ(StrToTime(u"12:00:01 AM"), QTime(0, 0, 1));
-    EXPECT_EQ(StrToTime(u"12:30 PM"), QTime(12, 30));
-    EXPECT_EQ(StrToTime(u"23:59:59"), QTime(23, 59, 59));
-    EXPECT_EQ(StrToTime(u"7:05"), QTime(7, 5));
+    EXPECT_EQ(parseTime(u"10:23:45 AM"), QTime(10, 23, 45));
+    EXPECT_EQ(parseTime(u"8:08:44 pm"), QTime(20, 8, 44));
+    EXPECT_EQ(parseTime(u"12:00:01 AM"), QTime(0, 0, 1));
+    EXPECT_EQ(parseTime(u"12:30 PM"), QTime(12, 30));
+    EXPECT_EQ(parseTime(u"23:59:59"), QTime(23, 59, 59));
+    EXPECT_EQ(parseTime(u"7:05"), QTime(7, 5));
     for (const char16_t* bad : {u"", u"10", u"24:00", u"13:00 PM", u"10:60", u"10:23:45 XM", u"Time"})
-        EXPECT_THROW(StrToTime(bad), ConvertError) << QString::fromUtf16(bad).toStdString();
+        EXPECT_THROW(parseTime(bad), ConvertError) << QString::fromUtf16(bad).toStdString();
 }
 
-TEST(Convert, FloatToStrIsGeneralWithFifteenDigits)
+TEST(Convert, FloatTextIsGeneralWithFifteenDigits)
 {
     const FormatSettings f = Point();
-    EXPECT_EQ(FloatToStr(0.58, f), u"0.58");
-    EXPECT_EQ(FloatToStr(-1.03, f), u"-1.03");
-    EXPECT_EQ(FloatToStr(15.0, f), u"15");
-    EXPECT_EQ(FloatToStr(0.1 + 0.2, f), u"0.3");  // 15 significant digits hide the binary tail
-    EXPECT_EQ(FloatToStr(0.0001, f), u"0.0001");
-    EXPECT_EQ(FloatToStr(0.00001, f), u"1E-5");
-    EXPECT_EQ(FloatToStr(1.5e20, f), u"1.5E20");
-    EXPECT_EQ(FloatToStr(0.58, Comma()), u"0,58");
+    EXPECT_EQ(floatText(0.58, f), u"0.58");
+    EXPECT_EQ(floatText(-1.03, f), u"-1.03");
+    EXPECT_EQ(floatText(15.0, f), u"15");
+    EXPECT_EQ(floatText(0.1 + 0.2, f), u"0.3");  // 15 significant digits hide the binary tail
+    EXPECT_EQ(floatText(0.0001, f), u"0.0001");
+    EXPECT_EQ(floatText(0.00001, f), u"1E-5");
+    EXPECT_EQ(floatText(1.5e20, f), u"1.5E20");
+    EXPECT_EQ(floatText(0.58, Comma()), u"0,58");
 }
 
 TEST(Convert, DateTimeTextOmitsMidnight)
 {
     FormatSettings f;
-    EXPECT_EQ(DateTimeToStr({QDate(2015, 1, 14), QTime(10, 23, 45)}, f), u"1/14/2015 10:23:45 AM");
-    EXPECT_EQ(DateTimeToStr({QDate(2015, 1, 14), QTime(0, 0)}, f), u"1/14/2015");
+    EXPECT_EQ(dateTimeText({QDate(2015, 1, 14), QTime(10, 23, 45)}, f), u"1/14/2015 10:23:45 AM");
+    EXPECT_EQ(dateTimeText({QDate(2015, 1, 14), QTime(0, 0)}, f), u"1/14/2015");
     f.shortDateFormat = QStringLiteral("d/M/yyyy");
-    EXPECT_EQ(DateTimeToStr({QDate(2015, 1, 14), QTime(13, 5, 0)}, f), u"14/1/2015 1:05:00 PM");
-    EXPECT_EQ(DateTimeToStr(DateTime::zero(), f), u"30/12/1899");
+    EXPECT_EQ(dateTimeText({QDate(2015, 1, 14), QTime(13, 5, 0)}, f), u"14/1/2015 1:05:00 PM");
+    EXPECT_EQ(dateTimeText(DateTime::zero(), f), u"30/12/1899");
 }
 
 // The conversions a reader of many rows uses give exactly what the general ones give.
@@ -227,10 +227,10 @@ TEST_P(DateTimeTextsTest, AgreeWithTheGeneralConversions)
     for (const QTime& t : std::as_const(times)) {
         const QDate& d = dates[k++ % std::size(dates)];
         const DateTime dt{d, t};
-        ASSERT_EQ(texts.dateTime(dt).toString(), DateTimeToStr(dt, f)) << d.toString().toStdString() << ' '
+        ASSERT_EQ(texts.dateTime(dt).toString(), dateTimeText(dt, f)) << d.toString().toStdString() << ' '
                                                                        << t.toString(u"HH:mm:ss.zzz").toStdString();
-        ASSERT_EQ(texts.time(t).toString(), TimeToStr(t, f)) << t.toString(u"HH:mm:ss.zzz").toStdString();
-        ASSERT_EQ(texts.date(d).toString(), DateToStr(d, f)) << d.toString().toStdString();
+        ASSERT_EQ(texts.time(t).toString(), timeText(t, f)) << t.toString(u"HH:mm:ss.zzz").toStdString();
+        ASSERT_EQ(texts.date(d).toString(), dateText(d, f)) << d.toString().toStdString();
     }
 }
 
@@ -262,9 +262,9 @@ TEST_P(FloatTextTest, IsGeneralWithFifteenDigits)
 {
     const FloatTextCase& c = GetParam();
     const FormatSettings f = c.commaLocale ? Comma() : Point();
-    EXPECT_EQ(FloatToStr(c.value, f), QString::fromUtf16(c.text));
+    EXPECT_EQ(floatText(c.value, f), QString::fromUtf16(c.text));
     char16_t buf[kFloatCharsMax];
-    EXPECT_EQ(QStringView(buf, FloatToChars(c.value, f, buf)), QString::fromUtf16(c.text));
+    EXPECT_EQ(QStringView(buf, floatChars(c.value, f, buf)), QString::fromUtf16(c.text));
 }
 
 const FloatTextCase kFloatTexts[] = {

@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
-        session.strSavePath = dir.path();
+        session.workFolder = dir.path();
         dm->tblThresholds.open();
         dispatcher = std::make_unique<ReplyDispatcher>(session, *dm, ui, *intake);
         // The collectors' replies go through the queue, as the session controller hands them.
@@ -160,7 +160,7 @@ TEST_F(ReplyDispatcherTest, RepliesArrivingDuringAHandlerWaitForIt)
 TEST_F(ReplyDispatcherTest, AFailureInTheQueueIsReportedAndTheQueueGoesOn)
 {
     QStringList reported;
-    dispatcher->setFailureReport([&](const std::exception& e) { reported << DescribeException(e); });
+    dispatcher->setFailureReport([&](const std::exception& e) { reported << describeException(e); });
     ui.onMessage = [&](MsgKind, const QString&) {
         if (ui.messages.size() > 1)
             return;
@@ -188,14 +188,14 @@ class WaveformDispatchTest : public ReplyDispatcherTest, public ::testing::WithP
 TEST_P(WaveformDispatchTest, RecordsTheSizeAndShowsTheLines)
 {
     const WaveformCase& c = GetParam();
-    session.DeBugging = c.debugging;
+    session.debugging = c.debugging;
     waveformAwaited = c.awaited;
     const QByteArray head = "tdr waveform data\r\n[ 12\r\n";
     const qsizetype samples = ReplyCollector::WaveformSize - head.size();
     adpTDR.arm();
     adpTDR.feed("press f4\r\n" + head + QByteArray(samples, '7') + "$");
 
-    EXPECT_EQ(session.TDRSize, 49212);
+    EXPECT_EQ(session.tdrSize, 49212);
     EXPECT_EQ(adpTDR.packetSize(), 49212);
     if (c.shown) {
         // Carriage returns go, "[ " stays: waveform lines are not result text.

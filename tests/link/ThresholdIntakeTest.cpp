@@ -38,8 +38,8 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
-        session.strSavePath = dir.path();
-        session.DeBugging = true;
+        session.workFolder = dir.path();
+        session.debugging = true;
         thresholds = std::make_unique<ThresholdIntake>(session, *dm, ui);
         dm->tblThresholds.open();
         dm->tblThresholds.setChangeListener([this] { ++refreshes; });
@@ -142,7 +142,7 @@ TEST_F(ThresholdIntakeTest, WritesTheDebugFilesInTheSetsCodePage)
 
 TEST_F(ThresholdIntakeTest, WritesNoDebugFilesOutsideDebugMode)
 {
-    session.DeBugging = false;
+    session.debugging = false;
     parse({u"SETF 1=3(X;0 - 60)"_s});
     EXPECT_EQ(rows().size(), 1);
     EXPECT_FALSE(QFile::exists(dir.filePath(u"thresh_raw.txt"_s)));

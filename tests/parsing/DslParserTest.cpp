@@ -245,14 +245,14 @@ TEST_F(DslParser, EmptyBufferGivesIdentificationOnlyAndOneEmptyLine)
     parse({});
     ExpectSingleRow(results(), {});
     EXPECT_TRUE(ui.reports.isEmpty());
-    EXPECT_EQ(session.slResults, QStringList{QString()});
+    EXPECT_EQ(session.replyLines, QStringList{QString()});
 }
 
 TEST_F(DslParser, AppendsOneEmptyLineAndChangesNothingElse)
 {
     const QStringList lines = {u"  *Side: 2"_s, u"T-G 5.0 VDC"_s, u"[0.5 VAC]"_s};
     parse(lines);
-    EXPECT_EQ(session.slResults, lines + QStringList{QString()});
+    EXPECT_EQ(session.replyLines, lines + QStringList{QString()});
 }
 
 TEST_F(DslParser, ReportIsFiveLinesNamingTheTestAndTheItem)

@@ -3,7 +3,7 @@
 
 #include "core/Codec.h"
 #include "core/Errors.h"
-#include "core/uConstants.h"
+#include "core/Constants.h"
 #include "link/ReplyText.h"
 #include "parsing/ResultLines.h"
 #include "store/DataLines.h"
@@ -58,7 +58,7 @@ protected:
     // Delivers a result dump as the reply handler does once "Get Results" was sent.
     void deliverDump(const QByteArray& bytes)
     {
-        session.slResults.clear();
+        session.replyLines.clear();
         store::TdmMain::Refill(dm->tblResults);
         store::TdmMain::Refill(dm->tblLines);
         intake->HandleResultsReply(PrepareReply(bytes));
@@ -83,8 +83,8 @@ TEST_F(IntakeTest, DumpLinesAreCleanedIntoResultLines)
 
 TEST_F(IntakeTest, ADumpLineBecomesAPotsTestOfItsPair)
 {
-    session.Logging = true;
-    session.LXRLog = dir.filePath(u"LXR-1-14-2015-5.csv"_s);
+    session.logging = true;
+    session.resultsLogPath = dir.filePath(u"LXR-1-14-2015-5.csv"_s);
     deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
                 "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tPOTS Auto\t\tT-G  -1.5 VDC\r\n"
                 "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\t\t*\t[ 0.5 VAC]\r\n$");
@@ -101,7 +101,7 @@ TEST_F(IntakeTest, ADumpLineBecomesAPotsTestOfItsPair)
     EXPECT_EQ(ui.listLoads, QList<int>{2});
     EXPECT_TRUE(ui.commandEnabled.value(Command::ExportData));
     // The results log holds the cleaned lines, CR LF ended; its first line is the header.
-    EXPECT_EQ(ReadFile(session.LXRLog),
+    EXPECT_EQ(ReadFile(session.resultsLogPath),
               QByteArray("Info, Date, Time, Test, Fail, Measurement\r\n"
                          "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, POTS Auto, , T-G  -1.5 VDC\r\n"
                          "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, , *, [0.5 VAC]\r\n"));
@@ -109,27 +109,27 @@ TEST_F(IntakeTest, ADumpLineBecomesAPotsTestOfItsPair)
 
 TEST_F(IntakeTest, AnEmptyDumpSaysSoAndStoresNothing)
 {
-    session.Logging = true;
-    session.LXRLog = dir.filePath(u"empty.csv"_s);
+    session.logging = true;
+    session.resultsLogPath = dir.filePath(u"empty.csv"_s);
     deliverDump("OK\r\n$");
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, u"No test results found.");
     EXPECT_TRUE(ui.listLoads.isEmpty());
-    EXPECT_EQ(ReadFile(session.LXRLog), QByteArray());  // the (empty) log is still written
+    EXPECT_EQ(ReadFile(session.resultsLogPath), QByteArray());  // the (empty) log is still written
 }
 
 TEST_F(IntakeTest, TheResultsLogIsWindows1252AndDebugModeKeepsACopy)
 {
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    session.DeBugging = true;
-    session.Logging = true;
-    session.LXRLog = dir.filePath(u"log.csv"_s);
+    session.debugging = true;
+    session.logging = true;
+    session.resultsLogPath = dir.filePath(u"log.csv"_s);
     deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
                 "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tLevel \x95 -3 dBm\r\n$");
     const QByteArray expected = "Info, Date, Time, Test, Fail, Measurement\r\n"
                                 "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Level \x95 -3 dBm\r\n";
-    EXPECT_EQ(ReadFile(session.LXRLog), expected);
+    EXPECT_EQ(ReadFile(session.resultsLogPath), expected);
     EXPECT_EQ(ReadFile(dir.filePath(u"slResults.txt"_s)), expected);
     QDir::setCurrent(cwd);
 }
@@ -144,10 +144,10 @@ TEST_P(UnwritableCopyTest, StoresAndShowsTheTestsThenNamesTheFile)
     const bool debugCopy = GetParam();
     const QString cwd = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    session.Logging = !debugCopy;
-    session.DeBugging = debugCopy;
-    session.LXRLog = dir.filePath(u"LXR-1-14-2015-5.csv"_s);
-    const QString blocked = debugCopy ? dir.filePath(u"slResults.txt"_s) : session.LXRLog;
+    session.logging = !debugCopy;
+    session.debugging = debugCopy;
+    session.resultsLogPath = dir.filePath(u"LXR-1-14-2015-5.csv"_s);
+    const QString blocked = debugCopy ? dir.filePath(u"slResults.txt"_s) : session.resultsLogPath;
     ASSERT_TRUE(QDir().mkpath(blocked));
     deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
                 "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$");
@@ -166,21 +166,21 @@ INSTANTIATE_TEST_SUITE_P(ResultsLogAndDebugCopy, UnwritableCopyTest, ::testing::
 
 TEST_F(IntakeTest, AnUnwritableLogIsStillNamedWhenTheGroupingFails)
 {
-    session.Logging = true;
-    session.LXRLog = dir.filePath(u"no/such/folder/log.csv"_s);
+    session.logging = true;
+    session.resultsLogPath = dir.filePath(u"no/such/folder/log.csv"_s);
     EXPECT_THROW(deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
                              "WC:N1 Ca:12 Pr:7\t14/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$"),
                  ConvertError);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, MsgKind::Warning);
-    EXPECT_TRUE(ui.messages[0].text.contains(QDir::toNativeSeparators(session.LXRLog)));
+    EXPECT_TRUE(ui.messages[0].text.contains(QDir::toNativeSeparators(session.resultsLogPath)));
 }
 
 // A device that is always full stands in for a full disk.
 TEST_F(IntakeTest, AFullDiskIsSaidInWordsNamingTheResultsLog)
 {
-    session.Logging = true;
-    session.LXRLog = u"/dev/full"_s;
+    session.logging = true;
+    session.resultsLogPath = u"/dev/full"_s;
     deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
                 "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$");
     EXPECT_EQ(results().size(), 1);
@@ -404,7 +404,7 @@ TEST_F(IntakeTest, AnEmptyDateOrTimeIsAConversionFailure)
         ui.messages.clear();
         openLog(Log({line}));
         ASSERT_EQ(ui.messages.size(), 1) << line;
-        EXPECT_EQ(ui.messages[0].text, msg::UnableToParseLog.toString()) << line;
+        EXPECT_EQ(ui.messages[0].text, msg::kUnableToParseLog.toString()) << line;
         EXPECT_TRUE(dataLines().isEmpty()) << line;
     }
 }
@@ -426,7 +426,7 @@ TEST_F(IntakeTest, LogFilesInUnicodeAndWithAnyLineEndsAreRead)
                          u"WC:NÖRD Ca:12 Pr:8, 1/14/2015, 10:23:45 AM, Tone, , Tone: 578 Hz"_s;
     QByteArray utf16("\xFF\xFE");
     utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-    for (const QByteArray& bytes : {QByteArray("\xEF\xBB\xBF") + text.toUtf8(), utf16, EncodeCp1252(text)}) {
+    for (const QByteArray& bytes : {QByteArray("\xEF\xBB\xBF") + text.toUtf8(), utf16, encodeCp1252(text)}) {
         openLog(bytes);
         EXPECT_EQ(column(u"WC"_s), (QStringList{u"NÖRD"_s, u"NÖRD"_s}));
     }
@@ -464,7 +464,7 @@ TEST_F(IntakeTest, LinesAreNumberedIntoTestBlocks)
     EXPECT_EQ(Text(b0, u"TestDate"_s), u"1899-12-30 00:00:00");
     EXPECT_EQ(column(u"Failed"_s), (QStringList{u"<null>"_s, u"Y"_s, u"<null>"_s}));
     // The line buffer ends with the last test's rebuilt lines.
-    EXPECT_EQ(session.slResults, QStringList{u"fourth"_s});
+    EXPECT_EQ(session.replyLines, QStringList{u"fourth"_s});
 }
 
 TEST_F(IntakeTest, TestValuesCarryOverWhenAFirstLineLacksThem)
@@ -511,8 +511,8 @@ TEST_F(IntakeTest, DayFirstDatesFollowTheFormat)
 TEST_F(IntakeTest, ARealisticDumpOfEveryKindEndsInOneRowPerTest)
 {
     const DumpBuilder dump = DumpBuilder::Realistic(60, 3);
-    session.Logging = true;
-    session.LXRLog = dir.filePath(u"realistic.csv"_s);
+    session.logging = true;
+    session.resultsLogPath = dir.filePath(u"realistic.csv"_s);
     deliverDump(dump.dump());
     ASSERT_EQ(results().size(), 60);
     QMap<QString, int> kinds;
@@ -525,7 +525,7 @@ TEST_F(IntakeTest, ARealisticDumpOfEveryKindEndsInOneRowPerTest)
     EXPECT_TRUE(ui.reports.isEmpty()) << ui.reports.value(0).toStdString();
     // The log the reply wrote reads back into the same rows.
     const QList<Row> fromDump = results();
-    EXPECT_EQ(ReadFile(session.LXRLog), dump.log());
+    EXPECT_EQ(ReadFile(session.resultsLogPath), dump.log());
     openLog(dump.log());
     EXPECT_EQ(results(), fromDump);
 }
@@ -570,7 +570,7 @@ TEST_P(LinesBeforeAFailureTest, AllStay)
     log += "WC:N1 Ca:12 Pr:9, 1/14/2015, 10:23:45 AM, Tone, , after\r\n";
     openLog(log);
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].text, msg::UnableToParseLog.toString());
+    EXPECT_EQ(ui.messages[0].text, msg::kUnableToParseLog.toString());
     const QList<Row> lines = dataLines();
     ASSERT_EQ(lines.size(), count);
     for (int i = 0; i < count; ++i) {
@@ -637,14 +637,14 @@ TEST_P(LinesStoreFailureTest, LeavesNothingOfTheGrouping)
 
     openLog(DslTests(tests));
     ASSERT_EQ(ui.messages.size(), 1);
-    EXPECT_EQ(ui.messages[0].text, msg::UnableToParseLog.toString());
+    EXPECT_EQ(ui.messages[0].text, msg::kUnableToParseLog.toString());
     EXPECT_EQ(ui.listLoads, QList<int>{2});
     expectNothingOfTheGrouping();
 
     // A download's lines: the failure goes to the caller, and the line buffer keeps them.
     ui.messages.clear();
     const QStringList lines = QString::fromLatin1(DslTests(tests)).split(u"\r\n"_s);
-    session.slResults = lines;
+    session.replyLines = lines;
     store::TdmMain::Refill(dm->tblResults);
     store::TdmMain::Refill(dm->tblLines);
     try {
@@ -653,7 +653,7 @@ TEST_P(LinesStoreFailureTest, LeavesNothingOfTheGrouping)
     } catch (const StoreError& e) {
         EXPECT_EQ(e.message(), u"disk I/O error"_s);
     }
-    EXPECT_EQ(session.slResults, lines);
+    EXPECT_EQ(session.replyLines, lines);
     expectNothingOfTheGrouping();
 }
 

@@ -47,7 +47,7 @@ protected:
     // The reader's lines must be those of the whole file decoded and split at once.
     void expectSameLines(const QByteArray& bytes, const std::string& what)
     {
-        const QStringList expected = SplitTextLines(DecodeTextFile(bytes));
+        const QStringList expected = splitTextLines(decodeTextFile(bytes));
         const QStringList got = ReadAll(write(bytes));
         for (qsizetype i = 0; i < std::min(got.size(), expected.size()); ++i) {
             if (got[i] == expected[i])

@@ -209,14 +209,14 @@ TEST_F(PotsParser, EmptyBufferGivesIdentificationOnly)
     parse({}, kVf);
     ExpectSingleRow(results(), kVf, {});
     EXPECT_TRUE(ui.reports.isEmpty());
-    EXPECT_TRUE(session.slResults.isEmpty());
+    EXPECT_TRUE(session.replyLines.isEmpty());
 }
 
 TEST_F(PotsParser, LeavesTheLineBufferUnchanged)
 {
     const QStringList lines = {u"  *Load Coils: 2"_s, u"T-G 5.0 VDC"_s, u"[0.5 VAC]"_s};
     parse(lines, kPots);
-    EXPECT_EQ(session.slResults, lines);
+    EXPECT_EQ(session.replyLines, lines);
 }
 
 TEST_F(PotsParser, PotsAndVfDifferOnlyInTestTypeAndVfItems)

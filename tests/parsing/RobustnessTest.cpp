@@ -85,7 +85,7 @@ TEST_F(RobustnessTest, GarbledDumpsNeverCrashTheParsers)
         QByteArray bytes = dump.left(rng.bounded(dump.size()));
         for (int k = 0; k < 30; ++k)
             bytes[rng.bounded(bytes.size())] = char(rng.bounded(256));
-        session.slResults.clear();
+        session.replyLines.clear();
         store::TdmMain::Refill(dm->tblResults);
         store::TdmMain::Refill(dm->tblLines);
         bool failed = false;

@@ -404,17 +404,17 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeMadeIsSaidOnceAndTheDefaultsServe)
 TEST(LogNames, StampsFollowTheDateFormatAndTheSecondsSinceMidnight)
 {
     Session s;
-    s.strSavePath = u"W"_s;
+    s.workFolder = u"W"_s;
     ManualClock clock(QDateTime(QDate(2015, 1, 14), QTime(0, 0, 5)));
     MakeLogFileNames(s, clock);
-    EXPECT_EQ(s.LXRLog, u"W/LXR-1-14-2015-5.csv");
-    EXPECT_EQ(s.RAWLog, u"W/RAW-1-14-2015-5.log");
-    EXPECT_EQ(s.EXPLog, u"W/LXII-Results-1-14-2015-5.xls");
+    EXPECT_EQ(s.resultsLogPath, u"W/LXR-1-14-2015-5.csv");
+    EXPECT_EQ(s.rawLogPath, u"W/RAW-1-14-2015-5.log");
+    EXPECT_EQ(s.exportPath, u"W/LXII-Results-1-14-2015-5.xls");
     s.fmt.shortDateFormat = u"d/M/yyyy"_s;
     clock.set(QDateTime(QDate(2015, 1, 14), QTime(23, 59, 59)));
     MakeLogFileNames(s, clock);
-    EXPECT_EQ(s.LXRLog, u"W/LXR-14-1-2015-86399.csv");
-    s.strSavePath = u"E/"_s;  // after an export into another folder
+    EXPECT_EQ(s.resultsLogPath, u"W/LXR-14-1-2015-86399.csv");
+    s.workFolder = u"E/"_s;  // after an export into another folder
     MakeLogFileNames(s, clock);
-    EXPECT_EQ(s.EXPLog, u"E//LXII-Results-14-1-2015-86399.xls");
+    EXPECT_EQ(s.exportPath, u"E//LXII-Results-14-1-2015-86399.xls");
 }

@@ -2,7 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/RecordingUserInterface.h"
-#include "core/uConstants.h"
+#include "core/Constants.h"
 #include "store/DM1.h"
 
 #include <QDir>
@@ -65,7 +65,7 @@ TEST_F(DatabaseLifeTest, AFolderThatCannotHoldTheDatabaseIsReported)
     EXPECT_THROW(dm.StartDatabase(missing, ui), StoreError);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, MsgKind::Information);
-    EXPECT_EQ(ui.messages[0].text, msg::UnableToAccessDb.toString() + QDir::toNativeSeparators(missing + u"/LXR.abs"_s));
+    EXPECT_EQ(ui.messages[0].text, msg::kUnableToAccessDb.toString() + QDir::toNativeSeparators(missing + u"/LXR.abs"_s));
     EXPECT_EQ(ui.messages[0].text.left(31), u"Unable to access LXR database.\r");
 }
 

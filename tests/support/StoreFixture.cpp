@@ -52,7 +52,7 @@ QString StoreFixture::writeFile(const QString& name, const QByteArray& bytes)
 
 void StoreFixture::openLog(const QByteArray& bytes) { intake->OpenLogFile(writeFile(QStringLiteral("test.csv"), bytes)); }
 
-void StoreFixture::setBuffer(const QStringList& lines) { session.slResults = lines; }
+void StoreFixture::setBuffer(const QStringList& lines) { session.replyLines = lines; }
 
 QString Text(const Row& row, const QString& column)
 {
@@ -67,7 +67,7 @@ QString Text(const Row& row, const QString& column)
     if (v.isInteger())
         return QString::number(v.integer());
     if (v.isFloat())
-        return FloatToStr(v.floating(), FormatSettings{});
+        return floatText(v.floating(), FormatSettings{});
     const DateTime& dt = v.dateTime();
     return dt.date.toString(u"yyyy-MM-dd") + u' ' + dt.time.toString(u"HH:mm:ss");
 }

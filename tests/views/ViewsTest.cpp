@@ -75,7 +75,7 @@ TEST(Views, SortStateFollowsClicks)
     views::UpdateSortState(s, 2);
     EXPECT_EQ(s.sortDir, u"ASC");
     views::UpdateSortState(s, 0);
-    EXPECT_EQ(s.sortCol, 0);
+    EXPECT_EQ(s.sortColumn, 0);
     EXPECT_EQ(s.sortDir, u"ASC");
     s.sortDir = u"sideways"_s;
     views::UpdateSortState(s, 0);

@@ -164,7 +164,7 @@ struct Workbench {
             takeMessages();
             return true;
         } catch (const std::exception& e) {
-            fail(DescribeException(e));
+            fail(describeException(e));
             return false;
         }
     }
@@ -287,14 +287,14 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
         if (!wb.start())
             return kFailed;
     } catch (const std::exception& e) {
-        Say(err, DescribeException(e));
+        Say(err, describeException(e));
         return kFailed;
     }
     // From here on a failure is said, and the JSON document carries it with what was stored.
     try {
         wb.ctl.openLog(log);
     } catch (const std::exception& e) {
-        wb.fail(DescribeException(e));
+        wb.fail(describeException(e));
     }
     wb.takeMessages();
     QList<std::pair<QByteArray, QByteArray>> extra;
@@ -303,7 +303,7 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
         try {
             wb.ctl.readThresholdDump(ReadThresholdDump(thresholds));
         } catch (const std::exception& e) {
-            wb.fail(DescribeException(e));
+            wb.fail(describeException(e));
         }
         extra.append({"thresholds", wb.thresholdRows()});
     }
@@ -400,7 +400,7 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
             problem = run(&SessionController::getThresholds);
         wb.ctl.closePort();
     } catch (const std::exception& e) {
-        problem = DescribeException(e);
+        problem = describeException(e);
     }
     // A step that fails before anything was stored ends the command; after that (the threshold
     // dump, or the result dump partway) what the set sent is printed and written all the same.

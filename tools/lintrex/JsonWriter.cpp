@@ -168,7 +168,7 @@ void Writer::tableRows(store::Table& table)
             case store::FieldKind::Time:
             case store::FieldKind::DateTime:
                 dateTime(type == SQLITE_TEXT ? store::ReadValue(rows, i, f).dateTime()
-                                             : lx::FromSerial(rows.columnDouble(i)));
+                                             : lx::fromSerial(rows.columnDouble(i)));
                 break;
             }
         }

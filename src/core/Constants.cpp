@@ -1,11 +1,11 @@
-#include "core/uConstants.h"
+#include "core/Constants.h"
 
 namespace lx {
 
 // Declared types tell the store layer each column's kind: VARCHAR(n) text of at most n
 // characters, INTEGER, FLOAT, DATE, TIME, DATETIME, AUTOINC (numbered by the store on
 // insertion) and TEXT (a memo of any length).
-const QStringView CreateResultsTable =
+const QStringView kCreateResultsTable =
     u"CREATE TABLE Results ("
     u"ACVRG FLOAT, ACVTG FLOAT, ACVTR FLOAT, Cable VARCHAR(20), CableType VARCHAR(20), "
     u"CapBal VARCHAR(20), DCVRG FLOAT, DCVTG FLOAT, DCVTR FLOAT, Dist2Load VARCHAR(20), "
@@ -24,18 +24,18 @@ const QStringView CreateResultsTable =
     u"WBNoise VARCHAR(20), WBNoiseE VARCHAR(20), WBNoiseF VARCHAR(20), WBNoiseG VARCHAR(20), "
     u"WC VARCHAR(20))";
 
-const QStringView CreateDataLinesTable =
+const QStringView kCreateDataLinesTable =
     u"CREATE TABLE DataLines ("
     u"TestNum INTEGER, Info VARCHAR(30), tstDate DATE, tstTime TIME, Test VARCHAR(20), "
     u"Fail VARCHAR(5), Measurement VARCHAR(30))";
 
-const QStringView CreateThresholdTable =
+const QStringView kCreateThresholdTable =
     u"CREATE TABLE Threshold ("
     u"Thresh_ID INTEGER NOT NULL, Threshold VARCHAR(50), Setting VARCHAR(20), "
     u"RangeHi VARCHAR(10), RangeLo VARCHAR(10), "
     u"CONSTRAINT idxMain PRIMARY KEY (Thresh_ID))";
 
-const QStringView CreateTDRTable =
+const QStringView kCreateTdrTable =
     u"CREATE TABLE TDR ("
     u"TDR_ID AUTOINC NOT NULL, Remarks VARCHAR(20), VOP VARCHAR(7), Caption VARCHAR(55), "
     u"PW VARCHAR(6), Increment VARCHAR(5), SampCount INTEGER, Indices VARCHAR(6), "
