@@ -9,7 +9,7 @@
 #include "core/Session.h"
 #include "link/ReplyText.h"
 #include "parsing/ResultIntake.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -25,15 +25,15 @@ constexpr int kSeed = 11;
 struct Rig {
     QTemporaryDir dir;
     lx::Session session;
-    lx::store::TdmMain dm{session.fmt};
+    lx::store::Store dm{session.fmt};
     lx::RecordingUserInterface ui;
     lx::ResultIntake intake{session, dm, ui};
-    Rig() { dm.StartDatabase(dir.path(), ui); }
+    Rig() { dm.startDatabase(dir.path(), ui); }
     void refill()
     {
         session.replyLines.clear();
-        lx::store::TdmMain::Refill(dm.tblResults);
-        lx::store::TdmMain::Refill(dm.tblLines);
+        lx::store::Store::refill(dm.results);
+        lx::store::Store::refill(dm.dataLines);
     }
 };
 

@@ -11,7 +11,7 @@
 #include "link/ReplyText.h"
 #include "parsing/ResultIntake.h"
 #include "parsing/ResultLines.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 #include "DumpBuilder.h"
 
 #include <QFile>
@@ -32,12 +32,12 @@ const QByteArray& Dump400()
 // One intake, as "Get Results" and the reply handler do it. Kept out of line so that
 // instruction counts (valgrind --tool=callgrind --toggle-collect=*RunIntakeOnce*) can be
 // taken for it alone.
-[[gnu::noinline]] void RunIntakeOnce(lx::Session& session, lx::store::TdmMain& dm, lx::ResultIntake& intake,
+[[gnu::noinline]] void RunIntakeOnce(lx::Session& session, lx::store::Store& dm, lx::ResultIntake& intake,
                                      const QByteArray& dump)
 {
     session.replyLines.clear();
-    lx::store::TdmMain::Refill(dm.tblResults);
-    lx::store::TdmMain::Refill(dm.tblLines);
+    lx::store::Store::refill(dm.results);
+    lx::store::Store::refill(dm.dataLines);
     intake.HandleResultsReply(lx::PrepareReply(dump));
 }
 
@@ -45,17 +45,17 @@ void BM_Intake(benchmark::State& state)
 {
     QTemporaryDir dir;
     lx::Session session;
-    lx::store::TdmMain dm(session.fmt);
+    lx::store::Store dm(session.fmt);
     lx::RecordingUserInterface ui;
-    dm.StartDatabase(dir.path(), ui);
+    dm.startDatabase(dir.path(), ui);
     lx::ResultIntake intake(session, dm, ui);
     const QByteArray& dump = Dump400();
     for (auto _ : state)
         RunIntakeOnce(session, dm, intake, dump);
-    dm.tblResults.open();
-    state.counters["tests"] = dm.tblResults.recordCount();
+    dm.results.open();
+    state.counters["tests"] = dm.results.recordCount();
     state.counters["bytes"] = double(dump.size());
-    dm.CloseDatabase(false);
+    dm.closeDatabase(false);
 }
 BENCHMARK(BM_Intake)->Unit(benchmark::kMillisecond);
 
@@ -63,9 +63,9 @@ void BM_OpenLog(benchmark::State& state)
 {
     QTemporaryDir dir;
     lx::Session session;
-    lx::store::TdmMain dm(session.fmt);
+    lx::store::Store dm(session.fmt);
     lx::RecordingUserInterface ui;
-    dm.StartDatabase(dir.path(), ui);
+    dm.startDatabase(dir.path(), ui);
     lx::ResultIntake intake(session, dm, ui);
     const QString log = dir.filePath(QStringLiteral("log.csv"));
     {
@@ -75,10 +75,10 @@ void BM_OpenLog(benchmark::State& state)
     }
     for (auto _ : state)
         intake.OpenLogFile(log);
-    dm.tblResults.close();
-    dm.tblResults.open();
-    state.counters["tests"] = dm.tblResults.recordCount();
-    dm.CloseDatabase(false);
+    dm.results.close();
+    dm.results.open();
+    state.counters["tests"] = dm.results.recordCount();
+    dm.closeDatabase(false);
 }
 BENCHMARK(BM_OpenLog)->Unit(benchmark::kMillisecond);
 

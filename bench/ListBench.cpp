@@ -11,7 +11,7 @@
 #include "control/SessionController.h"
 #include "core/RecordingUserInterface.h"
 #include "parsing/ResultIntake.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 #include "views/ResultList.h"
 
 #include <QAbstractTableModel>
@@ -35,7 +35,7 @@ struct Loaded {
     std::unique_ptr<lx::app::MainWindow> window;
     std::unique_ptr<lx::control::SessionController> controller;
     lx::Session session;  // of the bare store
-    std::unique_ptr<lx::store::TdmMain> dm;
+    std::unique_ptr<lx::store::Store> dm;
     lx::RecordingUserInterface ui;
 
     Loaded()
@@ -59,9 +59,9 @@ struct Loaded {
         controller->openLog(log);
 
         session.fmt = controller->session().fmt;
-        dm = std::make_unique<lx::store::TdmMain>(session.fmt);
+        dm = std::make_unique<lx::store::Store>(session.fmt);
         QDir(dir.path()).mkdir(QStringLiteral("bare"));
-        dm->StartDatabase(dir.filePath(QStringLiteral("bare")), ui);
+        dm->startDatabase(dir.filePath(QStringLiteral("bare")), ui);
         lx::ResultIntake(session, *dm, ui).OpenLogFile(log);
     }
     QTableView* list() const { return window->findChild<QTableView*>(QStringLiteral("resultsView")); }
@@ -78,11 +78,11 @@ Loaded& Window()
 // row's eight values read as SQLite gives them.
 void BM_BareListQuery(benchmark::State& state)
 {
-    lx::store::TdmMain& dm = *Window().dm;
+    lx::store::Store& dm = *Window().dm;
     bool descending = false;
     qint64 rows = 0;
     for (auto _ : state) {
-        lx::store::Statement st = dm.dbMain.prepare(
+        lx::store::Statement st = dm.database.prepare(
             lx::views::ResultListSql(int(state.range(0)), descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
         rows = 0;
         while (st.step()) {
@@ -170,7 +170,7 @@ BENCHMARK(BM_OpenLogThroughWindow)->Unit(benchmark::kMillisecond);
 // The list's rows alone: the query and the texts of its cells.
 void BM_ListRows(benchmark::State& state)
 {
-    lx::store::TdmMain& dm = *Window().dm;
+    lx::store::Store& dm = *Window().dm;
     for (auto _ : state)
         benchmark::DoNotOptimize(lx::views::LoadResultRows(dm, int(state.range(0)), QStringLiteral("ASC")));
 }

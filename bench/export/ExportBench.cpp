@@ -20,7 +20,7 @@
 #include "link/ReplyText.h"
 #include "link/ThresholdIntake.h"
 #include "parsing/ResultIntake.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 #include "DumpBuilder.h"
 
 #include <QFile>
@@ -129,7 +129,7 @@ QByteArray Thresholds50()
 struct FilledStore {
     FilledStore()
     {
-        dm.StartDatabase(dir.path(), ui);
+        dm.startDatabase(dir.path(), ui);
         const QString log = dir.filePath(QStringLiteral("log.csv"));
         QFile f(log);
         if (!f.open(QIODevice::WriteOnly)
@@ -144,11 +144,11 @@ struct FilledStore {
             .ParseThresholds(lx::PrepareReply(thresholds).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         output = dir.filePath(QStringLiteral("out.xls"));
     }
-    ~FilledStore() { dm.CloseDatabase(false); }
+    ~FilledStore() { dm.closeDatabase(false); }
 
     QTemporaryDir dir;
     lx::Session session;
-    lx::store::TdmMain dm{session.fmt};
+    lx::store::Store dm{session.fmt};
     lx::RecordingUserInterface ui;
     QString output;
 };

@@ -29,7 +29,7 @@ void Fail(const char* what, const QString& detail)
     std::abort();
 }
 
-void Trace(const RecordingUserInterface& ui, store::TdmMain& dm)
+void Trace(const RecordingUserInterface& ui, store::Store& dm)
 {
     static const bool on = qEnvironmentVariableIsSet("LX_FUZZ_TRACE");
     if (!on)
@@ -42,8 +42,8 @@ void Trace(const RecordingUserInterface& ui, store::TdmMain& dm)
     for (auto it = ui.statusPanels.begin(); it != ui.statusPanels.end(); ++it)
         out += QStringLiteral("status panel %1: %2\n").arg(it.key()).arg(it.value());
     out += QStringLiteral("details: %1 lines; page %2; busy %3\n").arg(ui.details.size()).arg(ui.page).arg(ui.busy);
-    for (store::Table* t : {&dm.tblResults, &dm.tblLines, &dm.tblThresholds, &dm.tblTDR}) {
-        store::Query q(dm.dbMain);
+    for (store::Table* t : {&dm.results, &dm.dataLines, &dm.thresholds, &dm.waveforms}) {
+        store::Query q(dm.database);
         q.setSql(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(t->tableName()));
         q.open();
         out += QStringLiteral("%1: %2 rows\n").arg(t->tableName()).arg(q.asInteger(0));
@@ -95,13 +95,13 @@ FuzzStore& FuzzStore::instance()
 FuzzStore::FuzzStore() : dm(session.fmt)
 {
     const QString folder = TempFolder::instance().path();
-    dm.StartDatabase(folder, m_startUi);
+    dm.startDatabase(folder, m_startUi);
     if (!m_startUi.messages.isEmpty())
         Fail("the store did not start", m_startUi.messages.constFirst().text);
     reset();
 }
 
-FuzzStore::~FuzzStore() { dm.CloseDatabase(false); }
+FuzzStore::~FuzzStore() { dm.closeDatabase(false); }
 
 void FuzzStore::reset()
 {
@@ -112,8 +112,8 @@ void FuzzStore::reset()
     session.resultsLogPath = folder + QStringLiteral("/LXR_results.log");
     session.exportPath = folder + QStringLiteral("/LXR_export.xls");
     session.rawLogPath = folder + QStringLiteral("/LXR_raw.log");
-    for (store::Table* t : {&dm.tblResults, &dm.tblLines, &dm.tblThresholds, &dm.tblTDR})
-        store::TdmMain::Refill(*t);
+    for (store::Table* t : {&dm.results, &dm.dataLines, &dm.thresholds, &dm.waveforms})
+        store::Store::refill(*t);
 }
 
 }  // namespace lx::fuzz

@@ -9,7 +9,7 @@
 
 #include "core/RecordingUserInterface.h"
 #include "core/Session.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,7 +51,7 @@ inline QByteArray Bytes(const uint8_t* data, size_t size)
 // With LX_FUZZ_TRACE set in the environment, prints what an input made the program show and
 // store (messages, parse-failure reports, status panels, details, row counts): for looking at
 // what a single input does, never while fuzzing.
-void Trace(const RecordingUserInterface& ui, store::TdmMain& dm);
+void Trace(const RecordingUserInterface& ui, store::Store& dm);
 
 // A temporary folder for the life of the process, in /dev/shm where it can (LX_FUZZ_TMPDIR
 // names another parent folder).
@@ -79,7 +79,7 @@ public:
     void reset();
 
     Session session;
-    store::TdmMain dm;
+    store::Store dm;
 
 private:
     FuzzStore();

@@ -9,7 +9,7 @@
 #include "link/ThresholdIntake.h"
 #include "parsing/ResultIntake.h"
 #include "settings/LogNames.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 #include "views/BlockLineIndex.h"
 #include "views/ResultDetails.h"
 #include "views/ResultList.h"
@@ -59,7 +59,7 @@ SessionController::SessionController(UserInterface& ui, const Clock& clock, QObj
     : QObject(parent), m_ui(ui), m_clock(clock), m_replyLimitMs(ReplyCollector::TimeLimitMs)
 {
     m_s.fmt = FormatSettings::fromSystemLocale();
-    m_dm = std::make_unique<store::TdmMain>(m_s.fmt);
+    m_dm = std::make_unique<store::Store>(m_s.fmt);
     m_intake = std::make_unique<ResultIntake>(m_s, *m_dm, m_ui);
     m_link = std::make_unique<SerialLink>(m_s, m_clock);
     m_dispatch = std::make_unique<ReplyDispatcher>(m_s, *m_dm, m_ui, *m_intake);
@@ -114,16 +114,16 @@ SessionController::~SessionController()
 
 void SessionController::startStore(const QString& folder, bool exclusive)
 {
-    m_dm->StartDatabase(folder, m_ui);
-    if (exclusive && m_dm->dbMain.isOpen())
-        m_dm->dbMain.keepLock();
+    m_dm->startDatabase(folder, m_ui);
+    if (exclusive && m_dm->database.isOpen())
+        m_dm->database.keepLock();
 }
 
 void SessionController::closeDown()
 {
     endWait();
     m_link->close();
-    m_dm->CloseDatabase(m_s.debugging);
+    m_dm->closeDatabase(m_s.debugging);
 }
 
 void SessionController::setLogging(bool on)
@@ -148,8 +148,8 @@ bool SessionController::openPort(const QString& device)
     m_link->setRawLogName(m_s.rawLogPath);
     m_ui.clearResultList();
     m_ui.clearResultDetails();
-    m_dm->qryResults.close();
-    m_dm->qryExport.close();
+    m_dm->detailsView.close();
+    m_dm->exportView.close();
     if (device.isEmpty())
         return true;
     cancel();
@@ -184,10 +184,10 @@ void SessionController::closePort()
         m_ui.setCommandEnabled(c, false);
     m_ui.clearResultList();
     m_ui.clearResultDetails();
-    m_dm->qryResults.close();
-    m_dm->qryExport.close();
-    m_dm->tblThresholds.close();
-    m_dm->tblTDR.close();
+    m_dm->detailsView.close();
+    m_dm->exportView.close();
+    m_dm->thresholds.close();
+    m_dm->waveforms.close();
     m_ui.selectPage(0);
     m_ui.setCommandEnabled(Command::ClosePort, false);
     emit portClosed();
@@ -240,11 +240,11 @@ void SessionController::getResults()
     m_ui.clearResultList();
     m_ui.clearResultDetails();
     m_blockLines->invalidate();  // each intake writes the stored lines anew
-    store::TdmMain::Refill(m_dm->tblResults);
-    store::TdmMain::Refill(m_dm->tblLines);
+    store::Store::refill(m_dm->results);
+    store::Store::refill(m_dm->dataLines);
     m_unsavedResults = false;
     // Until the dump is stored there are no tests to export; a cancelled download leaves none.
-    m_ui.setCommandEnabled(Command::ExportData, m_dm->tblThresholds.active() && m_dm->tblThresholds.recordCount() > 0);
+    m_ui.setCommandEnabled(Command::ExportData, m_dm->thresholds.active() && m_dm->thresholds.recordCount() > 0);
     command(Awaiting::Results, Operation::GetResults, "RESULTS TAB");
 }
 
@@ -494,7 +494,7 @@ void SessionController::handleReply(const QByteArray& reply, Awaiting answers, O
             // With Log Data on, the intake has written the results log (or warned that it
             // could not).
             const bool logged = m_s.logging && QFileInfo::exists(m_s.resultsLogPath);
-            m_unsavedResults = !logged && m_dm->HasResults();
+            m_unsavedResults = !logged && m_dm->hasResults();
             break;
         }
         case Awaiting::Thresholds: summary = QStringLiteral("Thresholds received."); break;
@@ -598,7 +598,7 @@ void SessionController::openLog(const QString& path)
         emit finished(Operation::OpenLog, Outcome::Done, QStringLiteral("Opened \"%1\".").arg(file));
         return;
     }
-    const int read = m_dm->tblResults.recordCount();
+    const int read = m_dm->results.recordCount();
     emit finished(Operation::OpenLog, Outcome::Partial,
                   read == 0 ? QStringLiteral("No tests could be read from \"%1\".").arg(file)
                             : QStringLiteral("Only part of \"%1\" could be read: %2 %3.")
@@ -674,11 +674,11 @@ QStringList SessionController::testReadings(qint64 rowId)
     return m_blockLines->blockLines(block);
 }
 
-QList<QStringList> SessionController::thresholdRows() { return views::ThresholdRows(m_dm->tblThresholds); }
+QList<QStringList> SessionController::thresholdRows() { return views::ThresholdRows(m_dm->thresholds); }
 
 void SessionController::setThresholdListener(std::function<void()> listener)
 {
-    m_dm->tblThresholds.setChangeListener(std::move(listener));
+    m_dm->thresholds.setChangeListener(std::move(listener));
 }
 
 void SessionController::readThresholdDump(const QByteArray& dump)
@@ -686,10 +686,10 @@ void SessionController::readThresholdDump(const QByteArray& dump)
     ThresholdIntake(m_s, *m_dm, m_ui).ParseThresholds(PrepareReply(dump).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-bool SessionController::holdsResults() { return m_dm->HasResults(); }
+bool SessionController::holdsResults() { return m_dm->hasResults(); }
 
-store::Table& SessionController::resultsTable() { return m_dm->tblResults; }
+store::Table& SessionController::resultsTable() { return m_dm->results; }
 
-store::Table& SessionController::thresholdsTable() { return m_dm->tblThresholds; }
+store::Table& SessionController::thresholdsTable() { return m_dm->thresholds; }
 
 }  // namespace lx::control

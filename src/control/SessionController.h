@@ -62,7 +62,7 @@ class ResultIntake;
 class SerialLink;
 namespace store {
 class Table;
-class TdmMain;
+class Store;
 }  // namespace store
 namespace views {
 class BlockLineIndex;
@@ -111,7 +111,7 @@ public:
     // --- Start and close ---------------------------------------------------------------
     // The working folder: the dated logs and the export's default names.
     void setWorkingFolder(const QString& folder) { m_s.workFolder = folder; }
-    // A fresh database in folder (TdmMain::StartDatabase). exclusive: no other process
+    // A fresh database in folder (Store::startDatabase). exclusive: no other process
     // shares the file, which stays locked while it is open.
     void startStore(const QString& folder, bool exclusive = false);
     // Closes the port (the raw serial log is written) and the database, whose file is kept
@@ -281,7 +281,7 @@ private:
     UserInterface& m_ui;
     const Clock& m_clock;
     Session m_s;
-    std::unique_ptr<store::TdmMain> m_dm;
+    std::unique_ptr<store::Store> m_dm;
     std::unique_ptr<ResultIntake> m_intake;
     std::unique_ptr<SerialLink> m_link;
     std::unique_ptr<ReplyDispatcher> m_dispatch;

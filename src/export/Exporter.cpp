@@ -6,7 +6,7 @@
 #include "export/xls/ColumnWidth.h"
 #include "export/xls/XlsError.h"
 #include "export/xls/XlsFile.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include <QDir>
 #include <cmath>
@@ -204,10 +204,10 @@ void Exporter::SaveAs(const QString& path) const
     }
 }
 
-ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords)
+ExportCounts FillWorkbook(Exporter& ex, store::Store& dm, int maxRecords)
 {
     ExportCounts counts;
-    store::Query& q = dm.qryExport;
+    store::Query& q = dm.exportView;
     if (!q.active())
         q.open();
     const int F = q.fieldCount();
@@ -221,7 +221,7 @@ ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords)
     // for both sheets; a text the same as the one above it in its column is not typed again.
     // What the cells of a record do to the sheets' selection is settled once per record: it
     // is what the last of them would leave.
-    store::ValueTextReader texts(dm.dbMain.formatSettings());
+    store::ValueTextReader texts(dm.database.formatSettings());
     struct Column {
         std::u16string text;  // the text last typed in this column
         bool typed = false;
@@ -259,7 +259,7 @@ ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords)
     ex.SelectSheet(2);
     ex.AutoFitColumns(1, ex.LastUsedColumn(), 1.1);
 
-    store::Table& t = dm.tblThresholds;
+    store::Table& t = dm.thresholds;
     t.disableControls();
     struct Resume {
         store::Table& t;

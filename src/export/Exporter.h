@@ -18,7 +18,7 @@
 #include <optional>
 
 namespace lx::store {
-class TdmMain;
+class Store;
 }
 
 namespace lx::exporting {
@@ -30,7 +30,7 @@ inline constexpr int kPivotLimit = 255;
 
 class Exporter;
 struct ExportCounts;
-ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords);
+ExportCounts FillWorkbook(Exporter& ex, store::Store& dm, int maxRecords);
 
 class Exporter {
 public:
@@ -80,7 +80,7 @@ public:
     };
 
 private:
-    friend ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords);
+    friend ExportCounts FillWorkbook(Exporter& ex, store::Store& dm, int maxRecords);
 
     xls::Sheet& sheet(int n);
     // Makes sheet n the active one, as PutTypedCell does before it writes into it.
@@ -117,7 +117,7 @@ struct ExportCounts {
 // Fills the open template from the store: the export view's header and records, the fitted
 // columns of "Results" and "Pivoted", and the Threshold table (its bound displays suspended
 // meanwhile); ends with "Results" selected. The records beyond 65535 are left out.
-ExportCounts FillWorkbook(Exporter& ex, store::TdmMain& dm, int maxRecords = kMaxRecords);
+ExportCounts FillWorkbook(Exporter& ex, store::Store& dm, int maxRecords = kMaxRecords);
 
 // The message that tells the user how many tests did not fit.
 QString LeftOutMessage(const ExportCounts& counts);

@@ -8,7 +8,7 @@
 
 namespace lx {
 
-ReplyDispatcher::ReplyDispatcher(Session& session, store::TdmMain& dm, UserInterface& ui, ResultIntake& results)
+ReplyDispatcher::ReplyDispatcher(Session& session, store::Store& dm, UserInterface& ui, ResultIntake& results)
     : m_s(session), m_ui(ui), m_results(results), m_thresholds(session, dm, ui)
 {
 }

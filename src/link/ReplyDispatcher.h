@@ -13,7 +13,7 @@
 #include "link/Identification.h"
 #include "link/ThresholdIntake.h"
 #include "parsing/ResultIntake.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -28,7 +28,7 @@ class ReplyCollector;
 class ReplyDispatcher {
 public:
     // results handles the result dump (it also serves "Open Log", so the owner keeps it).
-    ReplyDispatcher(Session& session, store::TdmMain& dm, UserInterface& ui, ResultIntake& results);
+    ReplyDispatcher(Session& session, store::Store& dm, UserInterface& ui, ResultIntake& results);
 
     // Runs a handler now or, while another handler is running, right after it.
     void run(std::function<void()> handler);

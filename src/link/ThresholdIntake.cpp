@@ -42,7 +42,7 @@ private:
 
 }  // namespace
 
-ThresholdIntake::ThresholdIntake(Session& session, store::TdmMain& dm, UserInterface& ui)
+ThresholdIntake::ThresholdIntake(Session& session, store::Store& dm, UserInterface& ui)
     : m_s(session), m_dm(dm), m_ui(ui)
 {
 }
@@ -54,14 +54,14 @@ void ThresholdIntake::ParseThresholds(const QString& text)
     if (m_s.debugging)
         WriteLinesFile(m_s.workFolder + QStringLiteral("/thresh_raw.txt"), lines);
 
-    store::Table& t = m_dm.tblThresholds;
+    store::Table& t = m_dm.thresholds;
     QStringList listing;
     {
         ControlsSuspended suspended(t);
         {
             // One transaction for the whole dump; what was stored before a failure stays.
-            store::Database::Batch batch(m_dm.dbMain);
-            store::TdmMain::Refill(t);
+            store::Database::Batch batch(m_dm.database);
+            store::Store::refill(t);
             for (const QString& line : lines) {
                 if (!IsSetfLine(line))
                     continue;

@@ -5,7 +5,7 @@
 
 #include "core/Session.h"
 #include "core/UserInterface.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include <QString>
 
@@ -13,7 +13,7 @@ namespace lx {
 
 class ThresholdIntake {
 public:
-    ThresholdIntake(Session& session, store::TdmMain& dm, UserInterface& ui);
+    ThresholdIntake(Session& session, store::Store& dm, UserInterface& ui);
 
     // Refills the Threshold table from the dump, given as text with CR LF line ends. Every
     // "SETF" line with a non-empty name becomes a row (id, trimmed name, value in the general
@@ -30,7 +30,7 @@ public:
 
 private:
     Session& m_s;
-    store::TdmMain& m_dm;
+    store::Store& m_dm;
     UserInterface& m_ui;
 };
 

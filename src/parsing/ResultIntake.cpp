@@ -25,7 +25,7 @@ bool IsFailedMeasurement(QStringView line)
 
 }  // namespace
 
-ResultIntake::ResultIntake(Session& session, store::TdmMain& dm, UserInterface& ui) : m_s(session), m_dm(dm), m_ui(ui) {}
+ResultIntake::ResultIntake(Session& session, store::Store& dm, UserInterface& ui) : m_s(session), m_dm(dm), m_ui(ui) {}
 
 void ResultIntake::HandleResultsReply(const QStringList& replyLines)
 {
@@ -175,8 +175,8 @@ private:
 // numbered by test block. Lines are taken one at a time, so a results log can stream through.
 class ResultIntake::LineStorer {
 public:
-    LineStorer(store::TdmMain& dm, const FormatSettings& fmt, qsizetype keptBudget, qint64 textSize)
-        : m_writer(dm.tblLines), m_kept(keptBudget, textSize), m_fmt(fmt)
+    LineStorer(store::Store& dm, const FormatSettings& fmt, qsizetype keptBudget, qint64 textSize)
+        : m_writer(dm.dataLines), m_kept(keptBudget, textSize), m_fmt(fmt)
     {
     }
 
@@ -257,13 +257,13 @@ public:
         if (r.first) {
             static const store::FieldDef date{{}, {}, store::FieldKind::Date, 0, false};
             static const store::FieldDef time{{}, {}, store::FieldKind::Time, 0, false};
-            const store::Value d = store::ReadValue(m_rows, 2, date), t = store::ReadValue(m_rows, 3, time);
+            const store::Value d = store::readValue(m_rows, 2, date), t = store::readValue(m_rows, 3, time);
             r.test = test.toString();
             r.info = m_rows.columnTextView(1).toString();
             r.testDateTime = DateTime{d.isDateTime() ? d.dateTime().date : DateTime::zero().date,
                                       t.isDateTime() ? t.dateTime().time : DateTime::zero().time};
         }
-        r.rebuilt = store::RebuiltLine(m_rows.columnTextView(5), m_rows.columnTextView(6));
+        r.rebuilt = store::rebuiltLine(m_rows.columnTextView(5), m_rows.columnTextView(6));
         return true;
     }
 
@@ -275,13 +275,13 @@ private:
 
 void ResultIntake::StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered, qint64 textSize)
 {
-    store::Database::SmallCache cache(m_dm.dbMain);
-    store::Database::Batch batch(m_dm.dbMain);
+    store::Database::SmallCache cache(m_dm.database);
+    store::Database::Batch batch(m_dm.database);
     m_testNumOfResult.clear();
-    m_dm.tblLines.open();
+    m_dm.dataLines.open();
     LineStorer storer(m_dm, m_s.fmt, m_keptBudget, textSize);
     storer.storeAll(next);
-    BlockSource rows(m_dm.dbMain, storer.kept(), ordered);
+    BlockSource rows(m_dm.database, storer.kept(), ordered);
     GroupTestBlocks(rows);
 }
 
@@ -312,8 +312,8 @@ LogOpening ResultIntake::OpenLogFile(const QString& path)
 
     m_ui.clearResultList();
     m_ui.clearResultDetails();
-    store::TdmMain::Refill(m_dm.tblResults);
-    store::TdmMain::Refill(m_dm.tblLines);
+    store::Store::refill(m_dm.results);
+    store::Store::refill(m_dm.dataLines);
     m_s.replyLines.clear();
     LogOpening opening = LogOpening::Loaded;
     try {
@@ -335,16 +335,16 @@ LogOpening ResultIntake::OpenLogFile(const QString& path)
 
 void ResultIntake::UpdateExportCommand()
 {
-    m_dm.qryExport.close();
-    m_dm.qryExport.open();
+    m_dm.exportView.close();
+    m_dm.exportView.open();
     // The export view holds every test of the Results table.
-    m_ui.setCommandEnabled(Command::ExportData, m_dm.HasResults());
+    m_ui.setCommandEnabled(Command::ExportData, m_dm.hasResults());
 }
 
 void ResultIntake::ProcessResultLines()
 {
     // Rows an earlier intake left (none, unless DataLines was not emptied) join the grouping.
-    const bool ordered = !HasDataLines(m_dm.dbMain);
+    const bool ordered = !HasDataLines(m_dm.database);
     qint64 textSize = 0;
     for (const QString& line : std::as_const(m_s.replyLines))
         textSize += line.size() + 2;
@@ -399,7 +399,7 @@ void ResultIntake::GroupTestBlocks(BlockSource& rows)
             ParsePOTSTest(wc, cable, pair, 1, testDateTime);
         else
             StoreOtherTest(wc, cable, testName, pair, testDateTime);
-        m_testNumOfResult.insert(m_dm.tblResults.lastPostedRowId(), block);
+        m_testNumOfResult.insert(m_dm.results.lastPostedRowId(), block);
     }
 }
 
@@ -409,14 +409,14 @@ void ResultIntake::StoreOtherTest(const QString& wc, const QString& cable, const
     startResultsRow(wc, cable, pair, testDateTime, testName);
     for (const QString& line : std::as_const(m_s.replyLines))
         if (IsFailedMeasurement(line))
-            m_dm.tblResults.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
+            m_dm.results.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
     storeResultsRow();
 }
 
 void ResultIntake::startResultsRow(const QString& wc, const QString& cable, int pair, const DateTime& testDateTime,
                                    const QString& testType)
 {
-    store::Table& t = m_dm.tblResults;
+    store::Table& t = m_dm.results;
     if (t.isEditing())
         t.post();
     t.insert();
@@ -430,15 +430,15 @@ void ResultIntake::startResultsRow(const QString& wc, const QString& cable, int 
 void ResultIntake::readTestLines(std::span<const parsing::Reading> table, const QString& wc, const QString& cable,
                                  int pair)
 {
-    parsing::readTest(m_s.replyLines, table, m_dm.tblResults, m_s.fmt, [&](const QString& item) {
+    parsing::readTest(m_s.replyLines, table, m_dm.results, m_s.fmt, [&](const QString& item) {
         m_ui.reportParseFailure(ParseFailureText(wc, cable, pair, item));
     });
 }
 
 void ResultIntake::storeResultsRow()
 {
-    if (m_dm.tblResults.isEditing())
-        m_dm.tblResults.post();
+    if (m_dm.results.isEditing())
+        m_dm.results.post();
 }
 
 }  // namespace lx

@@ -6,7 +6,7 @@
 #include "core/DateTime.h"
 #include "core/Session.h"
 #include "core/UserInterface.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include <QHash>
 #include <QString>
@@ -29,7 +29,7 @@ enum class LogOpening {
 
 class ResultIntake {
 public:
-    ResultIntake(Session& session, store::TdmMain& dm, UserInterface& ui);
+    ResultIntake(Session& session, store::Store& dm, UserInterface& ui);
 
     // The results branch of a reply, given its prepared lines: cleans them into the line
     // buffer, writes the debug copy and the results log, then groups and stores the tests and
@@ -98,7 +98,7 @@ private:
     void storeResultsRow();
 
     Session& m_s;
-    store::TdmMain& m_dm;
+    store::Store& m_dm;
     UserInterface& m_ui;
     QHash<qint64, int> m_testNumOfResult;
     qsizetype m_keptBudget = DefaultGroupingBudget;

@@ -26,7 +26,7 @@ DataLinesWriter::DataLinesWriter(Table& lines) : m_db(lines.database())
         width(other);
     m_insertSql = QStringLiteral("INSERT INTO \"%1\" (TestNum, Info, tstDate, tstTime, Test, Fail, Measurement) VALUES ")
                       .arg(lines.tableName());
-    m_pending.reserve(BatchRows);
+    m_pending.reserve(kBatchRows);
 }
 
 void DataLinesWriter::prepare()
@@ -36,7 +36,7 @@ void DataLinesWriter::prepare()
         return;
     const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
     QString rows = row;
-    for (int i = 1; i < BatchRows; ++i)
+    for (int i = 1; i < kBatchRows; ++i)
         rows += QStringLiteral(", ") + row;
     m_insertBatch = m_db.prepare(m_insertSql + rows);
     m_insert = m_db.prepare(m_insertSql + row);
@@ -53,10 +53,10 @@ DataLinesWriter::~DataLinesWriter()
 DataLine DataLinesWriter::cutToColumns(const DataLine& line) const
 {
     DataLine cut = line;
-    cut.info = CutToWidth(line.info, m_infoWidth);
-    cut.test = CutToWidth(line.test, m_testWidth);
-    cut.fail = CutToWidth(line.fail, m_failWidth);
-    cut.measurement = CutToWidth(line.measurement, m_measurementWidth);
+    cut.info = cutToWidth(line.info, m_infoWidth);
+    cut.test = cutToWidth(line.test, m_testWidth);
+    cut.fail = cutToWidth(line.fail, m_failWidth);
+    cut.measurement = cutToWidth(line.measurement, m_measurementWidth);
     return cut;
 }
 
@@ -67,15 +67,15 @@ void DataLinesWriter::add(const DataLine& line)
     // A date keeps only its date, a time only its time of day.
     row.date = lx::toSerial(lx::DateTime{line.date, QTime(0, 0)});
     row.time = lx::toSerial(lx::DateTime{lx::DateTime::zero().date, line.time});
-    const QStringView texts[4] = {CutToWidth(line.info, m_infoWidth), CutToWidth(line.test, m_testWidth),
-                                  CutToWidth(line.fail, m_failWidth), CutToWidth(line.measurement, m_measurementWidth)};
+    const QStringView texts[4] = {cutToWidth(line.info, m_infoWidth), cutToWidth(line.test, m_testWidth),
+                                  cutToWidth(line.fail, m_failWidth), cutToWidth(line.measurement, m_measurementWidth)};
     for (int k = 0; k < 4; ++k) {
         row.text[k] = qsizetype(m_texts.size());
         row.size[k] = texts[k].size();
         m_texts.insert(m_texts.end(), texts[k].utf16(), texts[k].utf16() + texts[k].size());
     }
     m_pending.push_back(row);
-    if (int(m_pending.size()) == BatchRows)
+    if (int(m_pending.size()) == kBatchRows)
         finish();
 }
 
@@ -98,8 +98,8 @@ void DataLinesWriter::finish()
     if (m_pending.empty())
         return;
     prepare();
-    if (int(m_pending.size()) == BatchRows) {
-        for (int r = 0; r < BatchRows; ++r)
+    if (int(m_pending.size()) == kBatchRows) {
+        for (int r = 0; r < kBatchRows; ++r)
             bindRow(m_insertBatch, 7 * r + 1, m_pending[std::size_t(r)]);
         m_insertBatch.step();  // resets itself when it fails
         m_insertBatch.reset();
@@ -112,7 +112,7 @@ void DataLinesWriter::finish()
     }
 }
 
-QString RebuiltLine(QStringView fail, QStringView measurement)
+QString rebuiltLine(QStringView fail, QStringView measurement)
 {
     const QStringView f = lx::trimView(fail), m = lx::trimView(measurement);
     QString line(f.size() + m.size(), Qt::Uninitialized);

@@ -45,7 +45,7 @@ public:
     // the rows taken before the failure stay.
     void finish();
 
-    static constexpr int BatchRows = 32;
+    static constexpr int kBatchRows = 32;
 
 private:
     struct Pending {
@@ -60,7 +60,7 @@ private:
     Database& m_db;
     QString m_insertSql;      // up to VALUES
     Statement m_insert;       // one row
-    Statement m_insertBatch;  // BatchRows rows
+    Statement m_insertBatch;  // kBatchRows rows
     std::vector<Pending> m_pending;
     std::vector<char16_t> m_texts;
     int m_infoWidth = 0;
@@ -70,6 +70,6 @@ private:
 };
 
 // A rebuilt line: the trimmed Fail text immediately followed by the trimmed Measurement text.
-QString RebuiltLine(QStringView fail, QStringView measurement);
+QString rebuiltLine(QStringView fail, QStringView measurement);
 
 }  // namespace lx::store

@@ -11,7 +11,7 @@ namespace {
 
 // The store keeps no count of SQLite's memory, so SQLite takes no lock around every
 // allocation. This must come before SQLite starts; later it is refused, harmlessly.
-void ConfigureSqlite()
+void configureSqlite()
 {
     static const int done = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     Q_UNUSED(done);
@@ -31,7 +31,7 @@ void Database::openWith(int flags)
         return;
     if (m_fileName.isEmpty())
         throw StoreError(QStringLiteral("No database file name is set"));
-    ConfigureSqlite();
+    configureSqlite();
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(m_fileName.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

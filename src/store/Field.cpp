@@ -11,14 +11,14 @@
 namespace lx::store {
 namespace {
 
-QString CutText(QString s, int size)
+QString cutText(QString s, int size)
 {
     if (size > 0 && s.size() > size)
-        s.truncate(CutToWidth(s, size).size());
+        s.truncate(cutToWidth(s, size).size());
     return s;
 }
 
-int Digits(QStringView s, qsizetype at, int n, bool& ok)
+int digits(QStringView s, qsizetype at, int n, bool& ok)
 {
     int v = 0;
     for (int i = 0; i < n; ++i) {
@@ -34,44 +34,44 @@ int Digits(QStringView s, qsizetype at, int n, bool& ok)
 
 // Parses an ISO date, date-time or (after the zero date) time; anything else reads as the
 // zero date-time.
-lx::DateTime ParseIso(QStringView s)
+lx::DateTime parseIso(QStringView s)
 {
     lx::DateTime dt;
     bool ok = true;
     qsizetype timeAt = 0;
     if (s.size() >= 10 && s[4] == u'-') {
-        const int y = Digits(s, 0, 4, ok), m = Digits(s, 5, 2, ok), d = Digits(s, 8, 2, ok);
+        const int y = digits(s, 0, 4, ok), m = digits(s, 5, 2, ok), d = digits(s, 8, 2, ok);
         if (ok)
             dt.date = QDate(y, m, d);
         timeAt = s.size() > 10 ? 11 : -1;
     }
     if (timeAt >= 0 && s.size() >= timeAt + 8 && s[timeAt + 2] == u':') {
-        const int h = Digits(s, timeAt, 2, ok), mi = Digits(s, timeAt + 3, 2, ok), se = Digits(s, timeAt + 6, 2, ok);
+        const int h = digits(s, timeAt, 2, ok), mi = digits(s, timeAt + 3, 2, ok), se = digits(s, timeAt + 6, 2, ok);
         int ms = 0;
         if (s.size() >= timeAt + 12 && s[timeAt + 8] == u'.')
-            ms = Digits(s, timeAt + 9, 3, ok);
+            ms = digits(s, timeAt + 9, 3, ok);
         if (ok)
             dt.time = QTime(h, mi, se, ms);
     }
     return dt;
 }
 
-[[noreturn]] void Mismatch(const FieldDef& f, const char* as)
+[[noreturn]] void mismatch(const FieldDef& f, const char* as)
 {
     throw StoreError(QStringLiteral("Field '%1' cannot be set as %2").arg(f.name, QLatin1String(as)));
 }
 
-int ToInt32(const FieldDef& f, double d)
+int toInt32(const FieldDef& f, double d)
 {
     const double r = std::round(d);
     if (!(r >= -2147483648.0 && r <= 2147483647.0))
-        Mismatch(f, "a number out of range");
+        mismatch(f, "a number out of range");
     return int(r);
 }
 
 }  // namespace
 
-QStringView CutToWidth(QStringView s, int size)
+QStringView cutToWidth(QStringView s, int size)
 {
     if (size <= 0 || s.size() <= size)
         return s;
@@ -81,7 +81,7 @@ QStringView CutToWidth(QStringView s, int size)
     return s.first(n);
 }
 
-FieldDef FieldFromDecl(const QString& name, const QString& declType, bool notNull)
+FieldDef fieldFromDecl(const QString& name, const QString& declType, bool notNull)
 {
     FieldDef f;
     f.name = name;
@@ -113,7 +113,7 @@ FieldDef FieldFromDecl(const QString& name, const QString& declType, bool notNul
     return f;
 }
 
-Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
+Value coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
 {
     if (v.isNull())
         return v;
@@ -122,12 +122,12 @@ Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
     case FieldKind::Memo: {
         const int size = f.kind == FieldKind::Text ? f.size : 0;
         if (v.isText())
-            return CutText(v.text(), size);
+            return cutText(v.text(), size);
         if (v.isInteger())
-            return CutText(QString::number(v.integer()), size);
+            return cutText(QString::number(v.integer()), size);
         if (v.isFloat())
-            return CutText(lx::floatText(v.floating(), fmt), size);
-        return CutText(lx::dateTimeText(v.dateTime(), fmt), size);
+            return cutText(lx::floatText(v.floating(), fmt), size);
+        return cutText(lx::dateTimeText(v.dateTime(), fmt), size);
     }
     case FieldKind::Integer:
     case FieldKind::AutoInc:
@@ -135,12 +135,12 @@ Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
             return qint64(lx::parseInt(lx::trimView(v.text())));
         if (v.isInteger()) {
             if (v.integer() < -2147483648LL || v.integer() > 2147483647LL)
-                Mismatch(f, "a number out of range");
+                mismatch(f, "a number out of range");
             return v;
         }
         if (v.isFloat())
-            return qint64(ToInt32(f, v.floating()));
-        Mismatch(f, "a date");
+            return qint64(toInt32(f, v.floating()));
+        mismatch(f, "a date");
     case FieldKind::Float:
         if (v.isText())
             return lx::parseFloat(lx::trimView(v.text()), fmt);
@@ -148,7 +148,7 @@ Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
             return double(v.integer());
         if (v.isFloat())
             return v;
-        Mismatch(f, "a date");
+        mismatch(f, "a date");
     case FieldKind::Date:
     case FieldKind::Time:
     case FieldKind::DateTime: {
@@ -168,7 +168,7 @@ Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
                     dt.time = lx::parseTime(lx::trimView(s.sliced(sp)));
             }
         } else {
-            Mismatch(f, "a number");
+            mismatch(f, "a number");
         }
         if (f.kind == FieldKind::Date)
             dt.time = QTime(0, 0);
@@ -180,7 +180,7 @@ Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
     return v;
 }
 
-QString ValueAsText(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
+QString valueAsText(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt)
 {
     if (v.isNull())
         return {};
@@ -198,7 +198,7 @@ QString ValueAsText(const FieldDef& f, const Value& v, const lx::FormatSettings&
     }
 }
 
-void BindValue(Statement& st, int index, const FieldDef& f, const Value& v)
+void bindValue(Statement& st, int index, const FieldDef& f, const Value& v)
 {
     if (v.isNull())
         st.bindNull(index);
@@ -215,7 +215,7 @@ void BindValue(Statement& st, int index, const FieldDef& f, const Value& v)
     }
 }
 
-Value ReadValue(const Statement& st, int column, const FieldDef& f)
+Value readValue(const Statement& st, int column, const FieldDef& f)
 {
     const int type = st.columnType(column);
     if (type == SQLITE_NULL)
@@ -232,8 +232,8 @@ Value ReadValue(const Statement& st, int column, const FieldDef& f)
         if (type == SQLITE_TEXT) {
             // An ISO text ("2015-11-05 08:08:44", "08:08:44") written by another program.
             const QString text = st.columnText(column);
-            return f.kind == FieldKind::Time && !text.contains(u'-') ? ParseIso(QStringLiteral("1899-12-30 ") + text)
-                                                                     : ParseIso(text);
+            return f.kind == FieldKind::Time && !text.contains(u'-') ? parseIso(QStringLiteral("1899-12-30 ") + text)
+                                                                     : parseIso(text);
         }
         return lx::fromSerial(st.columnDouble(column));
     }
@@ -272,7 +272,7 @@ QStringView ValueTextReader::read(const Statement& st, int column, const FieldDe
     case FieldKind::DateTime: {
         if (type == SQLITE_TEXT) {
             // Rare (a value another program wrote as ISO text): the general way.
-            m_text = ValueAsText(f, ReadValue(st, column, f), m_fmt);
+            m_text = valueAsText(f, readValue(st, column, f), m_fmt);
             return m_text;
         }
         const lx::DateTime dt = lx::fromSerial(st.columnDouble(column));

@@ -33,7 +33,7 @@ struct FieldDef {
 };
 
 // Parses a declared column type ("VARCHAR(20)", "FLOAT", "DATETIME", ...).
-FieldDef FieldFromDecl(const QString& name, const QString& declType, bool notNull = false);
+FieldDef fieldFromDecl(const QString& name, const QString& declType, bool notNull = false);
 
 // A value as held by a field: null, text, integer, floating point, or a date-time (dates and
 // times are date-times of which only the date or only the time of day counts).
@@ -66,26 +66,26 @@ private:
 
 // The first `size` characters of a text (all of it when size is 0), never splitting a
 // surrogate pair: what a text column of that width keeps.
-QStringView CutToWidth(QStringView s, int size);
+QStringView cutToWidth(QStringView s, int size);
 
 // Converts a value for a field of the given kind, as setting it does: text is cut to the
 // field's width, numbers given as text are read under the format settings, a date-time set
 // into a date keeps its date, into a time its time of day. Throws ConvertError or StoreError.
-Value Coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt);
+Value coerce(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt);
 
 // Reading a value as text: null gives the empty text; integers in decimal; floating point in
 // general decimal form; a date in the short date format; a time in the long time format; a
 // date-time as its date, then a blank and its time unless that is midnight.
-QString ValueAsText(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt);
+QString valueAsText(const FieldDef& f, const Value& v, const lx::FormatSettings& fmt);
 
 // Storage in SQLite: dates and times as serial numbers (days since 30 December 1899, the
 // time of day as the fraction), so that they sort in time order.
 // Text is bound without a copy: the value must stay alive until the statement has stepped.
-void BindValue(Statement& st, int index, const FieldDef& f, const Value& v);
-Value ReadValue(const Statement& st, int column, const FieldDef& f);
+void bindValue(Statement& st, int index, const FieldDef& f, const Value& v);
+Value readValue(const Statement& st, int column, const FieldDef& f);
 
 // The text of a column of a statement's current row, exactly as
-// ValueAsText(f, ReadValue(st, column, f), fmt) gives it, for a reader of many rows (the
+// valueAsText(f, readValue(st, column, f), fmt) gives it, for a reader of many rows (the
 // export): a stored text is not copied, numbers are written without building a string, and
 // each calendar day's text is made once (DateTimeTexts). The view is valid until the next
 // call, or until the statement moves.

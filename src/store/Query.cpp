@@ -54,7 +54,7 @@ void Query::bindParams(Statement& st) const
         }
         FieldDef f;
         f.kind = FieldKind::DateTime;
-        BindValue(st, idx, f, v);
+        bindValue(st, idx, f, v);
     }
 }
 
@@ -77,7 +77,7 @@ void Query::open()
     bindParams(m_stmt);
     QList<FieldDef> columns;
     for (int c = 0; c < m_stmt.columnCount(); ++c)
-        columns.append(FieldFromDecl(m_stmt.columnName(c), m_stmt.columnDeclType(c)));
+        columns.append(fieldFromDecl(m_stmt.columnName(c), m_stmt.columnDeclType(c)));
     m_fields.clear();
     m_columnOf.clear();
     if (m_fixed.isEmpty()) {
@@ -194,7 +194,7 @@ void Query::readRow() const
         return;
     for (int i = 0; i < m_fields.size(); ++i)
         if (m_columnOf[i] >= 0)
-            m_row[i] = ReadValue(m_stmt, m_columnOf[i], m_fields[i]);
+            m_row[i] = readValue(m_stmt, m_columnOf[i], m_fields[i]);
 }
 
 int Query::recordCount()
@@ -231,7 +231,7 @@ QString Query::asText(int field) const
 {
     if (field < 0 || field >= m_fields.size())
         return {};
-    return ValueAsText(m_fields[field], value(field), m_db.formatSettings());
+    return valueAsText(m_fields[field], value(field), m_db.formatSettings());
 }
 
 qint64 Query::asInteger(int field) const
@@ -243,7 +243,7 @@ qint64 Query::asInteger(int field) const
         return v.integer();
     FieldDef f;
     f.kind = FieldKind::Integer;
-    return Coerce(f, v, m_db.formatSettings()).integer();
+    return coerce(f, v, m_db.formatSettings()).integer();
 }
 
 lx::DateTime Query::asDateTime(int field) const
@@ -255,7 +255,7 @@ lx::DateTime Query::asDateTime(int field) const
         return {};
     FieldDef f;
     f.kind = FieldKind::DateTime;
-    return Coerce(f, v, m_db.formatSettings()).dateTime();
+    return coerce(f, v, m_db.formatSettings()).dateTime();
 }
 
 }  // namespace lx::store

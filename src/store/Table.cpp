@@ -33,7 +33,7 @@ void Table::loadFields()
     Statement info = m_db.prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(m_name));
     // cid, name, type, notnull, dflt_value, pk
     while (info.step())
-        m_fields.append(FieldFromDecl(info.columnText(1), info.columnText(2), info.columnInt(3) != 0));
+        m_fields.append(fieldFromDecl(info.columnText(1), info.columnText(2), info.columnInt(3) != 0));
     if (m_fields.isEmpty())
         throw StoreError(QStringLiteral("Table '%1' does not exist").arg(m_name));
     forgetNames();
@@ -145,10 +145,10 @@ void Table::setValue(int index, Value v)
         // The common case, without a copy: text into a text column, cut to its width.
         QString& text = v.text();
         if (f.kind == FieldKind::Text && text.size() > f.size)
-            text.truncate(CutToWidth(text, f.size).size());
+            text.truncate(cutToWidth(text, f.size).size());
         m_row[index] = std::move(v);
     } else {
-        m_row[index] = Coerce(f, v, m_db.formatSettings());
+        m_row[index] = coerce(f, v, m_db.formatSettings());
     }
     m_modified = true;
 }
@@ -186,7 +186,7 @@ void Table::post()
     const Value* const row = std::as_const(m_row).constData();
     for (int i = 0; i < m_fields.size(); ++i)
         if (!row[i].isNull())  // the bindings were cleared after the last row: null already
-            BindValue(m_insert, i + 1, fields[i], row[i]);
+            bindValue(m_insert, i + 1, fields[i], row[i]);
     try {
         m_insert.step();
     } catch (...) {
@@ -241,7 +241,7 @@ void Table::readCurrentRow()
         return;
     }
     for (int i = 0; i < m_fields.size(); ++i)
-        m_row[i] = ReadValue(m_browse, i, m_fields[i]);
+        m_row[i] = readValue(m_browse, i, m_fields[i]);
 }
 
 int Table::recordCount()
@@ -278,7 +278,7 @@ QString Table::asText(int index) const
 {
     if (index < 0 || index >= m_fields.size())
         return {};
-    return ValueAsText(m_fields[index], value(index), m_db.formatSettings());
+    return valueAsText(m_fields[index], value(index), m_db.formatSettings());
 }
 
 void Table::enableControls()

@@ -6,7 +6,7 @@
 // their row numbers alone. It is taken again after DataLines changes: its owner says so with
 // invalidate().
 
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include <QHash>
 #include <QList>
@@ -16,9 +16,9 @@ namespace lx::views {
 
 class BlockLineIndex {
 public:
-    explicit BlockLineIndex(store::TdmMain& dm) : m_dm(dm) {}
+    explicit BlockLineIndex(store::Store& dm) : m_dm(dm) {}
 
-    // The rebuilt lines of one test block, in stored order, as TdmMain::BlockLines gives them;
+    // The rebuilt lines of one test block, in stored order, as Store::blockLines gives them;
     // empty for a block that is not there.
     QStringList blockLines(int testNum);
 
@@ -32,7 +32,7 @@ private:
     };
     void build();
 
-    store::TdmMain& m_dm;
+    store::Store& m_dm;
     QHash<int, QList<Run>> m_runs;  // by TestNum, in rowid order
     bool m_built = false;
 };

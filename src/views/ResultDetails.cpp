@@ -59,9 +59,9 @@ QString MeasurementLine(QStringView line)
     return PadText(label, 2, std::max<int>(kLabelWidth, int(label.size()) + 1)) + trim(text.mid(valueAt));
 }
 
-QStringList ShowResultDetails(store::TdmMain& dm, const DetailsKey& key)
+QStringList ShowResultDetails(store::Store& dm, const DetailsKey& key)
 {
-    store::Query& q = dm.qryResults;
+    store::Query& q = dm.detailsView;
     q.close();
     q.clearParams();
     q.setSql(QStringLiteral("SELECT * FROM Results WHERE WC = :WC AND Cable = :Cable AND Pair = :Pair "
@@ -88,13 +88,13 @@ QStringList ShowResultDetails(store::TdmMain& dm, const DetailsKey& key)
     return lines;
 }
 
-QStringList ShowResultDetails(store::TdmMain& dm, const ResultListModel& list, int row, const QString& testType)
+QStringList ShowResultDetails(store::Store& dm, const ResultListModel& list, int row, const QString& testType)
 {
     const ResultListRow& r = list.row(row - 1);
     return ShowResultDetails(dm, DetailsKey{r.cells[0], r.cells[1], r.cells[2], testType, r.rowId});
 }
 
-ResultRowView ShowResultRow(store::TdmMain& dm, const ResultListModel& list, int row, const QString& currentCaption,
+ResultRowView ShowResultRow(store::Store& dm, const ResultListModel& list, int row, const QString& currentCaption,
                             const MeasurementSource& measurements)
 {
     const QString testType = list.cell(row - 1, 3);

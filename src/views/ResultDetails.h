@@ -5,7 +5,7 @@
 //     Wire Center:                 NORTH
 //     |<------- 29 characters --->|
 
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,10 +54,10 @@ struct DetailsKey {
 
 // Selects the test through the results view (the cells as bound parameters) and gives one
 // line per field that is not null, in the view's order, with its label.
-QStringList ShowResultDetails(store::TdmMain& dm, const DetailsKey& key);
+QStringList ShowResultDetails(store::Store& dm, const DetailsKey& key);
 
 // The same for a row of the list (data rows count from 1) and its Test Type cell.
-QStringList ShowResultDetails(store::TdmMain& dm, const ResultListModel& list, int row, const QString& testType);
+QStringList ShowResultDetails(store::Store& dm, const ResultListModel& list, int row, const QString& testType);
 
 // What the details show for a row of the list (from 1): the caption for its Test Type cell
 // (the current one for a type without a caption of its own) and the lines of the test.
@@ -66,7 +66,7 @@ struct ResultRowView {
     QStringList lines;
 };
 // For a test that shows its measurement lines, they follow its fields, from measurements.
-ResultRowView ShowResultRow(store::TdmMain& dm, const ResultListModel& list, int row, const QString& currentCaption,
+ResultRowView ShowResultRow(store::Store& dm, const ResultListModel& list, int row, const QString& currentCaption,
                             const MeasurementSource& measurements = {});
 
 }  // namespace lx::views

@@ -110,10 +110,10 @@ QString ResultListSql(int column, const QString& sortDir)
     return QStringLiteral("SELECT rowid, %1 FROM Results\n").arg(QString::fromUtf16(kListColumns)) + order.arg(dir);
 }
 
-QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QString& sortDir, qsizetype expected)
+QList<ResultListRow> LoadResultRows(store::Store& dm, int column, const QString& sortDir, qsizetype expected)
 {
-    store::Statement st = dm.dbMain.prepare(ResultListSql(column, sortDir));
-    DateTimeTexts dates(dm.dbMain.formatSettings());
+    store::Statement st = dm.database.prepare(ResultListSql(column, sortDir));
+    DateTimeTexts dates(dm.database.formatSettings());
     SharedTexts texts;
     QHash<qint64, QString> pairs;
     QList<ResultListRow> rows;
@@ -146,7 +146,7 @@ QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QStrin
     return rows;
 }
 
-int LoadResultList(ResultListModel& list, store::TdmMain& dm, int column, const QString& sortDir)
+int LoadResultList(ResultListModel& list, store::Store& dm, int column, const QString& sortDir)
 {
     QList<ResultListRow> rows = LoadResultRows(dm, column, sortDir, list.rowCount());
     const int count = int(rows.size());

@@ -3,7 +3,7 @@
 // query orders the rows; the model only holds the texts it shows, read once per load.
 
 #include "core/Session.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include <QList>
 #include <QString>
@@ -29,11 +29,11 @@ QString ResultListSql(int column, const QString& sortDir);
 // Runs the list query and gives the rows' cell texts: the pair as a whole number, the test
 // date in the default date-time form under the session's short date format, every other
 // column as its text. Equal texts share one string. expected: room to make beforehand.
-QList<ResultListRow> LoadResultRows(store::TdmMain& dm, int column, const QString& sortDir, qsizetype expected = 0);
+QList<ResultListRow> LoadResultRows(store::Store& dm, int column, const QString& sortDir, qsizetype expected = 0);
 
 // Reruns the list query for the column and fills the list with its rows (none for an empty
 // result), after a new intake and at each new sort alike. Returns the number of tests found.
-int LoadResultList(ResultListModel& list, store::TdmMain& dm, int column, const QString& sortDir);
+int LoadResultList(ResultListModel& list, store::Store& dm, int column, const QString& sortDir);
 
 // "No Test Results Found", "1 Saved Test Result", "n Saved Test Results".
 QString ResultListCaption(int count);

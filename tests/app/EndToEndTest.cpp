@@ -5,7 +5,7 @@
 #include "app/Main.h"
 #include "control/SessionController.h"
 #include "link/SerialLink.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 #include "DumpBuilder.h"
 #include "support/PseudoTerminal.h"
 #include "support/StoreFixture.h"

@@ -9,7 +9,7 @@
 #include "core/Errors.h"
 #include "app/Styles.h"
 #include "core/Constants.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 #include "DumpBuilder.h"
 #include "support/PseudoTerminal.h"
 #include "support/StoreFixture.h"

@@ -7,7 +7,7 @@
 #include "app/Styles.h"
 #include "control/SessionController.h"
 #include "core/Clock.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 #include "DumpBuilder.h"
 
 #include <QAbstractItemModel>
@@ -248,7 +248,7 @@ TEST_F(ResultsPageTest, NoBlankRowsRemain)
         EXPECT_EQ(listCaption(), QString::fromUtf16(c.caption));
     }
     // A reply without a single test leaves the list empty too.
-    store::TdmMain::Refill(ctl->resultsTable());
+    store::Store::refill(ctl->resultsTable());
     win->loadResultList(2);
     EXPECT_EQ(model()->rowCount(), 0);
     EXPECT_EQ(listCaption(), u"No Test Results Found");

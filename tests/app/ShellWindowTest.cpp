@@ -5,7 +5,7 @@
 #include "app/Main.h"
 #include "control/SessionController.h"
 #include "DumpBuilder.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include <QAction>
 #include <QDir>

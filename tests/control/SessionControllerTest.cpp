@@ -10,7 +10,7 @@
 #include "core/RecordingUserInterface.h"
 #include "link/ReplyCollector.h"
 #include "link/SerialLink.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 #include "support/PseudoTerminal.h"
 #include "support/StoreFixture.h"
 #include "support/WindowProbe.h"

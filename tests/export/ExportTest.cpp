@@ -398,18 +398,18 @@ TEST_F(ExportTest, AnIndependentReaderAgrees)
     exportToFile();
     // What the store holds, as the batch tool would print it, for the reader to compare with.
     QJsonArray rows;
-    dm->qryExport.close();
-    for (dm->qryExport.open(); !dm->qryExport.eof(); dm->qryExport.next()) {
+    dm->exportView.close();
+    for (dm->exportView.open(); !dm->exportView.eof(); dm->exportView.next()) {
         QJsonObject r;
-        for (int k = 0; k < dm->qryExport.fieldCount(); ++k)
-            r.insert(dm->qryExport.fields()[k].label, dm->qryExport.asText(k));
+        for (int k = 0; k < dm->exportView.fieldCount(); ++k)
+            r.insert(dm->exportView.fields()[k].label, dm->exportView.asText(k));
         rows.append(r);
     }
     QJsonArray labels;
-    for (const auto& f : dm->qryExport.fields())
+    for (const auto& f : dm->exportView.fields())
         labels.append(f.label);
     QJsonArray thresholds;
-    auto& t = dm->tblThresholds;
+    auto& t = dm->thresholds;
     for (t.first(); !t.eof(); t.next())
         thresholds.append(QJsonArray{t.asText(1), t.asText(2), t.asText(3), t.asText(4)});
     const QString expected = writeFile(u"expected.json"_s,

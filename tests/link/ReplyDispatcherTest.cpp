@@ -33,7 +33,7 @@ protected:
     {
         StoreFixture::SetUp();
         session.workFolder = dir.path();
-        dm->tblThresholds.open();
+        dm->thresholds.open();
         dispatcher = std::make_unique<ReplyDispatcher>(session, *dm, ui, *intake);
         // The collectors' replies go through the queue, as the session controller hands them.
         adpMain.setOnStringPacket([this](const QByteArray& reply) { deliver(reply, answers); });
@@ -57,7 +57,7 @@ protected:
             seen << u"thresholds"_s;
         return seen.join(u" + "_s);
     }
-    QList<Row> thresholdRows() { return rowsOf(dm->tblThresholds); }
+    QList<Row> thresholdRows() { return rowsOf(dm->thresholds); }
     void deliver(const QByteArray& reply, Awaiting a)
     {
         dispatcher->run([this, reply, a] { dispatcher->adpMainStringPacket(reply, a); });

@@ -41,13 +41,13 @@ protected:
         session.workFolder = dir.path();
         session.debugging = true;
         thresholds = std::make_unique<ThresholdIntake>(session, *dm, ui);
-        dm->tblThresholds.open();
-        dm->tblThresholds.setChangeListener([this] { ++refreshes; });
+        dm->thresholds.open();
+        dm->thresholds.setChangeListener([this] { ++refreshes; });
         ui.setBusyCursor(true);  // as "Get Thresholds" leaves it
     }
 
     void parse(const QStringList& lines) { thresholds->ParseThresholds(Joined(lines)); }
-    QList<Row> rows() { return rowsOf(dm->tblThresholds); }
+    QList<Row> rows() { return rowsOf(dm->thresholds); }
     QString listing() { return QString::fromLatin1(ReadAll(dir.filePath(u"thresh.txt"_s))); }
     bool exportEnabled() const { return ui.commandEnabled.value(Command::ExportData, false); }
 
@@ -220,7 +220,7 @@ TEST_P(ThresholdFailureTest, KeepsEarlierRowsAndRestoresCursorAndGrid)
     // What an unfinished intake used to leave behind: the grid frozen and the hourglass on.
     EXPECT_EQ(ui.busy, false);
     EXPECT_EQ(refreshes, 1);
-    EXPECT_FALSE(dm->tblThresholds.isEditing());
+    EXPECT_FALSE(dm->thresholds.isEditing());
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ThresholdFailureTest, ::testing::ValuesIn(kFailureCases),

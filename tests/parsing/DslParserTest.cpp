@@ -281,8 +281,8 @@ TEST_F(DslParser, CommaLocaleReadsPointAndCommaVoltages)
 TEST_F(DslParser, EachCallStoresItsOwnRowAfterAPendingOne)
 {
     // A row left being inserted is stored before the new one starts.
-    dm->tblResults.insert();
-    dm->tblResults.setText(u"WC"_s, u"OLD"_s);
+    dm->results.insert();
+    dm->results.setText(u"WC"_s, u"OLD"_s);
     parse({u"Side: 1"_s});
     parse({u"Side: 2"_s});
     const QList<Row> rows = results();

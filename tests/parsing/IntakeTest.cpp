@@ -59,8 +59,8 @@ protected:
     void deliverDump(const QByteArray& bytes)
     {
         session.replyLines.clear();
-        store::TdmMain::Refill(dm->tblResults);
-        store::TdmMain::Refill(dm->tblLines);
+        store::Store::refill(dm->results);
+        store::Store::refill(dm->dataLines);
         intake->HandleResultsReply(PrepareReply(bytes));
     }
 };
@@ -345,7 +345,7 @@ TEST_F(IntakeTest, ALinkToAResultsLogIsRead)
 TEST_F(IntakeTest, EachResultRowKnowsTheBlockOfItsLines)
 {
     auto blocksOfRows = [&] {
-        store::Query q(dm->dbMain);
+        store::Query q(dm->database);
         q.setSql(u"SELECT rowid FROM Results ORDER BY rowid"_s);
         QList<int> blocks;
         for (q.open(); !q.eof(); q.next())
@@ -358,8 +358,8 @@ TEST_F(IntakeTest, EachResultRowKnowsTheBlockOfItsLines)
                  "WC:N1 Ca:1 Pr:3, 1/14/2015, 8:02 AM, POTS Auto, , Nm: 11 dBrnC",
                  "WC:N1 Ca:1 Pr:4, 1/14/2015, 8:03 AM, DSL A-T Auto, , WB Noise 30 dBrnF"}));
     ASSERT_EQ(blocksOfRows(), (QList<int>{0, 1, 2, 3}));
-    EXPECT_EQ(dm->BlockLines(1), (QStringList{u"first"_s, u"*second"_s}));
-    EXPECT_EQ(dm->BlockLines(intake->TestNumOfResult(3)), QStringList{u"Nm: 11 dBrnC"_s});
+    EXPECT_EQ(dm->blockLines(1), (QStringList{u"first"_s, u"*second"_s}));
+    EXPECT_EQ(dm->blockLines(intake->TestNumOfResult(3)), QStringList{u"Nm: 11 dBrnC"_s});
     EXPECT_EQ(intake->TestNumOfResult(5), -1);
     EXPECT_EQ(intake->TestNumOfResult(-1), -1);
     // The next intake keeps its own record: the rows it did not make are unknown.
@@ -620,10 +620,10 @@ class LinesStoreFailureTest : public IntakeTest, public ::testing::WithParamInte
 TEST_P(LinesStoreFailureTest, LeavesNothingOfTheGrouping)
 {
     const int tests = 600, failing = GetParam();
-    dm->dbMain.exec(QStringLiteral("CREATE TRIGGER FailingStore BEFORE INSERT ON DataLines "
+    dm->database.exec(QStringLiteral("CREATE TRIGGER FailingStore BEFORE INSERT ON DataLines "
                                    "WHEN NEW.Measurement = 'line %1' BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END")
                         .arg(failing));
-    const int stored = failing / store::DataLinesWriter::BatchRows * store::DataLinesWriter::BatchRows;
+    const int stored = failing / store::DataLinesWriter::kBatchRows * store::DataLinesWriter::kBatchRows;
     auto expectNothingOfTheGrouping = [&] {
         const QList<Row> lines = dataLines();
         ASSERT_EQ(lines.size(), stored);
@@ -645,8 +645,8 @@ TEST_P(LinesStoreFailureTest, LeavesNothingOfTheGrouping)
     ui.messages.clear();
     const QStringList lines = QString::fromLatin1(DslTests(tests)).split(u"\r\n"_s);
     session.replyLines = lines;
-    store::TdmMain::Refill(dm->tblResults);
-    store::TdmMain::Refill(dm->tblLines);
+    store::Store::refill(dm->results);
+    store::Store::refill(dm->dataLines);
     try {
         intake->ProcessResultLines();
         ADD_FAILURE() << "no failure";

@@ -86,8 +86,8 @@ TEST_F(RobustnessTest, GarbledDumpsNeverCrashTheParsers)
         for (int k = 0; k < 30; ++k)
             bytes[rng.bounded(bytes.size())] = char(rng.bounded(256));
         session.replyLines.clear();
-        store::TdmMain::Refill(dm->tblResults);
-        store::TdmMain::Refill(dm->tblLines);
+        store::Store::refill(dm->results);
+        store::Store::refill(dm->dataLines);
         bool failed = false;
         try {
             intake->HandleResultsReply(PrepareReply(bytes));
@@ -126,7 +126,7 @@ TEST_F(RobustnessTest, AFiftyMegabyteLogIsReadWhole)
     openLog(big);
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_TRUE(ui.reports.isEmpty());
-    dm->tblResults.close();
-    dm->tblResults.open();
-    EXPECT_EQ(dm->tblResults.recordCount(), 25 * copies);
+    dm->results.close();
+    dm->results.open();
+    EXPECT_EQ(dm->results.recordCount(), 25 * copies);
 }

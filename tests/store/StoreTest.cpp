@@ -16,7 +16,7 @@ class StoreTest : public StoreFixture {
 protected:
     void addResult(const QString& wc, const QString& cable, int pair, const QString& type = u"POTS"_s)
     {
-        auto& t = dm->tblResults;
+        auto& t = dm->results;
         t.insert();
         t.setText(u"WC"_s, wc);
         t.setText(u"Cable"_s, cable);
@@ -30,12 +30,12 @@ protected:
 
 TEST_F(StoreTest, TextIsCutToItsColumnWidth)
 {
-    auto& lines = dm->tblLines;
+    auto& lines = dm->dataLines;
     lines.insert();
     lines.setText(u"Measurement"_s, QString(35, u'm'));
     lines.setText(u"Fail"_s, u"******"_s);
     lines.post();
-    auto& t = dm->tblResults;
+    auto& t = dm->results;
     t.insert();
     t.setText(u"TestType"_s, u"Term VF Auto 1234567890"_s.left(22));  // 22 characters fit in 25
     t.setText(u"WC"_s, QString(30, u'w'));
@@ -55,7 +55,7 @@ TEST_F(StoreTest, TextIsCutToItsColumnWidth)
 // place may be another name by then (a name freed and its memory used for the next).
 TEST_F(StoreTest, FieldsAreFoundByNameWhateverHoldsTheName)
 {
-    const auto& t = dm->tblResults;
+    const auto& t = dm->results;
     const QStringList names{u"Cable"_s, u"Pair"_s, u"WC"_s, u"cable"_s, u"PAIR"_s, u"NoSuchField"_s};
     QList<int> byLiteral;
     for (const QString& n : names)
@@ -75,7 +75,7 @@ TEST_F(StoreTest, FieldsAreFoundByNameWhateverHoldsTheName)
 
 TEST_F(StoreTest, ValuesConvertToTheColumnKind)
 {
-    auto& t = dm->tblResults;
+    auto& t = dm->results;
     t.insert();
     t.setInteger(u"LC"_s, 6);                 // integer into a text column: its decimal text
     t.setFloat(u"Loss"_s, 5.25);              // floating point into text: general decimal form
@@ -99,7 +99,7 @@ TEST_F(StoreTest, ValuesConvertToTheColumnKind)
 
 TEST_F(StoreTest, DatesAndTimesKeepOnlyTheirPart)
 {
-    auto& lines = dm->tblLines;
+    auto& lines = dm->dataLines;
     lines.insert();
     const DateTime dt{QDate(2015, 11, 5), QTime(8, 8, 44)};
     lines.setDateTime(u"tstDate"_s, dt);
@@ -112,7 +112,7 @@ TEST_F(StoreTest, DatesAndTimesKeepOnlyTheirPart)
 
 TEST_F(StoreTest, ReadingAsTextFollowsTheValueRules)
 {
-    auto& t = dm->tblResults;
+    auto& t = dm->results;
     t.insert();
     t.setFloat(u"ACVTG"_s, 0.58);
     t.setInteger(u"Pair"_s, 7);
@@ -129,7 +129,7 @@ TEST_F(StoreTest, ReadingAsTextFollowsTheValueRules)
 
 TEST_F(StoreTest, InsertStatesAndClosing)
 {
-    auto& t = dm->tblResults;
+    auto& t = dm->results;
     EXPECT_FALSE(t.isEditing());
     t.insert();
     EXPECT_TRUE(t.isEditing());
@@ -147,7 +147,7 @@ TEST_F(StoreTest, InsertStatesAndClosing)
 
 TEST_F(StoreTest, EmptyingRemovesEveryRowAndAutoNumbersStartAgain)
 {
-    auto& tdr = dm->tblTDR;
+    auto& tdr = dm->waveforms;
     tdr.open();
     for (int i = 0; i < 3; ++i) {
         tdr.insert();
@@ -158,14 +158,14 @@ TEST_F(StoreTest, EmptyingRemovesEveryRowAndAutoNumbersStartAgain)
     for (const Row& r : rowsOf(tdr))
         ids << int(r[u"TDR_ID"_s].integer());
     EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
-    store::TdmMain::Refill(tdr);
+    store::Store::refill(tdr);
     EXPECT_EQ(tdr.recordCount(), 0);
     EXPECT_TRUE(tdr.active());
 }
 
 TEST_F(StoreTest, ThresholdKeyRejectsADuplicate)
 {
-    auto& th = dm->tblThresholds;
+    auto& th = dm->thresholds;
     th.open();
     th.insert();
     th.setInteger(u"Thresh_ID"_s, 1);
@@ -188,7 +188,7 @@ TEST_F(StoreTest, ExportViewOrdersByWireCenterCableAsTextAndPairAsNumber)
     addResult(u"N1"_s, u"10"_s, 2);
     addResult(u"N1"_s, u"9"_s, 2);
     addResult(u"A0"_s, u"9"_s, 1);
-    auto& q = dm->qryExport;
+    auto& q = dm->exportView;
     q.close();
     q.open();
     QStringList order;
@@ -202,7 +202,7 @@ TEST_F(StoreTest, ExportViewOrdersByWireCenterCableAsTextAndPairAsNumber)
 TEST_F(StoreTest, ViewsExposeTheirFixedFieldsAndLabels)
 {
     addResult(u"N1"_s, u"12"_s, 7);
-    auto& q = dm->qryExport;
+    auto& q = dm->exportView;
     q.close();
     q.open();
     ASSERT_EQ(q.fieldCount(), 61);
@@ -211,7 +211,7 @@ TEST_F(StoreTest, ViewsExposeTheirFixedFieldsAndLabels)
     EXPECT_EQ(q.fields()[60].name, u"WBNoiseG");
     EXPECT_EQ(q.fieldIndex(u"Failed"), -1);
     EXPECT_EQ(q.fieldIndex(u"WBLB"), -1);
-    auto& d = dm->qryResults;
+    auto& d = dm->detailsView;
     d.close();
     d.open();
     EXPECT_EQ(d.fields()[1].label, u"Test Engine Serial #");
@@ -229,7 +229,7 @@ TEST_F(StoreTest, ParametersAreBoundNeverSpliced)
 {
     addResult(u"N'1"_s, u"12"_s, 7);
     addResult(u"X"_s, u"12"_s, 7);
-    auto& q = dm->qryResults;
+    auto& q = dm->detailsView;
     q.close();
     q.setSql(u"SELECT * FROM Results WHERE WC = :WC AND Cable = :Cable AND Pair = :Pair"_s);
     q.setParam(u"WC"_s, store::Value(u"N'1"_s));
@@ -247,7 +247,7 @@ TEST_F(StoreTest, ParametersAreBoundNeverSpliced)
 TEST_F(StoreTest, AQueryOpenedAgainBindsOnlyWhatIsSetNowAndKeepsItsFields)
 {
     addResult(u"N1"_s, u"12"_s, 7);
-    auto& q = dm->qryResults;
+    auto& q = dm->detailsView;
     const QString either = u"SELECT * FROM Results WHERE WC = :WC OR Pair = :Pair"_s;
     q.close();
     q.setSql(either);
@@ -280,11 +280,11 @@ TEST_F(StoreTest, AQueryOpenedAgainBindsOnlyWhatIsSetNowAndKeepsItsFields)
 TEST_F(StoreTest, AnOpenViewShowsNewContentOnceReopened)
 {
     addResult(u"N1"_s, u"1"_s, 1);
-    auto& q = dm->qryExport;
+    auto& q = dm->exportView;
     q.close();
     q.open();
     EXPECT_EQ(q.recordCount(), 1);
-    store::TdmMain::Refill(dm->tblResults);
+    store::Store::refill(dm->results);
     addResult(u"N2"_s, u"1"_s, 1);
     addResult(u"N3"_s, u"1"_s, 1);
     q.close();
@@ -295,7 +295,7 @@ TEST_F(StoreTest, AnOpenViewShowsNewContentOnceReopened)
 
 TEST_F(StoreTest, ABlocksLinesAreRebuiltInStoredOrder)
 {
-    auto& lines = dm->tblLines;
+    auto& lines = dm->dataLines;
     auto add = [&](int testNum, const QString& fail, const QString& measurement) {
         lines.insert();
         lines.setInteger(u"TestNum"_s, testNum);
@@ -307,9 +307,9 @@ TEST_F(StoreTest, ABlocksLinesAreRebuiltInStoredOrder)
     add(3, u"*"_s, u"other block"_s);
     add(2, u" * "_s, u"\tLevel -3 dBm"_s);  // trimmed at both ends, then joined
     add(2, QString(), QString(40, u'm'));   // the measurement as its column keeps it
-    EXPECT_EQ(dm->BlockLines(2), (QStringList{u"Tone: 577 Hz"_s, u"*Level -3 dBm"_s, QString(30, u'm')}));
-    EXPECT_EQ(dm->BlockLines(3), QStringList{u"*other block"_s});
-    EXPECT_TRUE(dm->BlockLines(4).isEmpty());
+    EXPECT_EQ(dm->blockLines(2), (QStringList{u"Tone: 577 Hz"_s, u"*Level -3 dBm"_s, QString(30, u'm')}));
+    EXPECT_EQ(dm->blockLines(3), QStringList{u"*other block"_s});
+    EXPECT_TRUE(dm->blockLines(4).isEmpty());
 }
 
 TEST_F(StoreTest, FieldTextsReadWithoutKeepingTheRowAgreeWithAsText)
@@ -317,7 +317,7 @@ TEST_F(StoreTest, FieldTextsReadWithoutKeepingTheRowAgreeWithAsText)
     // Every kind of value a view may meet: null, text (ASCII, Windows-1252 characters such as
     // the bullet, empty, the full column width), whole and floating-point numbers, dates with
     // and without a time of day, and values of another storage class than their column's.
-    auto& t = dm->tblResults;
+    auto& t = dm->results;
     t.insert();
     t.setText(u"WC"_s, u"CO12"_s);
     t.setText(u"Cable"_s, u"\u2022 0070 \u20AC\u00E9"_s);
@@ -338,11 +338,11 @@ TEST_F(StoreTest, FieldTextsReadWithoutKeepingTheRowAgreeWithAsText)
     t.setText(u"WC"_s, u"CO13"_s);
     t.setDateTime(u"TestDate"_s, DateTime{QDate(2016, 2, 29), QTime(12, 0, 1, 500)});
     t.post();
-    dm->dbMain.exec(u"INSERT INTO Results (WC, Pair, TestDate, ACVRG, Temp) "
+    dm->database.exec(u"INSERT INTO Results (WC, Pair, TestDate, ACVRG, Temp) "
                     u"VALUES ('ZZ', '7x', '2015-11-05 08:08:44', 'not a number', 25)");
-    dm->dbMain.exec(u"INSERT INTO Results (WC, TestDate, DCVRG, Temp) VALUES ('ZZ', 42000.25, 3, 1.5)");
+    dm->database.exec(u"INSERT INTO Results (WC, TestDate, DCVRG, Temp) VALUES ('ZZ', 42000.25, 3, 1.5)");
 
-    auto& q = dm->qryExport;
+    auto& q = dm->exportView;
     q.close();
     q.open();
     QList<QStringList> expected;
@@ -354,7 +354,7 @@ TEST_F(StoreTest, FieldTextsReadWithoutKeepingTheRowAgreeWithAsText)
     }
     ASSERT_EQ(expected.size(), 5);
 
-    store::ValueTextReader reader(dm->dbMain.formatSettings());
+    store::ValueTextReader reader(dm->database.formatSettings());
     QList<QStringList> read;
     for (q.firstUnread(); !q.eof(); q.nextUnread()) {
         QStringList row;

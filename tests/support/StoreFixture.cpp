@@ -10,25 +10,25 @@ void StoreFixture::SetUp()
 {
     ASSERT_TRUE(dir.isValid());
     session.fmt = FormatSettings{};  // "M/d/yyyy", "." decimals
-    dm = std::make_unique<store::TdmMain>(session.fmt);
-    dm->StartDatabase(dir.path(), ui);
+    dm = std::make_unique<store::Store>(session.fmt);
+    dm->startDatabase(dir.path(), ui);
     ASSERT_TRUE(ui.messages.isEmpty());
     intake = std::make_unique<ResultIntake>(session, *dm, ui);
-    dm->tblResults.open();
-    dm->tblLines.open();
+    dm->results.open();
+    dm->dataLines.open();
 }
 
 void StoreFixture::TearDown()
 {
     intake.reset();
     if (dm)
-        dm->CloseDatabase(false);
+        dm->closeDatabase(false);
 }
 
 QList<Row> StoreFixture::rowsOf(store::Table& t)
 {
     // A query of its own, so that the table object's state (a row being inserted) stays.
-    store::Query q(dm->dbMain);
+    store::Query q(dm->database);
     q.setSql(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t.tableName()));
     q.open();
     QList<Row> rows;

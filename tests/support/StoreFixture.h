@@ -5,7 +5,7 @@
 #include "core/RecordingUserInterface.h"
 #include "core/Session.h"
 #include "parsing/ResultIntake.h"
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -25,8 +25,8 @@ protected:
 
     // Every stored row of a table in stored order, keyed by column name.
     QList<Row> rowsOf(store::Table& t);
-    QList<Row> results() { return rowsOf(dm->tblResults); }
-    QList<Row> dataLines() { return rowsOf(dm->tblLines); }
+    QList<Row> results() { return rowsOf(dm->results); }
+    QList<Row> dataLines() { return rowsOf(dm->dataLines); }
 
     // Writes bytes to a file in the temporary folder and returns its path.
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -37,7 +37,7 @@ protected:
 
     QTemporaryDir dir;
     Session session;
-    std::unique_ptr<store::TdmMain> dm;
+    std::unique_ptr<store::Store> dm;
     RecordingUserInterface ui;
     std::unique_ptr<ResultIntake> intake;
 };

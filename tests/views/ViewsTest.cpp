@@ -95,10 +95,10 @@ namespace {
 
 class ViewsStoreTest : public StoreFixture {
 protected:
-    void Refill()
+    void refill()
     {
-        store::TdmMain::Refill(dm->tblResults);
-        store::TdmMain::Refill(dm->tblLines);
+        store::Store::refill(dm->results);
+        store::Store::refill(dm->dataLines);
     }
     QStringList pairs(int column, const QString& dir)
     {
@@ -158,7 +158,7 @@ TEST_F(ViewsStoreTest, OtherTestsShowTheLinesTheSetSent)
     ASSERT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 3);
     const views::MeasurementSource sent = [this](qint64 rowId) {
         const int block = intake->TestNumOfResult(rowId);
-        return block < 0 ? QStringList() : dm->BlockLines(block);
+        return block < 0 ? QStringList() : dm->blockLines(block);
     };
     const views::ResultRowView volts = views::ShowResultRow(*dm, list, 1, u"Test Results"_s, sent);
     EXPECT_EQ(volts.caption, u"Volt Meter Test Results");
@@ -193,7 +193,7 @@ TEST_F(ViewsStoreTest, TheBlockIndexReadsWhatTheBlockQueryReads)
                                 u"WC:S Ca:2 Pr:3, 1/14/2015, 9:00 AM, Volt Meter, , T-G  1.00 VDC"_s,
                                 u"WC:S Ca:2 Pr:4, 1/14/2015, 9:01 AM, Open Meter, , Tip: 5581 ft"_s,
                                 u"WC:S Ca:2 Pr:4, 1/14/2015, 9:01 AM, , , Ring: 5563 ft"_s};
-    Refill();
+    refill();
     setBuffer(first);
     intake->ProcessResultLines();
     views::BlockLineIndex index(*dm);
@@ -202,7 +202,7 @@ TEST_F(ViewsStoreTest, TheBlockIndexReadsWhatTheBlockQueryReads)
     intake->ProcessResultLines();
     index.invalidate();
     for (int block = 0; block <= 3; ++block)
-        EXPECT_EQ(index.blockLines(block), dm->BlockLines(block)) << block;
+        EXPECT_EQ(index.blockLines(block), dm->blockLines(block)) << block;
     EXPECT_EQ(index.blockLines(2), (QStringList{u"*Nm: 40 dBrnC"_s, u"Tip: 5581 ft"_s, u"Ring: 5563 ft"_s}));
     EXPECT_TRUE(index.blockLines(7).isEmpty());
     // A new intake, told: the lines are the new ones.
@@ -236,7 +236,7 @@ TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
     EXPECT_TRUE(list.isEmptyList());
     EXPECT_TRUE(list.longestTexts(0).isEmpty());
     EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 3);
-    Refill();
+    refill();
     EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 0);  // nothing found: no rows either
     EXPECT_EQ(list.rowCount(), 0);
 }
@@ -356,7 +356,7 @@ TEST_F(ViewsStoreTest, ASortAfterTheStoreOrTheDateFormatChangedReadsTheTextsAgai
     EXPECT_EQ(list.cell(1, 3), u"Open Meter");
     EXPECT_EQ(list.longestTexts(3), QStringList{u"Open Meter"_s});
     // A test changed in place.
-    dm->dbMain.exec(u"UPDATE Results SET Cable = '99' WHERE WC = 'NORTH'");
+    dm->database.exec(u"UPDATE Results SET Cable = '99' WHERE WC = 'NORTH'");
     ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 2);
     EXPECT_EQ(list.cell(0, 1), u"99");
     // The dates in the format chosen since.
@@ -364,7 +364,7 @@ TEST_F(ViewsStoreTest, ASortAfterTheStoreOrTheDateFormatChangedReadsTheTextsAgai
     ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"DESC"_s), 2);
     EXPECT_EQ(list.cell(1, 6), u"3/2/2016 9:00:00 AM");
     // Emptied: no rows, and the next load reads afresh.
-    store::TdmMain::Refill(dm->tblResults);
+    store::Store::refill(dm->results);
     EXPECT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 0);
     EXPECT_EQ(list.rowCount(), 0);
 }

@@ -157,7 +157,7 @@ void Writer::tableRows(store::Table& table)
                 raw("null");
                 continue;
             }
-            // As the table reads its values (store::ReadValue), without making them.
+            // As the table reads its values (store::readValue), without making them.
             switch (f.kind) {
             case store::FieldKind::Text:
             case store::FieldKind::Memo: string(rows.columnTextView(i)); break;
@@ -167,7 +167,7 @@ void Writer::tableRows(store::Table& table)
             case store::FieldKind::Date:
             case store::FieldKind::Time:
             case store::FieldKind::DateTime:
-                dateTime(type == SQLITE_TEXT ? store::ReadValue(rows, i, f).dateTime()
+                dateTime(type == SQLITE_TEXT ? store::readValue(rows, i, f).dateTime()
                                              : lx::fromSerial(rows.columnDouble(i)));
                 break;
             }

@@ -13,25 +13,25 @@
 
 namespace lx::store {
 
-// The 61 fields of qryResults and qryExport, in display and export order, with both labels.
+// The 61 fields of detailsView and exportView, in display and export order, with both labels.
 struct ResultViewField {
     QStringView name;
-    QStringView resultsLabel;  // label in qryResults (the details pane)
-    QStringView exportLabel;   // label in qryExport (the workbook's column headers)
+    QStringView resultsLabel;  // label in detailsView (the details pane)
+    QStringView exportLabel;   // label in exportView (the workbook's column headers)
 };
-extern const std::array<ResultViewField, 61> ResultViewFields;
+extern const std::array<ResultViewField, 61> kResultViewFields;
 
-class TdmMain {
+class Store {
 public:
-    explicit TdmMain(const lx::FormatSettings& fmt);
+    explicit Store(const lx::FormatSettings& fmt);
 
-    Database dbMain;
-    Table tblResults;
-    Table tblLines;
-    Table tblThresholds;
-    Table tblTDR;
-    Query qryResults;  // "SELECT * FROM Results"; the details pane gives it its selection
-    Query qryExport;   // "SELECT * FROM Results" / "ORDER BY WC, Cable, Pair"
+    Database database;
+    Table results;
+    Table dataLines;
+    Table thresholds;
+    Table waveforms;
+    Query detailsView;  // "SELECT * FROM Results"; the details pane gives it its selection
+    Query exportView;   // "SELECT * FROM Results" / "ORDER BY WC, Cable, Pair"
 
     // The database's life at start-up: the file name becomes folder + "/LXR.abs"; an old file
     // is deleted (a failed deletion is silent, and the old file is then used unchanged); a
@@ -39,22 +39,22 @@ public:
     // after its table is created. A failure in this shows "Unable to access LXR database..."
     // with the file's path and skips the remaining tables. Finally the database is opened if
     // it is not open; a failure of that last attempt is thrown.
-    void StartDatabase(const QString& folder, lx::UserInterface& ui);
+    void startDatabase(const QString& folder, lx::UserInterface& ui);
 
     // At close: closes the database and deletes its file unless keepFile (debug mode). A
     // failed deletion is ignored.
-    void CloseDatabase(bool keepFile);
+    void closeDatabase(bool keepFile);
 
     // True when the Results table holds a row (so the export view does).
-    bool HasResults();
+    bool hasResults();
 
     // The rebuilt lines of one test block of DataLines, in stored order: each row's trimmed
     // Fail text immediately followed by its trimmed Measurement text. Empty for a block that
     // is not there.
-    QStringList BlockLines(int testNum);
+    QStringList blockLines(int testNum);
 
     // Empties a table as the intakes do: close, empty, open.
-    static void Refill(Table& t);
+    static void refill(Table& t);
 };
 
 }  // namespace lx::store

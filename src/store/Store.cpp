@@ -1,4 +1,4 @@
-#include "store/DM1.h"
+#include "store/Store.h"
 
 #include "core/Constants.h"
 #include "store/DataLines.h"
@@ -8,7 +8,7 @@
 
 namespace lx::store {
 
-const std::array<ResultViewField, 61> ResultViewFields = {{
+const std::array<ResultViewField, 61> kResultViewFields = {{
     {u"TestDate", u"Test Date", u"Test Date"},
     {u"TESN", u"Test Engine Serial #", u"Equipment Serial #"},
     {u"Version", u"Firmware Version", u"Firmware"},
@@ -74,34 +74,34 @@ const std::array<ResultViewField, 61> ResultViewFields = {{
 
 namespace {
 
-QList<ViewField> ViewFields(bool exportLabels)
+QList<ViewField> viewFields(bool exportLabels)
 {
     QList<ViewField> list;
-    for (const ResultViewField& f : ResultViewFields)
+    for (const ResultViewField& f : kResultViewFields)
         list.append({f.name, exportLabels ? f.exportLabel : f.resultsLabel});
     return list;
 }
 
 }  // namespace
 
-TdmMain::TdmMain(const lx::FormatSettings& fmt)
-    : dbMain(fmt),
-      tblResults(dbMain),
-      tblLines(dbMain),
-      tblThresholds(dbMain),
-      tblTDR(dbMain),
-      qryResults(dbMain, ViewFields(false)),
-      qryExport(dbMain, ViewFields(true))
+Store::Store(const lx::FormatSettings& fmt)
+    : database(fmt),
+      results(database),
+      dataLines(database),
+      thresholds(database),
+      waveforms(database),
+      detailsView(database, viewFields(false)),
+      exportView(database, viewFields(true))
 {
-    tblThresholds.setLabel(QStringLiteral("RangeHi"), QStringLiteral("Range High"));
-    tblThresholds.setLabel(QStringLiteral("RangeLo"), QStringLiteral("Range Low"));
-    qryResults.setSql(QStringLiteral("SELECT * FROM Results"));
-    qryExport.clearSql();
-    qryExport.addSql(QStringLiteral("SELECT * FROM Results"));
-    qryExport.addSql(QStringLiteral("ORDER BY WC, Cable, Pair"));
+    thresholds.setLabel(QStringLiteral("RangeHi"), QStringLiteral("Range High"));
+    thresholds.setLabel(QStringLiteral("RangeLo"), QStringLiteral("Range Low"));
+    detailsView.setSql(QStringLiteral("SELECT * FROM Results"));
+    exportView.clearSql();
+    exportView.addSql(QStringLiteral("SELECT * FROM Results"));
+    exportView.addSql(QStringLiteral("ORDER BY WC, Cable, Pair"));
 }
 
-void TdmMain::StartDatabase(const QString& folder, lx::UserInterface& ui)
+void Store::startDatabase(const QString& folder, lx::UserInterface& ui)
 {
     struct Step {
         QStringView create;
@@ -109,22 +109,22 @@ void TdmMain::StartDatabase(const QString& folder, lx::UserInterface& ui)
         QString name;
     };
     const Step steps[] = {
-        {lx::kCreateResultsTable, &tblResults, QStringLiteral("Results")},
-        {lx::kCreateDataLinesTable, &tblLines, QStringLiteral("DataLines")},
-        {lx::kCreateThresholdTable, &tblThresholds, QStringLiteral("Threshold")},
-        {lx::kCreateTdrTable, &tblTDR, QStringLiteral("TDR")},
+        {lx::kCreateResultsTable, &results, QStringLiteral("Results")},
+        {lx::kCreateDataLinesTable, &dataLines, QStringLiteral("DataLines")},
+        {lx::kCreateThresholdTable, &thresholds, QStringLiteral("Threshold")},
+        {lx::kCreateTdrTable, &waveforms, QStringLiteral("TDR")},
     };
-    dbMain.setFileName(folder + QStringLiteral("/LXR.abs"));
+    database.setFileName(folder + QStringLiteral("/LXR.abs"));
     try {
-        if (dbMain.fileExists())
-            QFile::remove(dbMain.fileName());
-        if (!dbMain.fileExists()) {
-            dbMain.createDatabase();
-            if (dbMain.isOpen()) {
+        if (database.fileExists())
+            QFile::remove(database.fileName());
+        if (!database.fileExists()) {
+            database.createDatabase();
+            if (database.isOpen()) {
                 // One transaction for the whole schema: the file is written once.
-                Database::Batch batch(dbMain);
+                Database::Batch batch(database);
                 for (const Step& step : steps) {
-                    dbMain.exec(step.create);
+                    database.exec(step.create);
                     step.table->setTableName(step.name);
                 }
             }
@@ -135,36 +135,36 @@ void TdmMain::StartDatabase(const QString& folder, lx::UserInterface& ui)
         }
     } catch (const std::exception&) {
         ui.showMessage(lx::MsgKind::Information,
-                       lx::msg::kUnableToAccessDb.toString() + QDir::toNativeSeparators(dbMain.fileName()));
+                       lx::msg::kUnableToAccessDb.toString() + QDir::toNativeSeparators(database.fileName()));
     }
-    if (!dbMain.isOpen())
-        dbMain.open();
+    if (!database.isOpen())
+        database.open();
 }
 
-void TdmMain::CloseDatabase(bool keepFile)
+void Store::closeDatabase(bool keepFile)
 {
-    dbMain.close();
-    if (!keepFile && !dbMain.fileName().isEmpty())
-        QFile::remove(dbMain.fileName());
+    database.close();
+    if (!keepFile && !database.fileName().isEmpty())
+        QFile::remove(database.fileName());
 }
 
-bool TdmMain::HasResults()
+bool Store::hasResults()
 {
-    Statement st = dbMain.prepare(u"SELECT EXISTS (SELECT 1 FROM Results)");
+    Statement st = database.prepare(u"SELECT EXISTS (SELECT 1 FROM Results)");
     return st.step() && st.columnInt(0) != 0;
 }
 
-QStringList TdmMain::BlockLines(int testNum)
+QStringList Store::blockLines(int testNum)
 {
-    Statement st = dbMain.prepare(u"SELECT Fail, Measurement FROM DataLines WHERE TestNum = ?1 ORDER BY rowid");
+    Statement st = database.prepare(u"SELECT Fail, Measurement FROM DataLines WHERE TestNum = ?1 ORDER BY rowid");
     st.bindInt(1, testNum);
     QStringList lines;
     while (st.step())
-        lines.append(RebuiltLine(st.columnTextView(0), st.columnTextView(1)));
+        lines.append(rebuiltLine(st.columnTextView(0), st.columnTextView(1)));
     return lines;
 }
 
-void TdmMain::Refill(Table& t)
+void Store::refill(Table& t)
 {
     t.close();
     t.emptyTable();
