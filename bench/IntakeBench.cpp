@@ -38,7 +38,7 @@ const QByteArray& Dump400()
     session.replyLines.clear();
     lx::store::Store::refill(dm.results);
     lx::store::Store::refill(dm.dataLines);
-    intake.HandleResultsReply(lx::PrepareReply(dump));
+    intake.handleResultsReply(lx::PrepareReply(dump));
 }
 
 void BM_Intake(benchmark::State& state)
@@ -74,7 +74,7 @@ void BM_OpenLog(benchmark::State& state)
         f.write(lx::sample::DumpBuilder::Realistic(400, 11).log());
     }
     for (auto _ : state)
-        intake.OpenLogFile(log);
+        intake.openLogFile(log);
     dm.results.close();
     dm.results.open();
     state.counters["tests"] = dm.results.recordCount();
@@ -91,11 +91,11 @@ struct LineRow {
 std::vector<LineRow> DumpRows()
 {
     std::vector<LineRow> rows;
-    const QStringList lines = lx::CleanResultLines(lx::PrepareReply(Dump400()));
+    const QStringList lines = lx::cleanResultLines(lx::PrepareReply(Dump400()));
     int testNum = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QStringView f[6];
-        if (lx::SplitTrimmedFields(lines[i], u',', f, 6) != 6)
+        if (lx::splitTrimmedFields(lines[i], u',', f, 6) != 6)
             continue;
         if (!f[3].isEmpty())
             ++testNum;

@@ -62,7 +62,7 @@ struct Loaded {
         dm = std::make_unique<lx::store::Store>(session.fmt);
         QDir(dir.path()).mkdir(QStringLiteral("bare"));
         dm->startDatabase(dir.filePath(QStringLiteral("bare")), ui);
-        lx::ResultIntake(session, *dm, ui).OpenLogFile(log);
+        lx::ResultIntake(session, *dm, ui).openLogFile(log);
     }
     QTableView* list() const { return window->findChild<QTableView*>(QStringLiteral("resultsView")); }
     QString log;  // the results log of the 5,000 tests

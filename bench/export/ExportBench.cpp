@@ -138,7 +138,7 @@ struct FilledStore {
             std::exit(1);
         }
         f.close();
-        lx::ResultIntake(session, dm, ui).OpenLogFile(log);
+        lx::ResultIntake(session, dm, ui).openLogFile(log);
         const QByteArray thresholds = ReadOr("LX_BENCH_THRESHOLDS", Thresholds50());
         lx::ThresholdIntake(session, dm, ui)
             .ParseThresholds(lx::PrepareReply(thresholds).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));

@@ -587,7 +587,7 @@ void SessionController::openLog(const QString& path)
     {
         BusyCursor busy(m_ui);
         m_blockLines->invalidate();  // each intake writes the stored lines anew
-        opening = m_intake->OpenLogFile(path);
+        opening = m_intake->openLogFile(path);
     }
     // A file without tests has said so and left everything as it was: the status line too.
     if (opening == LogOpening::NothingFound)
@@ -668,7 +668,7 @@ views::ResultRowView SessionController::resultRow(const views::ResultListModel& 
 QStringList SessionController::testReadings(qint64 rowId)
 {
     // The lines of the block of the last intake that made the test.
-    const int block = m_intake->TestNumOfResult(rowId);
+    const int block = m_intake->testNumOfResult(rowId);
     if (block < 0)
         return {};
     return m_blockLines->blockLines(block);

@@ -48,7 +48,7 @@ void ReplyDispatcher::adpMainStringPacket(const QByteArray& reply, Awaiting answ
             m_ui.setStatusPanel(i, panels[size_t(i)]);
         break;
     }
-    case Awaiting::Results: m_results.HandleResultsReply(PrepareReply(reply)); break;
+    case Awaiting::Results: m_results.handleResultsReply(PrepareReply(reply)); break;
     case Awaiting::Thresholds: {
         QString text;
         for (const QString& line : PrepareReply(reply)) {

@@ -52,7 +52,7 @@ void ThresholdIntake::ParseThresholds(const QString& text)
     NormalCursorAtExit cursor(m_ui);
     const QStringList lines = splitTextLines(text);
     if (m_s.debugging)
-        WriteLinesFile(m_s.workFolder + QStringLiteral("/thresh_raw.txt"), lines);
+        writeLinesFile(m_s.workFolder + QStringLiteral("/thresh_raw.txt"), lines);
 
     store::Table& t = m_dm.thresholds;
     QStringList listing;
@@ -83,7 +83,7 @@ void ThresholdIntake::ParseThresholds(const QString& text)
     if (t.recordCount() > 0)
         m_ui.setCommandEnabled(Command::ExportData, true);
     if (m_s.debugging)
-        WriteLinesFile(m_s.workFolder + QStringLiteral("/thresh.txt"), listing);
+        writeLinesFile(m_s.workFolder + QStringLiteral("/thresh.txt"), listing);
     m_ui.selectPage(1);
 }
 

@@ -111,12 +111,12 @@ const Reading kDslReadings[] = {
 
 }  // namespace
 
-void ResultIntake::ParseDSLTest(const QString& wc, const QString& cable, int pair, const DateTime& testDateTime)
+void ResultIntake::parseDslTest(const QString& wc, const QString& cable, int pair, const DateTime& testDateTime)
 {
     startResultsRow(wc, cable, pair, testDateTime, QStringLiteral("DSL"));
     // Every real line gets a line below it; the last line's AC voltage, temperature or loss
     // reads from this empty one.
-    m_s.replyLines.append(QString());
+    m_session.replyLines.append(QString());
     readTestLines(kDslReadings, wc, cable, pair);
     storeResultsRow();
 }

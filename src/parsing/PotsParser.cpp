@@ -65,7 +65,7 @@ constexpr std::size_t kVfOnlyReadings = 7;
 
 }  // namespace
 
-void ResultIntake::ParsePOTSTest(const QString& wc, const QString& cable, int pair, int mode,
+void ResultIntake::parsePotsTest(const QString& wc, const QString& cable, int pair, int mode,
                                  const DateTime& testDateTime)
 {
     startResultsRow(wc, cable, pair, testDateTime, mode == 0 ? QStringLiteral("POTS") : QStringLiteral("VF-AT"));

@@ -17,7 +17,7 @@ namespace lx {
 namespace {
 
 // A line whose first non-blank character is "*" reports a failed measurement.
-bool IsFailedMeasurement(QStringView line)
+bool isFailedMeasurement(QStringView line)
 {
     const QStringView l = trimLeftView(line);
     return !l.isEmpty() && l[0] == u'*';
@@ -25,39 +25,39 @@ bool IsFailedMeasurement(QStringView line)
 
 }  // namespace
 
-ResultIntake::ResultIntake(Session& session, store::Store& dm, UserInterface& ui) : m_s(session), m_dm(dm), m_ui(ui) {}
+ResultIntake::ResultIntake(Session& session, store::Store& store, UserInterface& ui) : m_session(session), m_store(store), m_ui(ui) {}
 
-void ResultIntake::HandleResultsReply(const QStringList& replyLines)
+void ResultIntake::handleResultsReply(const QStringList& replyLines)
 {
-    m_s.replyLines += CleanResultLines(replyLines);
+    m_session.replyLines += cleanResultLines(replyLines);
 
     // A copy that cannot be written must not cost the download: the tests are stored and
     // shown first, and a warning naming the file comes after.
     QStringList unwritten;
     auto writeCopy = [&](const QString& path, QStringView what) {
         try {
-            WriteLinesFile(path, m_s.replyLines);
+            writeLinesFile(path, m_session.replyLines);
         } catch (const LxError& e) {
             unwritten.append(QStringLiteral("The results were stored, but ") + what.toString()
                              + QStringLiteral(" could not be written.\r\n") + e.message());
         }
     };
-    if (m_s.debugging)
+    if (m_session.debugging)
         writeCopy(QFileInfo(QStringLiteral("slResults.txt")).absoluteFilePath(), u"their debug copy");
-    if (m_s.logging)
-        writeCopy(m_s.resultsLogPath, u"the results log");
+    if (m_session.logging)
+        writeCopy(m_session.resultsLogPath, u"the results log");
     auto warn = [&] {
         for (const QString& text : std::as_const(unwritten))
             m_ui.showMessage(MsgKind::Warning, text);
     };
 
     try {
-        if (m_s.replyLines.isEmpty()) {
+        if (m_session.replyLines.isEmpty()) {
             m_ui.showMessage(MsgKind::Information, msg::kNoTestResults.toString());
         } else {
-            ProcessResultLines();
+            processResultLines();
             m_ui.loadResultList(2);
-            UpdateExportCommand();
+            updateExportCommand();
         }
     } catch (...) {
         warn();
@@ -68,7 +68,7 @@ void ResultIntake::HandleResultsReply(const QStringList& replyLines)
 
 namespace {
 
-bool HasDataLines(store::Database& db)
+bool hasDataLines(store::Database& db)
 {
     store::Statement st = db.prepare(u"SELECT EXISTS (SELECT 1 FROM DataLines)");
     return st.step() && st.columnInt(0) != 0;
@@ -175,8 +175,8 @@ private:
 // numbered by test block. Lines are taken one at a time, so a results log can stream through.
 class ResultIntake::LineStorer {
 public:
-    LineStorer(store::Store& dm, const FormatSettings& fmt, qsizetype keptBudget, qint64 textSize)
-        : m_writer(dm.dataLines), m_kept(keptBudget, textSize), m_fmt(fmt)
+    LineStorer(store::Store& store, const FormatSettings& fmt, qsizetype keptBudget, qint64 textSize)
+        : m_writer(store.dataLines), m_kept(keptBudget, textSize), m_fmt(fmt)
     {
     }
 
@@ -201,7 +201,7 @@ private:
     void add(QStringView line)
     {
         QStringView f[6];
-        if (SplitTrimmedFields(trimView(line), u',', f, 6) != 6)
+        if (splitTrimmedFields(trimView(line), u',', f, 6) != 6)
             return;
         if (!f[3].isEmpty())
             ++m_testNum;
@@ -273,19 +273,19 @@ private:
     store::Statement m_rows;
 };
 
-void ResultIntake::StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered, qint64 textSize)
+void ResultIntake::storeAndGroup(const std::function<bool(QStringView&)>& next, bool ordered, qint64 textSize)
 {
-    store::Database::SmallCache cache(m_dm.database);
-    store::Database::Batch batch(m_dm.database);
+    store::Database::SmallCache cache(m_store.database);
+    store::Database::Batch batch(m_store.database);
     m_testNumOfResult.clear();
-    m_dm.dataLines.open();
-    LineStorer storer(m_dm, m_s.fmt, m_keptBudget, textSize);
+    m_store.dataLines.open();
+    LineStorer storer(m_store, m_session.fmt, m_keptBudget, textSize);
     storer.storeAll(next);
-    BlockSource rows(m_dm.database, storer.kept(), ordered);
-    GroupTestBlocks(rows);
+    BlockSource rows(m_store.database, storer.kept(), ordered);
+    groupTestBlocks(rows);
 }
 
-LogOpening ResultIntake::OpenLogFile(const QString& path)
+LogOpening ResultIntake::openLogFile(const QString& path)
 {
     // A first look, before anything changes: is there a result line to load? It stops at the
     // first one, so a results log is barely read; a file of anything else is read through.
@@ -299,7 +299,7 @@ LogOpening ResultIntake::OpenLogFile(const QString& path)
         bool found = false;
         while (!found && look.next(line)) {
             QStringView f[6];
-            found = SplitTrimmedFields(trimView(line), u',', f, 6) == 6;
+            found = splitTrimmedFields(trimView(line), u',', f, 6) == 6;
         }
         if (!found) {
             m_ui.showMessage(MsgKind::Information,
@@ -312,55 +312,55 @@ LogOpening ResultIntake::OpenLogFile(const QString& path)
 
     m_ui.clearResultList();
     m_ui.clearResultDetails();
-    store::Store::refill(m_dm.results);
-    store::Store::refill(m_dm.dataLines);
-    m_s.replyLines.clear();
+    store::Store::refill(m_store.results);
+    store::Store::refill(m_store.dataLines);
+    m_session.replyLines.clear();
     LogOpening opening = LogOpening::Loaded;
     try {
         QStringView first;
         reader.next(first);  // the first line is never read
         // DataLines was just emptied, so its rows come in block order.
-        StoreAndGroup([&](QStringView& line) { return reader.next(line); }, true, reader.size());
+        storeAndGroup([&](QStringView& line) { return reader.next(line); }, true, reader.size());
     } catch (const std::exception&) {
         opening = LogOpening::Failed;
     }
     // The list shows what "Export Data" would write, also when the file failed part way:
     // never the old caption over an empty list.
     m_ui.loadResultList(2);
-    UpdateExportCommand();
+    updateExportCommand();
     if (opening == LogOpening::Failed)
         m_ui.showMessage(MsgKind::Error, msg::kUnableToParseLog.toString());
     return opening;
 }
 
-void ResultIntake::UpdateExportCommand()
+void ResultIntake::updateExportCommand()
 {
-    m_dm.exportView.close();
-    m_dm.exportView.open();
+    m_store.exportView.close();
+    m_store.exportView.open();
     // The export view holds every test of the Results table.
-    m_ui.setCommandEnabled(Command::ExportData, m_dm.hasResults());
+    m_ui.setCommandEnabled(Command::ExportData, m_store.hasResults());
 }
 
-void ResultIntake::ProcessResultLines()
+void ResultIntake::processResultLines()
 {
     // Rows an earlier intake left (none, unless DataLines was not emptied) join the grouping.
-    const bool ordered = !HasDataLines(m_dm.database);
+    const bool ordered = !hasDataLines(m_store.database);
     qint64 textSize = 0;
-    for (const QString& line : std::as_const(m_s.replyLines))
+    for (const QString& line : std::as_const(m_session.replyLines))
         textSize += line.size() + 2;
     // The first line (the dump's header) is never read.
     qsizetype i = 1;
-    StoreAndGroup(
+    storeAndGroup(
         [&](QStringView& line) {
-            if (i >= m_s.replyLines.size())
+            if (i >= m_session.replyLines.size())
                 return false;
-            line = m_s.replyLines[i++];
+            line = m_session.replyLines[i++];
             return true;
         },
         ordered, textSize);
 }
 
-void ResultIntake::GroupTestBlocks(BlockSource& rows)
+void ResultIntake::groupTestBlocks(BlockSource& rows)
 {
     // Blocks in ascending test number, the rows of each in the order they were stored.
     // Per-test values live for the whole run: a block whose first line lacks a token keeps
@@ -373,7 +373,7 @@ void ResultIntake::GroupTestBlocks(BlockSource& rows)
     bool haveRow = rows.next(row);
     while (haveRow) {
         const int block = row.testNum;
-        m_s.replyLines.clear();
+        m_session.replyLines.clear();
         do {
             if (row.first) {
                 testName = row.test;
@@ -387,36 +387,36 @@ void ResultIntake::GroupTestBlocks(BlockSource& rows)
                         pair = parseInt(copyView(token, 4, 20));
                 }
             }
-            m_s.replyLines.append(std::move(row.rebuilt));
+            m_session.replyLines.append(std::move(row.rebuilt));
             haveRow = rows.next(row);
         } while (haveRow && row.testNum == block);
 
         if (contains(testName, u"DSL A-T"))
-            ParseDSLTest(wc, cable, pair, testDateTime);
+            parseDslTest(wc, cable, pair, testDateTime);
         else if (contains(testName, u"POTS "))
-            ParsePOTSTest(wc, cable, pair, 0, testDateTime);
+            parsePotsTest(wc, cable, pair, 0, testDateTime);
         else if (contains(testName, u"Term VF "))
-            ParsePOTSTest(wc, cable, pair, 1, testDateTime);
+            parsePotsTest(wc, cable, pair, 1, testDateTime);
         else
-            StoreOtherTest(wc, cable, testName, pair, testDateTime);
-        m_testNumOfResult.insert(m_dm.results.lastPostedRowId(), block);
+            storeOtherTest(wc, cable, testName, pair, testDateTime);
+        m_testNumOfResult.insert(m_store.results.lastPostedRowId(), block);
     }
 }
 
-void ResultIntake::StoreOtherTest(const QString& wc, const QString& cable, const QString& testName, int pair,
+void ResultIntake::storeOtherTest(const QString& wc, const QString& cable, const QString& testName, int pair,
                                   const DateTime& testDateTime)
 {
     startResultsRow(wc, cable, pair, testDateTime, testName);
-    for (const QString& line : std::as_const(m_s.replyLines))
-        if (IsFailedMeasurement(line))
-            m_dm.results.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
+    for (const QString& line : std::as_const(m_session.replyLines))
+        if (isFailedMeasurement(line))
+            m_store.results.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
     storeResultsRow();
 }
 
 void ResultIntake::startResultsRow(const QString& wc, const QString& cable, int pair, const DateTime& testDateTime,
                                    const QString& testType)
 {
-    store::Table& t = m_dm.results;
+    store::Table& t = m_store.results;
     if (t.isEditing())
         t.post();
     t.insert();
@@ -430,15 +430,15 @@ void ResultIntake::startResultsRow(const QString& wc, const QString& cable, int 
 void ResultIntake::readTestLines(std::span<const parsing::Reading> table, const QString& wc, const QString& cable,
                                  int pair)
 {
-    parsing::readTest(m_s.replyLines, table, m_dm.results, m_s.fmt, [&](const QString& item) {
-        m_ui.reportParseFailure(ParseFailureText(wc, cable, pair, item));
+    parsing::readTest(m_session.replyLines, table, m_store.results, m_session.fmt, [&](const QString& item) {
+        m_ui.reportParseFailure(parseFailureText(wc, cable, pair, item));
     });
 }
 
 void ResultIntake::storeResultsRow()
 {
-    if (m_dm.results.isEditing())
-        m_dm.results.post();
+    if (m_store.results.isEditing())
+        m_store.results.post();
 }
 
 }  // namespace lx

@@ -29,14 +29,14 @@ enum class LogOpening {
 
 class ResultIntake {
 public:
-    ResultIntake(Session& session, store::Store& dm, UserInterface& ui);
+    ResultIntake(Session& session, store::Store& store, UserInterface& ui);
 
     // The results branch of a reply, given its prepared lines: cleans them into the line
     // buffer, writes the debug copy and the results log, then groups and stores the tests and
     // reloads the list. A debug copy or results log that cannot be written loses nothing: the
     // tests are stored and shown all the same, then a warning names the file. A failure of
     // the grouping (a date that cannot be read) is thrown to the caller's general error report.
-    void HandleResultsReply(const QStringList& replyLines);
+    void handleResultsReply(const QStringList& replyLines);
 
     // "Open Log" once a file has been chosen: reads its lines as they are, empties the
     // tables, groups and stores the tests, and reloads the list. The file is read as it goes,
@@ -45,37 +45,37 @@ public:
     // shows "Unable to parse log file..." once the list shows what was stored before it. A
     // file that cannot be read (missing, not a regular file, far too large) is thrown, naming
     // it, before anything changes.
-    LogOpening OpenLogFile(const QString& path);
+    LogOpening openLogFile(const QString& path);
 
     // Stores every six-field line of the line buffer (from its second line on) as a DataLines
     // row numbered by test block, then gives each block to its parser. Leaves the last test's
     // rebuilt lines in the line buffer. Throws ConvertError on a date, time or pair that
     // cannot be read.
-    void ProcessResultLines();
+    void processResultLines();
 
     // The TestNum of the DataLines block that the Results row of this rowid was made from,
     // as the last grouping recorded it; -1 for a row it did not make.
-    int TestNumOfResult(qint64 rowId) const { return m_testNumOfResult.value(rowId, -1); }
+    int testNumOfResult(qint64 rowId) const { return m_testNumOfResult.value(rowId, -1); }
 
     // The grouping keeps what it needs of the stored lines in memory up to this many bytes
     // (an intake of a few thousand tests); past it, it reads the lines back from the store.
-    static constexpr qsizetype DefaultGroupingBudget = 4 * 1024 * 1024;
+    static constexpr qsizetype kDefaultGroupingBudget = 4 * 1024 * 1024;
     void setGroupingBudget(qsizetype bytes) { m_keptBudget = bytes; }
 
     // The generic record of a test that no parser knows: its identification, and Failed "Y"
     // when one of its lines is a failed measurement.
-    void StoreOtherTest(const QString& wc, const QString& cable, const QString& testName, int pair,
+    void storeOtherTest(const QString& wc, const QString& cable, const QString& testName, int pair,
                         const DateTime& testDateTime);
 
     // One DSL test from the line buffer into one Results row. Appends one empty line to the
     // buffer so that every real line has a line below it.
-    void ParseDSLTest(const QString& wc, const QString& cable, int pair, const DateTime& testDateTime);
+    void parseDslTest(const QString& wc, const QString& cable, int pair, const DateTime& testDateTime);
 
     // One POTS (mode 0) or VF (mode 1) test from the line buffer into one Results row.
-    void ParsePOTSTest(const QString& wc, const QString& cable, int pair, int mode, const DateTime& testDateTime);
+    void parsePotsTest(const QString& wc, const QString& cable, int pair, int mode, const DateTime& testDateTime);
 
     // Closes and opens the export view and enables "Export Data" exactly when it holds a row.
-    void UpdateExportCommand();
+    void updateExportCommand();
 
 private:
     class LineStorer;
@@ -84,8 +84,8 @@ private:
     // DataLines blocks, in ascending test number, to Results rows. `ordered` tells that
     // DataLines held no rows before, so that its rows come in block order. `textSize` is about
     // the size of the lines' text (a log file's size in bytes, a reply's in characters).
-    void StoreAndGroup(const std::function<bool(QStringView&)>& next, bool ordered, qint64 textSize);
-    void GroupTestBlocks(BlockSource& rows);
+    void storeAndGroup(const std::function<bool(QStringView&)>& next, bool ordered, qint64 textSize);
+    void groupTestBlocks(BlockSource& rows);
 
     // Starts the Results row of a test with its identification, storing first a row still
     // being inserted.
@@ -97,11 +97,11 @@ private:
     // Stores the row if it is still being inserted.
     void storeResultsRow();
 
-    Session& m_s;
-    store::Store& m_dm;
+    Session& m_session;
+    store::Store& m_store;
     UserInterface& m_ui;
     QHash<qint64, int> m_testNumOfResult;
-    qsizetype m_keptBudget = DefaultGroupingBudget;
+    qsizetype m_keptBudget = kDefaultGroupingBudget;
 };
 
 }  // namespace lx

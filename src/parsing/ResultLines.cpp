@@ -23,7 +23,7 @@ namespace lx {
 namespace {
 
 // The first CR or LF in s[i, n), or n.
-qsizetype FindLineEnd(const char16_t* s, qsizetype i, qsizetype n)
+qsizetype findLineEnd(const char16_t* s, qsizetype i, qsizetype n)
 {
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi16(u'\r'), lf = _mm_set1_epi16(u'\n');
@@ -41,7 +41,7 @@ qsizetype FindLineEnd(const char16_t* s, qsizetype i, qsizetype n)
 }
 
 // The first c in s[i, n), or n.
-qsizetype FindChar(const char16_t* s, qsizetype i, qsizetype n, char16_t c)
+qsizetype findChar(const char16_t* s, qsizetype i, qsizetype n, char16_t c)
 {
 #if defined(__SSE2__)
     const __m128i wanted = _mm_set1_epi16(short(c));
@@ -60,7 +60,7 @@ qsizetype FindChar(const char16_t* s, qsizetype i, qsizetype n, char16_t c)
 
 }  // namespace
 
-QStringList CleanResultLines(const QStringList& replyLines)
+QStringList cleanResultLines(const QStringList& replyLines)
 {
     QStringList out;
     out.reserve(replyLines.size());
@@ -90,7 +90,7 @@ QStringList CleanResultLines(const QStringList& replyLines)
     return out;
 }
 
-int SplitTrimmedFields(QStringView s, QChar sep, QStringView* out, int maxFields)
+int splitTrimmedFields(QStringView s, QChar sep, QStringView* out, int maxFields)
 {
     if (s.isEmpty())
         return 0;
@@ -98,7 +98,7 @@ int SplitTrimmedFields(QStringView s, QChar sep, QStringView* out, int maxFields
     const qsizetype n = s.size();
     int count = 0;
     for (qsizetype start = 0;;) {
-        const qsizetype end = FindChar(p, start, n, sep.unicode());
+        const qsizetype end = findChar(p, start, n, sep.unicode());
         if (count < maxFields)
             out[count] = trimView(QStringView(p + start, end - start));
         ++count;
@@ -114,15 +114,15 @@ namespace {
 // is cheaper than a large one, and the reads stay few enough.
 constexpr qint64 kChunkBytes = 16 * 1024;
 
-QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-[[noreturn]] void TooLarge(const QString& path, qint64 size)
+[[noreturn]] void tooLarge(const QString& path, qint64 size)
 {
     const qint64 mb = 1024 * 1024;
     throw LxError(QStringLiteral("\"%1\" is too large to be a results log (%2 MB; a results log holds at most %3 MB).")
-                      .arg(Native(path))
+                      .arg(native(path))
                       .arg((size + mb - 1) / mb)
-                      .arg(LogLineReader::MaxLogBytes / mb));
+                      .arg(LogLineReader::kMaxLogBytes / mb));
 }
 
 }  // namespace
@@ -133,16 +133,16 @@ LogLineReader::LogLineReader(const QString& path) : m_path(path), m_file(path)
     const QFileInfo info(path);
     if (info.exists()) {
         if (info.isDir())
-            throw LxError(QStringLiteral("\"%1\" is a folder, not a results log.").arg(Native(path)));
+            throw LxError(QStringLiteral("\"%1\" is a folder, not a results log.").arg(native(path)));
         if (!info.isFile())
             throw LxError(QStringLiteral("\"%1\" is not a regular file (it is a device, a pipe or a socket) and "
                                          "cannot be read as a results log.")
-                              .arg(Native(path)));
-        if (info.size() > MaxLogBytes)
-            TooLarge(path, info.size());
+                              .arg(native(path)));
+        if (info.size() > kMaxLogBytes)
+            tooLarge(path, info.size());
     }
     if (!m_file.open(QIODevice::ReadOnly))
-        throw LxError(QStringLiteral("Cannot open file \"%1\". %2").arg(Native(path), m_file.errorString()));
+        throw LxError(QStringLiteral("Cannot open file \"%1\". %2").arg(native(path), m_file.errorString()));
 }
 
 LogLineReader::~LogLineReader() = default;
@@ -164,7 +164,7 @@ namespace {
 
 // Where the last line end in raw[from, size) finishes (just past it), 0 when there is none. A
 // UTF-16 code unit is `unit` bytes; `bigEndian` tells its byte order.
-qsizetype AfterLastLineEnd(QByteArrayView raw, qsizetype from, int unit, bool bigEndian)
+qsizetype afterLastLineEnd(QByteArrayView raw, qsizetype from, int unit, bool bigEndian)
 {
     const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
     for (qsizetype i = (raw.size() / unit - 1) * unit; i >= from; i -= unit) {
@@ -185,10 +185,10 @@ void LogLineReader::fill()
     m_chunk.resize(kChunkBytes);
     const qint64 got = m_file.read(m_chunk.data(), kChunkBytes);
     if (got < 0)
-        throw LxError(QStringLiteral("Cannot read file \"%1\". %2").arg(Native(m_path), m_file.errorString()));
+        throw LxError(QStringLiteral("Cannot read file \"%1\". %2").arg(native(m_path), m_file.errorString()));
     m_read += got;
-    if (m_read > MaxLogBytes)  // a file that grows while it is read
-        TooLarge(m_path, m_read);
+    if (m_read > kMaxLogBytes)  // a file that grows while it is read
+        tooLarge(m_path, m_read);
     QByteArrayView bytes(m_chunk.constData(), got);
     if (m_encoding == Encoding::Unknown) {
         m_encoding = Encoding::Cp1252;
@@ -222,7 +222,7 @@ void LogLineReader::fill()
     const int unit = m_encoding == Encoding::Utf8 ? 1 : 2;
     const qsizetype lead = m_rawLead ? unit : 0;
     const qsizetype cut =
-        m_atEnd ? m_raw.size() : AfterLastLineEnd(m_raw, lead, unit, m_encoding == Encoding::Utf16BE);
+        m_atEnd ? m_raw.size() : afterLastLineEnd(m_raw, lead, unit, m_encoding == Encoding::Utf16BE);
     if (cut <= lead && !m_atEnd)
         return;  // no line ends here yet: read on
     const QByteArrayView piece(m_raw.constData(), cut);
@@ -255,7 +255,7 @@ bool LogLineReader::next(QStringView& line)
         }
         if (!m_skipLf) {
             const char16_t* s = m_text.get();
-            const qsizetype i = FindLineEnd(s, std::max(m_scanned, m_pos), n);
+            const qsizetype i = findLineEnd(s, std::max(m_scanned, m_pos), n);
             if (i < n) {
                 line = QStringView(s + m_pos, i - m_pos);
                 m_skipLf = s[i] == u'\r';
@@ -280,7 +280,7 @@ bool LogLineReader::next(QStringView& line)
     }
 }
 
-void WriteLinesFile(const QString& path, const QStringList& lines)
+void writeLinesFile(const QString& path, const QStringList& lines)
 {
     QByteArray bytes;
     qsizetype total = 0;
@@ -298,7 +298,7 @@ void WriteLinesFile(const QString& path, const QStringList& lines)
     }
 }
 
-QString ParseFailureText(const QString& wc, const QString& cable, int pair, const QString& item)
+QString parseFailureText(const QString& wc, const QString& cable, int pair, const QString& item)
 {
     return QStringLiteral("Unable to parse data item: \r\nWire Center: ") + wc + QStringLiteral("\r\nCable: ") + cable
            + QStringLiteral("\r\nPair: ") + QString::number(pair) + QStringLiteral("\r\nTest: ") + item;

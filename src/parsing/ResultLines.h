@@ -18,11 +18,11 @@ namespace lx {
 
 // Cleans the lines of a result dump: drops the lines whose trimmed length is under 10, then
 // removes every comma, turns every tab into ", ", and keeps the lines that are not blank.
-QStringList CleanResultLines(const QStringList& replyLines);
+QStringList cleanResultLines(const QStringList& replyLines);
 
 // Splits s at sep into at most maxFields views (each trimmed) and returns how many items the
 // strict split gives (which may exceed maxFields; the views beyond it are not filled).
-int SplitTrimmedFields(QStringView s, QChar sep, QStringView* out, int maxFields);
+int splitTrimmedFields(QStringView s, QChar sep, QStringView* out, int maxFields);
 
 // Reads a results log as "Open Log" does, one line at a time, holding only a chunk of the file
 // and the line at hand: a byte-order mark selects UTF-8 or UTF-16, otherwise the text is
@@ -31,11 +31,11 @@ int SplitTrimmedFields(QStringView s, QChar sep, QStringView* out, int maxFields
 class LogLineReader {
 public:
     // A results log is a few hundred kilobytes; this is far beyond any the test set writes.
-    static constexpr qint64 MaxLogBytes = 128 * 1024 * 1024;
+    static constexpr qint64 kMaxLogBytes = 128 * 1024 * 1024;
 
     // Opens the file. Refuses, before opening it, what is not a regular file (a folder, a
     // device, a pipe or a socket, which would never end or never open) and a file larger than
-    // MaxLogBytes; a symbolic link to a regular file is read. Throws LxError naming the file.
+    // kMaxLogBytes; a symbolic link to a regular file is read. Throws LxError naming the file.
     explicit LogLineReader(const QString& path);
     ~LogLineReader();
     LogLineReader(const LogLineReader&) = delete;
@@ -71,9 +71,9 @@ private:
 
 // Writes lines as Windows-1252 text, each followed by CR LF, replacing the file. Throws
 // LxError naming the file when it cannot be written.
-void WriteLinesFile(const QString& path, const QStringList& lines);
+void writeLinesFile(const QString& path, const QStringList& lines);
 
 // The parse-failure report of the test parsers, five lines.
-QString ParseFailureText(const QString& wc, const QString& cable, int pair, const QString& item);
+QString parseFailureText(const QString& wc, const QString& cable, int pair, const QString& item);
 
 }  // namespace lx

@@ -61,7 +61,7 @@ protected:
     void parse(const QStringList& lines)
     {
         setBuffer(lines);
-        intake->ParseDSLTest(kWc, kCable, kPair, kWhen);
+        intake->parseDslTest(kWc, kCable, kPair, kWhen);
     }
 };
 
@@ -258,7 +258,7 @@ TEST_F(DslParser, AppendsOneEmptyLineAndChangesNothingElse)
 TEST_F(DslParser, ReportIsFiveLinesNamingTheTestAndTheItem)
 {
     setBuffer({u"Side: x"_s, u"R-G 1.0 VDC"_s});
-    intake->ParseDSLTest(u"N1"_s, u"12"_s, 7, kWhen);
+    intake->parseDslTest(u"N1"_s, u"12"_s, 7, kWhen);
     // A voltage item is named by its label, which begins with a blank: two blanks after "Test:".
     EXPECT_EQ(ui.reports, (QStringList{u"Unable to parse data item: \r\nWire Center: N1\r\nCable: 12\r\nPair: 7\r\nTest: Side:"_s,
                                        u"Unable to parse data item: \r\nWire Center: N1\r\nCable: 12\r\nPair: 7\r\nTest:  R-G voltage"_s}));

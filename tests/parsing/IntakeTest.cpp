@@ -61,7 +61,7 @@ protected:
         session.replyLines.clear();
         store::Store::refill(dm->results);
         store::Store::refill(dm->dataLines);
-        intake->HandleResultsReply(PrepareReply(bytes));
+        intake->handleResultsReply(PrepareReply(bytes));
     }
 };
 
@@ -76,7 +76,7 @@ TEST_F(IntakeTest, DumpLinesAreCleanedIntoResultLines)
         u"WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tPOTS Auto\t\tLoad Coils: 1,000"_s,
         u"$"_s,
     };
-    EXPECT_EQ(CleanResultLines(reply),
+    EXPECT_EQ(cleanResultLines(reply),
               (QStringList{u"Info, Date, Time, Test, Fail, Measurement"_s,
                            u"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, POTS Auto, , Load Coils: 1000"_s}));
 }
@@ -225,7 +225,7 @@ TEST_P(NotALogTest, SaysSoAndKeepsWhatWasLoaded)
     ASSERT_EQ(results().size(), 1);
     ASSERT_TRUE(ui.messages.isEmpty());
     const QString path = writeFile(u"picture.png"_s, GetParam().bytes);
-    intake->OpenLogFile(path);
+    intake->openLogFile(path);
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, MsgKind::Information);
     EXPECT_EQ(ui.messages[0].text,
@@ -287,7 +287,7 @@ TEST_P(RefusedFileTest, IsNamedAndChangesNothing)
     });
     QString message;
     try {
-        intake->OpenLogFile(path);
+        intake->openLogFile(path);
     } catch (const LxError& e) {
         message = e.message();
     }
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const QString& folder) {
                     // Sparse: it takes no room on the disk.
                     QFile f(folder + u"/huge.csv"_s);
-                    return f.open(QIODevice::WriteOnly) && f.resize(LogLineReader::MaxLogBytes + 1) ? f.fileName()
+                    return f.open(QIODevice::WriteOnly) && f.resize(LogLineReader::kMaxLogBytes + 1) ? f.fileName()
                                                                                                   : QString();
                 },
                 "too large"}),
@@ -338,7 +338,7 @@ TEST_F(IntakeTest, ALinkToAResultsLogIsRead)
     const QString log = writeFile(u"real.csv"_s, Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , a"}));
     const QString link = dir.filePath(u"link.csv"_s);
     ASSERT_TRUE(QFile::link(log, link));
-    intake->OpenLogFile(link);
+    intake->openLogFile(link);
     EXPECT_EQ(column(u"Pair"_s), QStringList{u"7"_s});
 }
 
@@ -349,7 +349,7 @@ TEST_F(IntakeTest, EachResultRowKnowsTheBlockOfItsLines)
         q.setSql(u"SELECT rowid FROM Results ORDER BY rowid"_s);
         QList<int> blocks;
         for (q.open(); !q.eof(); q.next())
-            blocks << intake->TestNumOfResult(q.asInteger(0));
+            blocks << intake->testNumOfResult(q.asInteger(0));
         return blocks;
     };
     openLog(Log({"WC:N1 Ca:1 Pr:1, 1/14/2015, 8:00 AM, , , orphan before any test",
@@ -359,15 +359,15 @@ TEST_F(IntakeTest, EachResultRowKnowsTheBlockOfItsLines)
                  "WC:N1 Ca:1 Pr:4, 1/14/2015, 8:03 AM, DSL A-T Auto, , WB Noise 30 dBrnF"}));
     ASSERT_EQ(blocksOfRows(), (QList<int>{0, 1, 2, 3}));
     EXPECT_EQ(dm->blockLines(1), (QStringList{u"first"_s, u"*second"_s}));
-    EXPECT_EQ(dm->blockLines(intake->TestNumOfResult(3)), QStringList{u"Nm: 11 dBrnC"_s});
-    EXPECT_EQ(intake->TestNumOfResult(5), -1);
-    EXPECT_EQ(intake->TestNumOfResult(-1), -1);
+    EXPECT_EQ(dm->blockLines(intake->testNumOfResult(3)), QStringList{u"Nm: 11 dBrnC"_s});
+    EXPECT_EQ(intake->testNumOfResult(5), -1);
+    EXPECT_EQ(intake->testNumOfResult(-1), -1);
     // The next intake keeps its own record: the rows it did not make are unknown.
     ui.messages.clear();
     deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
                 "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tTone: 577 Hz\r\n$");
     EXPECT_EQ(blocksOfRows(), QList<int>{1});
-    EXPECT_EQ(intake->TestNumOfResult(4), -1);
+    EXPECT_EQ(intake->testNumOfResult(4), -1);
 }
 
 TEST_F(IntakeTest, OpenLogOfAnEmptyFileKeepsWhatWasLoaded)
@@ -436,7 +436,7 @@ TEST_F(IntakeTest, AnUnreadableLogIsThrownWithItsName)
 {
     const QString path = dir.filePath(u"missing.csv"_s);
     try {
-        intake->OpenLogFile(path);
+        intake->openLogFile(path);
         FAIL() << "no error";
     } catch (const LxError& e) {
         EXPECT_TRUE(e.message().contains(QDir::toNativeSeparators(path))) << e.what();
@@ -541,14 +541,14 @@ TEST_P(GroupingBudgetTest, GivesTheRowsOfTheWholeInMemoryGrouping)
     const QList<Row> inMemory = results();
     QList<int> blocks;
     for (qint64 id = 1; id <= inMemory.size(); ++id)
-        blocks << intake->TestNumOfResult(id);
+        blocks << intake->testNumOfResult(id);
     ASSERT_EQ(inMemory.size(), 60);
 
     intake->setGroupingBudget(GetParam());
     deliverDump(dump);
     EXPECT_EQ(results(), inMemory);
     for (qint64 id = 1; id <= inMemory.size(); ++id)
-        EXPECT_EQ(intake->TestNumOfResult(id), blocks[id - 1]) << id;
+        EXPECT_EQ(intake->testNumOfResult(id), blocks[id - 1]) << id;
     EXPECT_TRUE(ui.reports.isEmpty());
 }
 
@@ -610,7 +610,7 @@ TEST_F(IntakeTest, ALongLogGivesEveryLineAndOneRowAndOneReportPerTestInOrder)
     for (int t = 0; t < tests; ++t)
         EXPECT_EQ(ui.reports[t], u"Unable to parse data item: \r\nWire Center: N1\r\nCable: 12\r\nPair: %1\r\nTest: Side:"_s.arg(t + 1));
     for (qint64 id = 1; id <= tests; ++id)
-        EXPECT_EQ(intake->TestNumOfResult(id), int(id));
+        EXPECT_EQ(intake->testNumOfResult(id), int(id));
 }
 
 // Should storing the lines fail (a full disk), the grouping never begins, wherever the failure
@@ -632,7 +632,7 @@ TEST_P(LinesStoreFailureTest, LeavesNothingOfTheGrouping)
         }
         EXPECT_TRUE(results().isEmpty());
         EXPECT_TRUE(ui.reports.isEmpty());
-        EXPECT_EQ(intake->TestNumOfResult(1), -1);
+        EXPECT_EQ(intake->testNumOfResult(1), -1);
     };
 
     openLog(DslTests(tests));
@@ -648,7 +648,7 @@ TEST_P(LinesStoreFailureTest, LeavesNothingOfTheGrouping)
     store::Store::refill(dm->results);
     store::Store::refill(dm->dataLines);
     try {
-        intake->ProcessResultLines();
+        intake->processResultLines();
         ADD_FAILURE() << "no failure";
     } catch (const StoreError& e) {
         EXPECT_EQ(e.message(), u"disk I/O error"_s);

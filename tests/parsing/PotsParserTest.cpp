@@ -84,7 +84,7 @@ protected:
     void parse(const QStringList& lines, int mode)
     {
         setBuffer(lines);
-        intake->ParsePOTSTest(kWc, kCable, kPair, mode, kWhen);
+        intake->parsePotsTest(kWc, kCable, kPair, mode, kWhen);
     }
 };
 
@@ -245,7 +245,7 @@ TEST_F(PotsParser, PotsAndVfDifferOnlyInTestTypeAndVfItems)
 TEST_F(PotsParser, ReportIsFiveLinesNamingTheTestAndTheItem)
 {
     setBuffer({u"T-G 5.0 VDC"_s, u"Load Coils: x"_s});
-    intake->ParsePOTSTest(u"N1"_s, u"12"_s, 7, kPots, kWhen);
+    intake->parsePotsTest(u"N1"_s, u"12"_s, 7, kPots, kWhen);
     // A voltage item is named by its label, which begins with a blank: two blanks after "Test:".
     EXPECT_EQ(ui.reports, (QStringList{u"Unable to parse data item: \r\nWire Center: N1\r\nCable: 12\r\nPair: 7\r\nTest:  T-G voltage"_s,
                                        u"Unable to parse data item: \r\nWire Center: N1\r\nCable: 12\r\nPair: 7\r\nTest: Load Coils:"_s}));

@@ -50,7 +50,7 @@ QString StoreFixture::writeFile(const QString& name, const QByteArray& bytes)
     return path;
 }
 
-void StoreFixture::openLog(const QByteArray& bytes) { intake->OpenLogFile(writeFile(QStringLiteral("test.csv"), bytes)); }
+void StoreFixture::openLog(const QByteArray& bytes) { intake->openLogFile(writeFile(QStringLiteral("test.csv"), bytes)); }
 
 void StoreFixture::setBuffer(const QStringList& lines) { session.replyLines = lines; }
 

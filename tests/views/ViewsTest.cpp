@@ -157,7 +157,7 @@ TEST_F(ViewsStoreTest, OtherTestsShowTheLinesTheSetSent)
     views::ResultListModel list;
     ASSERT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 3);
     const views::MeasurementSource sent = [this](qint64 rowId) {
-        const int block = intake->TestNumOfResult(rowId);
+        const int block = intake->testNumOfResult(rowId);
         return block < 0 ? QStringList() : dm->blockLines(block);
     };
     const views::ResultRowView volts = views::ShowResultRow(*dm, list, 1, u"Test Results"_s, sent);
@@ -195,11 +195,11 @@ TEST_F(ViewsStoreTest, TheBlockIndexReadsWhatTheBlockQueryReads)
                                 u"WC:S Ca:2 Pr:4, 1/14/2015, 9:01 AM, , , Ring: 5563 ft"_s};
     refill();
     setBuffer(first);
-    intake->ProcessResultLines();
+    intake->processResultLines();
     views::BlockLineIndex index(*dm);
     EXPECT_EQ(index.blockLines(1), (QStringList{u"Tone: 577 Hz"_s, u"Serial Number: 1"_s}));
     setBuffer(second);
-    intake->ProcessResultLines();
+    intake->processResultLines();
     index.invalidate();
     for (int block = 0; block <= 3; ++block)
         EXPECT_EQ(index.blockLines(block), dm->blockLines(block)) << block;
