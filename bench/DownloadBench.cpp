@@ -80,7 +80,7 @@ void BM_SameBytesIntoIntake(benchmark::State& state)
     Rig rig;
     for (auto _ : state) {
         rig.refill();
-        rig.intake.handleResultsReply(lx::PrepareReply(dump));
+        rig.intake.handleResultsReply(lx::prepareReply(dump));
     }
     state.counters["bytes"] = double(dump.size());
 }

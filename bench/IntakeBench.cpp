@@ -38,7 +38,7 @@ const QByteArray& Dump400()
     session.replyLines.clear();
     lx::store::Store::refill(dm.results);
     lx::store::Store::refill(dm.dataLines);
-    intake.handleResultsReply(lx::PrepareReply(dump));
+    intake.handleResultsReply(lx::prepareReply(dump));
 }
 
 void BM_Intake(benchmark::State& state)
@@ -91,7 +91,7 @@ struct LineRow {
 std::vector<LineRow> DumpRows()
 {
     std::vector<LineRow> rows;
-    const QStringList lines = lx::cleanResultLines(lx::PrepareReply(Dump400()));
+    const QStringList lines = lx::cleanResultLines(lx::prepareReply(Dump400()));
     int testNum = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QStringView f[6];

@@ -141,7 +141,7 @@ struct FilledStore {
         lx::ResultIntake(session, dm, ui).openLogFile(log);
         const QByteArray thresholds = ReadOr("LX_BENCH_THRESHOLDS", Thresholds50());
         lx::ThresholdIntake(session, dm, ui)
-            .ParseThresholds(lx::PrepareReply(thresholds).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+            .parseThresholds(lx::prepareReply(thresholds).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         output = dir.filePath(QStringLiteral("out.xls"));
     }
     ~FilledStore() { dm.closeDatabase(false); }

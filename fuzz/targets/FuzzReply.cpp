@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.logging = (data[0] & 0x80) != 0;
 
     ManualClock clock;
-    ReplyCollector adpMain(ReplyCollector::Mode::Reply, clock);
-    ReplyCollector adpTDR(ReplyCollector::Mode::Waveform, clock);
+    ReplyCollector replyCollector(ReplyCollector::Mode::Reply, clock);
+    ReplyCollector waveformCollector(ReplyCollector::Mode::Waveform, clock);
     RecordingUserInterface ui;
     ResultIntake intake(s, store.dm, ui);
     ReplyDispatcher dispatch(s, store.dm, ui, intake);
@@ -82,23 +82,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static constexpr Awaiting kAwaited[] = {Awaiting::Identification, Awaiting::Results, Awaiting::Thresholds,
                                             Awaiting::EraseAcknowledgement, Awaiting::Waveform, Awaiting::Nothing};
     Awaiting awaiting = kAwaited[command];
-    adpMain.setOnStringPacket([&](const QByteArray& reply) {
+    replyCollector.setOnStringPacket([&](const QByteArray& reply) {
         const Awaiting answers = awaiting;
         awaiting = Awaiting::Nothing;
-        dispatch.run([&dispatch, reply, answers] { dispatch.adpMainStringPacket(reply, answers); });
+        dispatch.run([&dispatch, reply, answers] { dispatch.dispatchReply(reply, answers); });
     });
-    adpTDR.setOnPacket([&](qsizetype count) { dispatch.run([&dispatch, &adpTDR, count] { dispatch.adpTDRPacket(count, adpTDR); }); });
-    adpTDR.setOnStringPacket([&](const QByteArray& bytes) {
+    waveformCollector.setOnPacket([&](qsizetype count) { dispatch.run([&dispatch, &waveformCollector, count] { dispatch.takeWaveformSize(count, waveformCollector); }); });
+    waveformCollector.setOnStringPacket([&](const QByteArray& bytes) {
         const bool awaited = awaiting == Awaiting::Waveform;
         awaiting = Awaiting::Nothing;
-        dispatch.run([&dispatch, bytes, awaited] { dispatch.adpTDRStringPacket(bytes, awaited); });
+        dispatch.run([&dispatch, bytes, awaited] { dispatch.takeWaveform(bytes, awaited); });
     });
     if (command == 4) {
         s.debugging = true;
-        adpTDR.arm();
-        adpTDR.setPacketSize(17 + 8 * qsizetype(tdrSize));
+        waveformCollector.arm();
+        waveformCollector.setPacketSize(17 + 8 * qsizetype(tdrSize));
     } else {
-        adpMain.arm();
+        replyCollector.arm();
     }
 
     Steps steps(chunking);
@@ -109,13 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const qsizetype n = std::min<qsizetype>(1 + qsizetype(steps.next() % uint32_t(largest)), line.size() - at);
         if (clockJumps) {
             clock.advanceMs(qint64(steps.next() % 60000u));
-            adpMain.checkTimeout();
-            adpTDR.checkTimeout();
+            replyCollector.checkTimeout();
+            waveformCollector.checkTimeout();
         }
         const QByteArrayView chunk = QByteArrayView(line).sliced(at, n);
         // Both collectors see every byte; a disarmed one discards it.
-        adpMain.feed(chunk);
-        adpTDR.feed(chunk);
+        replyCollector.feed(chunk);
+        waveformCollector.feed(chunk);
         at += n;
     }
     fuzz::Trace(ui, store.dm);

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     store.session.debugging = true;
 
     QString text;
-    for (const QString& line : PrepareReply(QByteArrayView(data, qsizetype(size)))) {
+    for (const QString& line : prepareReply(QByteArrayView(data, qsizetype(size)))) {
         text += line;
         text += u"\r\n";
     }
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RecordingUserInterface ui;
     ui.setBusyCursor(true);  // "Get Thresholds" shows it while the dump comes in
     ThresholdIntake intake(store.session, store.dm, ui);
-    fuzz::Guarded([&] { intake.ParseThresholds(text); });
+    fuzz::Guarded([&] { intake.parseThresholds(text); });
     if (ui.busy)
         fuzz::Fail("the threshold intake left the busy cursor on");
     fuzz::Trace(ui, store.dm);

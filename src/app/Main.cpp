@@ -512,7 +512,7 @@ void MainWindow::openLogTriggered()
 {
     // A log is never read while the set's answer is on its way: its lines would mix with the
     // answer's. The user waits for the answer, or cancels it here.
-    if (Blocks(m_controller->awaiting())) {
+    if (blocksCommands(m_controller->awaiting())) {
         const QString question = QStringLiteral("\"%1\" is still waiting for the test set's answer.\r\n"
                                                 "Cancel it and open a log?")
                                      .arg(AwaitedCommand(m_controller->awaiting()));
@@ -639,7 +639,7 @@ void MainWindow::awaitingChanged(Awaiting awaiting)
 {
     // While a reply is on its way the other device commands wait, and Cancel is offered.
     const bool waiting = awaiting != Awaiting::Nothing && awaiting != Awaiting::Identification;
-    m_waitingForReply = Blocks(awaiting);
+    m_waitingForReply = blocksCommands(awaiting);
     for (const Command c : {Command::GetResults, Command::EraseResults, Command::GetThresholds, Command::GetTDRData})
         applyCommandState(c);
     m_cancelButton->setVisible(waiting);

@@ -56,7 +56,7 @@ QString Seconds(qint64 ms)
 }  // namespace
 
 SessionController::SessionController(UserInterface& ui, const Clock& clock, QObject* parent)
-    : QObject(parent), m_ui(ui), m_clock(clock), m_replyLimitMs(ReplyCollector::TimeLimitMs)
+    : QObject(parent), m_ui(ui), m_clock(clock), m_replyLimitMs(ReplyCollector::kTimeLimitMs)
 {
     m_s.fmt = FormatSettings::fromSystemLocale();
     m_dm = std::make_unique<store::Store>(m_s.fmt);
@@ -70,16 +70,16 @@ SessionController::SessionController(UserInterface& ui, const Clock& clock, QObj
         emit failed(m_operation, describeException(e));
     });
 
-    ReplyCollector& adpMain = m_link->adpMain;
-    ReplyCollector& adpTDR = m_link->adpTDR;
-    adpMain.setOnStringPacket([this](const QByteArray& reply) { onReply(reply); });
-    adpMain.setOnTimeout([this](qsizetype dropped) { onTimeout(dropped); });
-    adpMain.setOnOverflow([this] { onOverflow(); });
-    adpTDR.setOnPacket([this](qsizetype count) {
-        m_dispatch->run([this, count] { m_dispatch->adpTDRPacket(count, m_link->adpTDR); });
+    ReplyCollector& replyCollector = m_link->replyCollector;
+    ReplyCollector& waveformCollector = m_link->waveformCollector;
+    replyCollector.setOnStringPacket([this](const QByteArray& reply) { onReply(reply); });
+    replyCollector.setOnTimeout([this](qsizetype dropped) { onTimeout(dropped); });
+    replyCollector.setOnOverflow([this] { onOverflow(); });
+    waveformCollector.setOnPacket([this](qsizetype count) {
+        m_dispatch->run([this, count] { m_dispatch->takeWaveformSize(count, m_link->waveformCollector); });
     });
-    adpTDR.setOnStringPacket([this](const QByteArray& bytes) { onWaveform(bytes); });
-    adpTDR.setOnTimeout([this](qsizetype dropped) { onTimeout(dropped); });
+    waveformCollector.setOnStringPacket([this](const QByteArray& bytes) { onWaveform(bytes); });
+    waveformCollector.setOnTimeout([this](qsizetype dropped) { onTimeout(dropped); });
     // The controller's own slots stop every failure here: none may cross Qt's frames.
     connect(m_link.get(), &SerialLink::received, this, &SessionController::onReceived);
     connect(m_link.get(), &SerialLink::connectionLost, this, [this] { atBoundary([this] { onConnectionLost(); }); });
@@ -139,7 +139,7 @@ bool SessionController::portOpen() const { return m_link->isOpen(); }
 
 qint64 SessionController::receivedBytes() const { return m_link->receivedBytes(); }
 
-void SessionController::setReplySizeLimit(qsizetype bytes) { m_link->adpMain.setSizeLimit(bytes); }
+void SessionController::setReplySizeLimit(qsizetype bytes) { m_link->replyCollector.setSizeLimit(bytes); }
 
 bool SessionController::openPort(const QString& device)
 {
@@ -221,7 +221,7 @@ void SessionController::onRawLogFailed(const QString& path, const QString& reaso
 
 void SessionController::refuseWhileBlocked() const
 {
-    if (Blocks(m_awaiting))
+    if (blocksCommands(m_awaiting))
         throw LxError(QStringLiteral("The test set is still answering \"%1\". Wait for the answer or cancel it.")
                           .arg(QString::fromLatin1(m_command)));
 }
@@ -298,8 +298,8 @@ void SessionController::cancel()
 // now, so that nothing of it can head this command's reply.
 void SessionController::command(Awaiting awaiting, Operation operation, const QByteArray& text)
 {
-    m_link->adpMain.disarm();
-    m_link->adpTDR.disarm();
+    m_link->replyCollector.disarm();
+    m_link->waveformCollector.disarm();
     m_operation = operation;
     m_command = text;
     m_pending = Pending{text, awaiting == Awaiting::Waveform, m_clock.steadyMs()};
@@ -320,8 +320,8 @@ void SessionController::setAwaiting(Awaiting awaiting)
 std::optional<Operation> SessionController::endWait()
 {
     m_pending.reset();
-    m_link->adpMain.disarm();
-    m_link->adpTDR.disarm();
+    m_link->replyCollector.disarm();
+    m_link->waveformCollector.disarm();
     m_sentAt = -1;
     std::optional<Operation> op;
     if (m_awaiting != Awaiting::Nothing)
@@ -337,7 +337,7 @@ void SessionController::sendPending()
     try {
         requireOpenPort();
         m_link->discard();
-        ReplyCollector& collector = p.waveform ? m_link->adpTDR : m_link->adpMain;
+        ReplyCollector& collector = p.waveform ? m_link->waveformCollector : m_link->replyCollector;
         // On a port that has sent nothing yet, any command waits as long as the identification.
         collector.setTimeLimit(m_awaiting == Awaiting::Identification || !heardFromPort() ? identificationLimit()
                                                                                           : m_replyLimitMs);
@@ -345,7 +345,7 @@ void SessionController::sendPending()
         m_sentAt = m_clock.steadyMs();
         m_receivedBeforeSent = m_link->receivedBytes();
         m_nextProgressAt = m_sentAt;
-        m_link->SendData(p.command);
+        m_link->sendCommand(p.command);
     } catch (const std::exception& e) {
         const Operation op = m_operation;
         endWait();
@@ -378,8 +378,8 @@ void SessionController::checkTimers()
         m_draining = false;
     if (m_pending && (quiet || (!m_draining && now - m_pending->queuedAt >= QuietWaitMaxMs)))
         sendPending();
-    m_link->adpMain.checkTimeout();
-    m_link->adpTDR.checkTimeout();
+    m_link->replyCollector.checkTimeout();
+    m_link->waveformCollector.checkTimeout();
     if (progressDue() && now >= m_nextProgressAt)
         emitProgress(now);
     schedule();
@@ -394,7 +394,7 @@ void SessionController::schedule()
         if (!m_draining)
             next = std::min(next, m_pending->queuedAt + QuietWaitMaxMs);
     }
-    for (const ReplyCollector* c : {&m_link->adpMain, &m_link->adpTDR})
+    for (const ReplyCollector* c : {&m_link->replyCollector, &m_link->waveformCollector})
         if (c->deadline() >= 0)
             next = std::min(next, c->deadline());
     if (progressDue())
@@ -448,7 +448,7 @@ qint64 SessionController::identificationLimit() const { return std::min(Identifi
 void SessionController::onReceived()
 {
     if (m_sentAt >= 0 && m_awaiting != Awaiting::Nothing) {
-        ReplyCollector& collector = m_awaiting == Awaiting::Waveform ? m_link->adpTDR : m_link->adpMain;
+        ReplyCollector& collector = m_awaiting == Awaiting::Waveform ? m_link->waveformCollector : m_link->replyCollector;
         m_progress.update(collector.collected());
         if (m_awaiting != Awaiting::Identification)
             collector.setTimeLimit(m_replyLimitMs);  // the set is there: its reply gets the full wait
@@ -468,17 +468,17 @@ void SessionController::onReply(const QByteArray& reply)
 void SessionController::handleReply(const QByteArray& reply, Awaiting answers, Operation operation)
 {
     atBoundary([&] {
-        m_dispatch->adpMainStringPacket(reply, answers);
+        m_dispatch->dispatchReply(reply, answers);
         if (answers == Awaiting::Nothing)
             return;
         // A byte 0 ends the text the program reads; what follows it is ignored, not lost
         // without a word (a byte 0 in noise ahead of the reply ends nothing).
-        const qsizetype ignored = IgnoredAfterByteZero(reply);
+        const qsizetype ignored = ignoredAfterByteZero(reply);
         if (ignored > 0)
             m_ui.showMessage(MsgKind::Warning,
                              QStringLiteral("The answer to \"%1\" holds a byte 0 after %2 bytes; the %3 bytes after it "
                                             "were ignored.%4")
-                                 .arg(QString::fromLatin1(m_command), Number(TextEndingByteZero(reply)), Number(ignored),
+                                 .arg(QString::fromLatin1(m_command), Number(textEndingByteZero(reply)), Number(ignored),
                                       rawLogNote()));
         QString summary;
         switch (answers) {
@@ -513,7 +513,7 @@ void SessionController::onWaveform(const QByteArray& bytes)
         endWait();
     m_dispatch->run([this, bytes, awaited] {
         atBoundary([&] {
-            m_dispatch->adpTDRStringPacket(bytes, awaited);
+            m_dispatch->takeWaveform(bytes, awaited);
             if (awaited) {
                 m_ui.setBusyCursor(false);
                 emit finished(Operation::GetTDRData, Outcome::Done,
@@ -573,7 +573,7 @@ void SessionController::onOverflow()
     m_ui.setBusyCursor(false);
     emit failed(operation, QStringLiteral("The answer to \"%1\" ran past %2 bytes without its end: the test set seems "
                                           "to be sending without stopping. Nothing was stored.%3")
-                               .arg(command, Number(m_link->adpMain.sizeLimit()), rawLogNote()));
+                               .arg(command, Number(m_link->replyCollector.sizeLimit()), rawLogNote()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -683,7 +683,7 @@ void SessionController::setThresholdListener(std::function<void()> listener)
 
 void SessionController::readThresholdDump(const QByteArray& dump)
 {
-    ThresholdIntake(m_s, *m_dm, m_ui).ParseThresholds(PrepareReply(dump).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    ThresholdIntake(m_s, *m_dm, m_ui).parseThresholds(prepareReply(dump).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 bool SessionController::holdsResults() { return m_dm->hasResults(); }

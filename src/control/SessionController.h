@@ -27,7 +27,7 @@
 //     it was opened, any command gets the identification's limit and ends with its note:
 //     a command that replaced "VER" before the set answered tells that nothing answered as
 //     "VER" would have; once a byte has come, its reply gets the full limit.
-//   - A reply that runs past ReplyCollector::SizeLimit without its end ends the same way, and
+//   - A reply that runs past ReplyCollector::kSizeLimit without its end ends the same way, and
 //     the next command waits for the line to be quiet, as after cancel().
 //   - cancel() ends the wait the same way, without a message. Closing the port ends it too.
 //     The set may go on sending what was cancelled: until the line has been quiet again, the
@@ -125,11 +125,11 @@ public:
     void setDebugging(bool on) { m_s.debugging = on; }
     // "Close Port on Export".
     void setCloseOnExport(bool on) { m_closeOnExport = on; }
-    // The silence that ends a reply (ReplyCollector::TimeLimitMs unless changed); the
+    // The silence that ends a reply (ReplyCollector::kTimeLimitMs unless changed); the
     // identification's limit is the shorter of this and IdentificationLimitMs.
     void setReplyTimeLimit(qint64 ms) { m_replyLimitMs = ms; }
     qint64 replyTimeLimit() const { return m_replyLimitMs; }
-    // The size past which a reply without its end is given up (ReplyCollector::SizeLimit
+    // The size past which a reply without its end is given up (ReplyCollector::kSizeLimit
     // unless changed).
     void setReplySizeLimit(qsizetype bytes);
 

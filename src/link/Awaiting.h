@@ -16,7 +16,7 @@ enum class Awaiting {
 // True while the other device commands must wait: the result dump, the threshold dump and
 // the erase acknowledgement change what the program or the set holds, so they are never
 // interrupted. The identification and the waveform are replaced by the next command.
-constexpr bool Blocks(Awaiting a)
+constexpr bool blocksCommands(Awaiting a)
 {
     return a == Awaiting::Results || a == Awaiting::Thresholds || a == Awaiting::EraseAcknowledgement;
 }

@@ -4,7 +4,7 @@
 
 namespace lx {
 
-Identification ParseIdentification(const QStringList& lines)
+Identification parseIdentification(const QStringList& lines)
 {
     Identification id;
     for (const QString& line : lines) {

@@ -26,7 +26,7 @@ struct Identification {
 // start of the line whatever the label's own place; the characters taken lose their quotes
 // and surrounding blanks. A later line overwrites an earlier one; a value that no line gives
 // stays empty.
-Identification ParseIdentification(const QStringList& lines);
+Identification parseIdentification(const QStringList& lines);
 
 // The texts of status panels 0 ("Hardware: " and the model), 1 ("Firmware: " and the
 // firmware) and 2 ("Serial #: " and the serial number); an empty value leaves the label alone.

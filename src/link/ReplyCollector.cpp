@@ -12,13 +12,13 @@ constexpr QByteArrayView kWaveformStart = "TDR Waveform Data";
 constexpr char kReplyEnd = '$';
 
 // Case-blind for the letters a to z only; every other byte must match exactly.
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
 
 // True when text is the start of kWaveformStart.
-bool IsStartPrefix(QByteArrayView text)
+bool isStartPrefix(QByteArrayView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i)
-        if (FoldAscii(text[i]) != FoldAscii(kWaveformStart[i]))
+        if (foldAscii(text[i]) != foldAscii(kWaveformStart[i]))
             return false;
     return true;
 }
@@ -111,7 +111,7 @@ void ReplyCollector::takeWaiting(QByteArrayView& bytes)
     while (i < bytes.size() && m_buffer.size() < kWaveformStart.size()) {
         m_buffer.append(bytes[i++]);
         qsizetype drop = 0;
-        while (!IsStartPrefix(QByteArrayView(m_buffer).sliced(drop)))
+        while (!isStartPrefix(QByteArrayView(m_buffer).sliced(drop)))
             ++drop;
         m_buffer.remove(0, drop);
     }

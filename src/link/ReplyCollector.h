@@ -40,11 +40,11 @@ public:
     };
 
     // 2184 ticks of the 55 ms PC timer: 120.12 seconds without a byte.
-    static constexpr qint64 TimeLimitMs = 2184 * 55;
+    static constexpr qint64 kTimeLimitMs = 2184 * 55;
     // The most a text reply may hold before its "$": 16 MB.
-    static constexpr qsizetype SizeLimit = 16 * 1024 * 1024;
+    static constexpr qsizetype kSizeLimit = 16 * 1024 * 1024;
     // The size of a TDR waveform, start text included.
-    static constexpr qsizetype WaveformSize = 49212;
+    static constexpr qsizetype kWaveformSize = 49212;
 
     // The collector reads the time from clock, which must outlive it. A new collector is
     // disarmed.
@@ -62,11 +62,11 @@ public:
     // itself.
     void setOnOverflow(std::function<void()> handler) { m_onOverflow = std::move(handler); }
 
-    // The silence that ends a reply (TimeLimitMs unless changed). A change applies to the
+    // The silence that ends a reply (kTimeLimitMs unless changed). A change applies to the
     // reply being collected as well.
     void setTimeLimit(qint64 ms) { m_limitMs = ms; }
     qint64 timeLimit() const { return m_limitMs; }
-    // The size limit of a text reply (SizeLimit unless changed).
+    // The size limit of a text reply (kSizeLimit unless changed).
     void setSizeLimit(qsizetype bytes) { m_sizeLimit = bytes; }
     qsizetype sizeLimit() const { return m_sizeLimit; }
 
@@ -84,7 +84,7 @@ public:
     // clock); -1 while no limit runs.
     qint64 deadline() const { return m_state == State::Collecting ? m_limitFrom + m_limitMs : -1; }
 
-    // The waveform's size, start text included (WaveformSize unless changed). A change
+    // The waveform's size, start text included (kWaveformSize unless changed). A change
     // applies to the waveform being collected as well.
     void setPacketSize(qsizetype size) { m_packetSize = size; }
     qsizetype packetSize() const { return m_packetSize; }
@@ -116,9 +116,9 @@ private:
     State m_state = State::Disarmed;
     QByteArray m_buffer;       // the reply so far; while waiting, the start text matched so far
     qint64 m_limitFrom = 0;    // the last byte, or when the time limit started (steady milliseconds)
-    qint64 m_limitMs = TimeLimitMs;
-    qsizetype m_packetSize = WaveformSize;
-    qsizetype m_sizeLimit = SizeLimit;
+    qint64 m_limitMs = kTimeLimitMs;
+    qsizetype m_packetSize = kWaveformSize;
+    qsizetype m_sizeLimit = kSizeLimit;
     std::function<void(qsizetype)> m_onPacket;
     std::function<void(const QByteArray&)> m_onStringPacket;
     std::function<void(qsizetype)> m_onTimeout;

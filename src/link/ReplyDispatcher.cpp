@@ -8,8 +8,8 @@
 
 namespace lx {
 
-ReplyDispatcher::ReplyDispatcher(Session& session, store::Store& dm, UserInterface& ui, ResultIntake& results)
-    : m_s(session), m_ui(ui), m_results(results), m_thresholds(session, dm, ui)
+ReplyDispatcher::ReplyDispatcher(Session& session, store::Store& store, UserInterface& ui, ResultIntake& results)
+    : m_session(session), m_ui(ui), m_results(results), m_thresholds(session, store, ui)
 {
 }
 
@@ -38,24 +38,24 @@ void ReplyDispatcher::run(std::function<void()> handler)
     }
 }
 
-void ReplyDispatcher::adpMainStringPacket(const QByteArray& reply, Awaiting answers)
+void ReplyDispatcher::dispatchReply(const QByteArray& reply, Awaiting answers)
 {
     switch (answers) {
     case Awaiting::Identification: {
-        m_identification = ParseIdentification(PrepareReply(reply));
+        m_identification = parseIdentification(prepareReply(reply));
         const auto panels = StatusPanels(m_identification);
         for (int i = 0; i < int(panels.size()); ++i)
             m_ui.setStatusPanel(i, panels[size_t(i)]);
         break;
     }
-    case Awaiting::Results: m_results.handleResultsReply(PrepareReply(reply)); break;
+    case Awaiting::Results: m_results.handleResultsReply(prepareReply(reply)); break;
     case Awaiting::Thresholds: {
         QString text;
-        for (const QString& line : PrepareReply(reply)) {
+        for (const QString& line : prepareReply(reply)) {
             text += line;
             text += u"\r\n";
         }
-        m_thresholds.ParseThresholds(text);
+        m_thresholds.parseThresholds(text);
         break;
     }
     case Awaiting::EraseAcknowledgement:
@@ -67,21 +67,21 @@ void ReplyDispatcher::adpMainStringPacket(const QByteArray& reply, Awaiting answ
     m_ui.setBusyCursor(false);
 }
 
-void ReplyDispatcher::adpTDRPacket(qsizetype count, ReplyCollector& adpTDR)
+void ReplyDispatcher::takeWaveformSize(qsizetype count, ReplyCollector& waveformCollector)
 {
-    m_s.tdrSize = int(count);
-    adpTDR.setPacketSize(count);
+    m_session.tdrSize = int(count);
+    waveformCollector.setPacketSize(count);
 }
 
-void ReplyDispatcher::adpTDRStringPacket(const QByteArray& bytes, bool awaited)
+void ReplyDispatcher::takeWaveform(const QByteArray& bytes, bool awaited)
 {
     QByteArrayView data(bytes);
     if (const qsizetype nul = data.indexOf('\0'); nul >= 0)
         data = data.first(nul);
     QString text = decodeCp1252(data);
     text.remove(u'\r');
-    const QStringList lines = SplitReplyLines(text);
-    if (awaited && m_s.debugging)
+    const QStringList lines = splitReplyLines(text);
+    if (awaited && m_session.debugging)
         m_ui.setResultDetails(lines);
 }
 

@@ -28,7 +28,7 @@ class ReplyCollector;
 class ReplyDispatcher {
 public:
     // results handles the result dump (it also serves "Open Log", so the owner keeps it).
-    ReplyDispatcher(Session& session, store::Store& dm, UserInterface& ui, ResultIntake& results);
+    ReplyDispatcher(Session& session, store::Store& store, UserInterface& ui, ResultIntake& results);
 
     // Runs a handler now or, while another handler is running, right after it.
     void run(std::function<void()> handler);
@@ -44,22 +44,22 @@ public:
     // acknowledgement ("Stored results erased.", whatever the reply says). A reply that
     // answers nothing is dropped. Ends with the normal cursor; a branch that fails throws,
     // skipping the cursor reset.
-    void adpMainStringPacket(const QByteArray& reply, Awaiting answers);
+    void dispatchReply(const QByteArray& reply, Awaiting answers);
 
     // What the last identification reply said.
     const Identification& identification() const { return m_identification; }
 
     // The waveform's byte count: kept in tdrSize and given back to the waveform collector as
     // its size.
-    void adpTDRPacket(qsizetype count, ReplyCollector& adpTDR);
+    void takeWaveformSize(qsizetype count, ReplyCollector& waveformCollector);
 
     // The waveform's bytes, split into lines (carriage returns removed, split at line feeds,
     // a byte 0 ends the text). In debug mode, when the waveform was awaited, they replace the
     // text of the details pane; nothing else is done with them.
-    void adpTDRStringPacket(const QByteArray& bytes, bool awaited);
+    void takeWaveform(const QByteArray& bytes, bool awaited);
 
 private:
-    Session& m_s;
+    Session& m_session;
     UserInterface& m_ui;
     ResultIntake& m_results;
     ThresholdIntake m_thresholds;

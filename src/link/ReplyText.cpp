@@ -4,7 +4,7 @@
 
 namespace lx {
 
-QStringList SplitReplyLines(QStringView text)
+QStringList splitReplyLines(QStringView text)
 {
     QStringList lines;
     const qsizetype n = text.size();
@@ -41,15 +41,15 @@ QStringList SplitReplyLines(QStringView text)
     return lines;
 }
 
-qsizetype TextEndingByteZero(QByteArrayView reply)
+qsizetype textEndingByteZero(QByteArrayView reply)
 {
     const qsizetype firstLineEnd = reply.indexOf('\n');
     return reply.indexOf('\0', firstLineEnd < 0 ? 0 : firstLineEnd);
 }
 
-qsizetype IgnoredAfterByteZero(QByteArrayView reply)
+qsizetype ignoredAfterByteZero(QByteArrayView reply)
 {
-    const qsizetype nul = TextEndingByteZero(reply);
+    const qsizetype nul = textEndingByteZero(reply);
     if (nul < 0)
         return 0;
     QByteArrayView tail = reply.sliced(nul + 1);
@@ -61,9 +61,9 @@ qsizetype IgnoredAfterByteZero(QByteArrayView reply)
     return 0;
 }
 
-QStringList PrepareReply(QByteArrayView reply)
+QStringList prepareReply(QByteArrayView reply)
 {
-    if (const qsizetype nul = TextEndingByteZero(reply); nul >= 0)
+    if (const qsizetype nul = textEndingByteZero(reply); nul >= 0)
         reply = reply.first(nul);
     // One pass: decode, drop carriage returns and the bytes 0 left in the first line, and turn
     // "[ " into "[" (left to right, so "[  " keeps one blank, as a replace-all would).
@@ -82,7 +82,7 @@ QStringList PrepareReply(QByteArrayView reply)
         *dst++ = cp1252Char(static_cast<unsigned char>(b));
     }
     text.truncate(dst - start);
-    return SplitReplyLines(text);
+    return splitReplyLines(text);
 }
 
 }  // namespace lx

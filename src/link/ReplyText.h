@@ -18,23 +18,23 @@ namespace lx {
 //
 //     "n\0oise\xffDUMP\r\nSETF 1=3(...)\r\n$"  ->  "noise\u00ffDUMP", "SETF 1=3(...)", "$"
 //     "DUMP\r\nSETF 1=3(...)\0...\r\n$"          ->  "DUMP", "SETF 1=3(...)"
-QStringList PrepareReply(QByteArrayView reply);
+QStringList prepareReply(QByteArrayView reply);
 
-// Returns how many bytes the byte 0 that ends the text of a reply (see PrepareReply) makes
+// Returns how many bytes the byte 0 that ends the text of a reply (see prepareReply) makes
 // the program ignore: the bytes between it and the reply's final "$", or 0 when nothing but
 // more bytes 0 (or nothing at all) lies there, or when no byte 0 ends the text.
 //
 //     "ab\0cd$"  ->  2       "ab\0\0$"  ->  0       "ab$"  ->  0       "a\0b\ncd$"  ->  0
-qsizetype IgnoredAfterByteZero(QByteArrayView reply);
+qsizetype ignoredAfterByteZero(QByteArrayView reply);
 
 // Where the byte 0 that ends the text of a reply lies; -1 when none does.
-qsizetype TextEndingByteZero(QByteArrayView reply);
+qsizetype textEndingByteZero(QByteArrayView reply);
 
 // Splits at line feeds. The text after the last line feed is the last line; two line feeds
 // in a row give an empty line. A line that begins with a double quote is quoted text: it runs
 // to the next double quote that is not doubled (across line feeds if need be, to the end of
 // the text if there is none), a doubled quote inside stands for one, the enclosing quotes are
 // dropped, and what follows the closing quote up to the next line feed is a line of its own.
-QStringList SplitReplyLines(QStringView text);
+QStringList splitReplyLines(QStringView text);
 
 }  // namespace lx

@@ -13,9 +13,9 @@ namespace lx {
 
 SerialLink::SerialLink(Session& session, const Clock& clock, QObject* parent)
     : QObject(parent),
-      adpMain(ReplyCollector::Mode::Reply, clock),
-      adpTDR(ReplyCollector::Mode::Waveform, clock),
-      m_s(session),
+      replyCollector(ReplyCollector::Mode::Reply, clock),
+      waveformCollector(ReplyCollector::Mode::Waveform, clock),
+      m_session(session),
       m_clock(clock),
       m_port(platform::makeSerialDevice())
 {
@@ -41,8 +41,8 @@ bool SerialLink::open(QString* why)
     m_opened = true;
     m_lastReceivedAt = m_clock.steadyMs();
     m_receivedBytes = 0;
-    adpMain.portReopened();
-    adpTDR.portReopened();
+    replyCollector.portReopened();
+    waveformCollector.portReopened();
     if (m_logging)
         startCollection();
     return true;
@@ -55,9 +55,9 @@ void SerialLink::close()
     closeRawLog();
 }
 
-void SerialLink::SendData(const QByteArray& command)
+void SerialLink::sendCommand(const QByteArray& command)
 {
-    m_s.replyLines.clear();
+    m_session.replyLines.clear();
     if (!m_port->isOpen())
         throw LxError(QStringLiteral("The serial port is not open."));
     m_port->clear();
@@ -159,8 +159,8 @@ void SerialLink::onReadyRead()
     m_receivedBytes += bytes.size();
     logTraffic('<', bytes);
     // Both collectors see every byte; a disarmed one discards it.
-    adpMain.feed(bytes);
-    adpTDR.feed(bytes);
+    replyCollector.feed(bytes);
+    waveformCollector.feed(bytes);
     emit received();
     tellRawLogFailure();
 }

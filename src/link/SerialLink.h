@@ -26,8 +26,8 @@ public:
     SerialLink(Session& session, const Clock& clock, QObject* parent = nullptr);
     ~SerialLink() override;
 
-    ReplyCollector adpMain;  // replies ending with "$"; disarmed at start
-    ReplyCollector adpTDR;   // TDR waveforms by size; disarmed at start
+    ReplyCollector replyCollector;  // replies ending with "$"; disarmed at start
+    ReplyCollector waveformCollector;  // TDR waveforms by size; disarmed at start
 
     // The device to open: a system port name ("COM3", "ttyUSB0") or a device path.
     void setPortName(const QString& name) { m_portName = name; }
@@ -42,7 +42,7 @@ public:
     // Writes one command: the line buffer is emptied, what was received and not taken by a
     // collector and what waits to be sent are discarded, then the text and one carriage
     // return are written. Throws LxError with the port's message when writing fails.
-    void SendData(const QByteArray& command);
+    void sendCommand(const QByteArray& command);
 
     // Discards what was received and not yet taken, and what waits to be sent.
     void discard();
@@ -84,7 +84,7 @@ private:
     void rawLogFailure();
     void tellRawLogFailure();
 
-    Session& m_s;
+    Session& m_session;
     const Clock& m_clock;
     std::unique_ptr<platform::SerialDevice> m_port;
     QString m_portName;

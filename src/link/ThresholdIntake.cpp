@@ -42,48 +42,48 @@ private:
 
 }  // namespace
 
-ThresholdIntake::ThresholdIntake(Session& session, store::Store& dm, UserInterface& ui)
-    : m_s(session), m_dm(dm), m_ui(ui)
+ThresholdIntake::ThresholdIntake(Session& session, store::Store& store, UserInterface& ui)
+    : m_session(session), m_store(store), m_ui(ui)
 {
 }
 
-void ThresholdIntake::ParseThresholds(const QString& text)
+void ThresholdIntake::parseThresholds(const QString& text)
 {
     NormalCursorAtExit cursor(m_ui);
     const QStringList lines = splitTextLines(text);
-    if (m_s.debugging)
-        writeLinesFile(m_s.workFolder + QStringLiteral("/thresh_raw.txt"), lines);
+    if (m_session.debugging)
+        writeLinesFile(m_session.workFolder + QStringLiteral("/thresh_raw.txt"), lines);
 
-    store::Table& t = m_dm.thresholds;
+    store::Table& t = m_store.thresholds;
     QStringList listing;
     {
         ControlsSuspended suspended(t);
         {
             // One transaction for the whole dump; what was stored before a failure stays.
-            store::Database::Batch batch(m_dm.database);
+            store::Database::Batch batch(m_store.database);
             store::Store::refill(t);
             for (const QString& line : lines) {
-                if (!IsSetfLine(line))
+                if (!isSetfLine(line))
                     continue;
-                const ThresholdLine s = ReadThresholdLine(line, m_s.fmt);
+                const ThresholdLine s = readThresholdLine(line, m_session.fmt);
                 if (!s.name.isEmpty()) {
                     t.insert();
                     t.setInteger(QStringLiteral("Thresh_ID"), s.id);
                     t.setText(QStringLiteral("Threshold"), trim(s.name));
-                    t.setText(QStringLiteral("Setting"), floatText(s.value, m_s.fmt));
+                    t.setText(QStringLiteral("Setting"), floatText(s.value, m_session.fmt));
                     t.setText(QStringLiteral("RangeHi"), s.high);
                     t.setText(QStringLiteral("RangeLo"), s.low);
                     t.post();  // a second row with the same id is refused by the table's key
                 }
-                listing.append(ThresholdListingLine(s, m_s.fmt));
+                listing.append(thresholdListingLine(s, m_session.fmt));
             }
         }
         t.first();
     }
     if (t.recordCount() > 0)
         m_ui.setCommandEnabled(Command::ExportData, true);
-    if (m_s.debugging)
-        writeLinesFile(m_s.workFolder + QStringLiteral("/thresh.txt"), listing);
+    if (m_session.debugging)
+        writeLinesFile(m_session.workFolder + QStringLiteral("/thresh.txt"), listing);
     m_ui.selectPage(1);
 }
 

@@ -13,7 +13,7 @@ namespace lx {
 
 class ThresholdIntake {
 public:
-    ThresholdIntake(Session& session, store::Store& dm, UserInterface& ui);
+    ThresholdIntake(Session& session, store::Store& store, UserInterface& ui);
 
     // Refills the Threshold table from the dump, given as text with CR LF line ends. Every
     // "SETF" line with a non-empty name becomes a row (id, trimmed name, value in the general
@@ -26,11 +26,11 @@ public:
     // rows posted before it stay, "thresh.txt" is not written, "Export Data" and the page are
     // left alone. In every case the table's displays follow it again and the normal cursor
     // is back when this returns or throws.
-    void ParseThresholds(const QString& text);
+    void parseThresholds(const QString& text);
 
 private:
-    Session& m_s;
-    store::Store& m_dm;
+    Session& m_session;
+    store::Store& m_store;
     UserInterface& m_ui;
 };
 

@@ -12,9 +12,9 @@
 
 namespace lx {
 
-bool IsSetfLine(QStringView line) { return line.startsWith(u"SETF"); }
+bool isSetfLine(QStringView line) { return line.startsWith(u"SETF"); }
 
-ThresholdLine ReadThresholdLine(QStringView line, const FormatSettings& fmt)
+ThresholdLine readThresholdLine(QStringView line, const FormatSettings& fmt)
 {
     const qsizetype eq = positionOf(u"=", line);
     const qsizetype semi = positionOf(u";", line);
@@ -24,7 +24,7 @@ ThresholdLine ReadThresholdLine(QStringView line, const FormatSettings& fmt)
     ThresholdLine t;
     t.id = parseInt(copyView(line, 6, eq - 6));
     t.value = parseFloat(trimView(copyView(line, eq + 1, open - eq - 1)), fmt);
-    t.name = RewriteThresholdName(copy(line, open + 1, semi - open - 1));
+    t.name = rewriteThresholdName(copy(line, open + 1, semi - open - 1));
     // Without ";" the range text runs from the start of the line; with a ")" in the name it
     // is empty, since that ")" comes before the ";".
     t.rangeText = copy(line, semi + 1, close - semi);
@@ -38,7 +38,7 @@ ThresholdLine ReadThresholdLine(QStringView line, const FormatSettings& fmt)
     return t;
 }
 
-QString RewriteThresholdName(QString name)
+QString rewriteThresholdName(QString name)
 {
     name.replace(QStringLiteral("Thresh."), QStringLiteral("Threshold"));
     name.replace(QStringLiteral("Atten."), QStringLiteral("Attenuation"));
@@ -47,13 +47,13 @@ QString RewriteThresholdName(QString name)
     return name;
 }
 
-QString ThresholdListingLine(const ThresholdLine& t, const FormatSettings& fmt)
+QString thresholdListingLine(const ThresholdLine& t, const FormatSettings& fmt)
 {
-    return QString::number(t.id) + u',' + FloatToStrFixed(t.value, 4, 1, fmt) + u',' + t.name + u','
+    return QString::number(t.id) + u',' + fixedFloatText(t.value, 4, 1, fmt) + u',' + t.name + u','
         + t.rangeText;
 }
 
-QString FloatToStrFixed(double v, int precision, int digits, const FormatSettings& fmt)
+QString fixedFloatText(double v, int precision, int digits, const FormatSettings& fmt)
 {
     if (std::isnan(v))
         return QStringLiteral("NAN");

@@ -28,27 +28,27 @@ struct ThresholdLine {
 };
 
 // True for a line whose first four characters are "SETF" (in capitals, at the very start).
-bool IsSetfLine(QStringView line);
+bool isSetfLine(QStringView line);
 
 // Cuts a SETF line into its parts. Throws ConvertError when the id is not a whole number or
 // the value is not a number (parseFloat: a point or fmt's decimal separator; an empty one
 // fails).
-ThresholdLine ReadThresholdLine(QStringView line, const FormatSettings& fmt);
+ThresholdLine readThresholdLine(QStringView line, const FormatSettings& fmt);
 
 // The test set abbreviates its setting names and marks some with a bullet:
 // "Thresh. Loss, Hi" -> "Threshold Loss - Hi", "Atten. 28 KHz, Max" -> "Attenuation 28 KHz - Max".
-QString RewriteThresholdName(QString name);
+QString rewriteThresholdName(QString name);
 
-// The line of the debug listing for a setting: id, value (FloatToStrFixed with 4 significant
+// The line of the debug listing for a setting: id, value (fixedFloatText with 4 significant
 // digits and 1 decimal), the rewritten name untrimmed, and the range text, joined by commas:
 // "14,8.5,Threshold Loss - Hi,0 - 20)".
-QString ThresholdListingLine(const ThresholdLine& t, const FormatSettings& fmt);
+QString thresholdListingLine(const ThresholdLine& t, const FormatSettings& fmt);
 
 // Fixed-point text with exactly `digits` digits after the decimal separator, the value first
 // rounded (halves away from zero) to at most `precision` significant digits and `digits`
 // decimals: 1502 -> "1502.0", 0.25 -> "0.3", 1.23456 -> "1.2". A value with more than
 // `precision` digits before the point is written in the general scientific form instead,
 // with at least `digits` exponent digits: 12345 -> "1.235E4", 99999 -> "1E5".
-QString FloatToStrFixed(double v, int precision, int digits, const FormatSettings& fmt);
+QString fixedFloatText(double v, int precision, int digits, const FormatSettings& fmt);
 
 }  // namespace lx

@@ -232,7 +232,7 @@ TEST_F(ControllerTest, SilenceEndsAReplyButAReplyStillArrivingGoesOn)
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "RESULTS TAB\r");
     const QByteArray dump = lx::sample::DumpBuilder::Realistic(3, 1).dump();
-    const qint64 limit = ReplyCollector::TimeLimitMs;
+    const qint64 limit = ReplyCollector::kTimeLimitMs;
     send(dump.first(100));
     advance(limit - 1);
     send(dump.sliced(100, 100));

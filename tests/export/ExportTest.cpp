@@ -47,7 +47,7 @@ protected:
         if (thresholds) {
             QFile f(QStringLiteral(LX_SAMPLE_THRESHOLDS));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            ThresholdIntake(session, *dm, ui).ParseThresholds(PrepareReply(f.readAll()).join(u"\r\n"_s) + u"\r\n"_s);
+            ThresholdIntake(session, *dm, ui).parseThresholds(prepareReply(f.readAll()).join(u"\r\n"_s) + u"\r\n"_s);
         }
     }
     // Exports into `path`.

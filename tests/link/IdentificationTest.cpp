@@ -22,7 +22,7 @@ struct Case {
 
 const Case kCases[] = {
     {"the_set_s_reply",
-     PrepareReply("VER\r\nLintrex LX-2 Copper Test Set\r\nModel Number: LX2E\r\nSoftware Version: 2.61.4\r\n"
+     prepareReply("VER\r\nLintrex LX-2 Copper Test Set\r\nModel Number: LX2E\r\nSoftware Version: 2.61.4\r\n"
                   "Equip. S/N 0012345678\r\nOK\r\n$"),
      u"LX2E"_s, u"2.61.4"_s, u"0012345678"_s},
     {"no_labels_leave_the_labels_alone", {u"DUMP"_s, u"VERSION 2.61"_s, u"$"_s}, {}, {}, {}},
@@ -46,7 +46,7 @@ class IdentificationTest : public ::testing::TestWithParam<Case> {};
 TEST_P(IdentificationTest, GivesTheValuesAndFillsThePanels)
 {
     const Case& c = GetParam();
-    const Identification id = ParseIdentification(c.lines);
+    const Identification id = parseIdentification(c.lines);
     EXPECT_EQ(id, (Identification{c.hardware, c.firmware, c.serial}));
     const auto panels = StatusPanels(id);
     EXPECT_EQ(panels[0], u"Hardware: "_s + c.hardware);

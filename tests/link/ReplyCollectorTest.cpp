@@ -16,7 +16,7 @@ namespace {
 const QByteArray kVerReply = "VER\r\nLintrex LX-2 Copper Test Set\r\nModel Number: LX2E\r\n"
                              "Software Version: 2.61.4\r\nEquip. S/N 0012345678\r\nOK\r\n$";
 
-constexpr qint64 kLimit = ReplyCollector::TimeLimitMs;
+constexpr qint64 kLimit = ReplyCollector::kTimeLimitMs;
 
 class CollectorTest : public ::testing::Test {
 protected:
@@ -171,11 +171,11 @@ TEST_F(MainCollectorTest, AReplyPastTheSizeLimitIsDropped)
     const QByteArray chunk(64 * 1024, 'x');
     collector.arm();
     qsizetype fed = 0;
-    while (fed <= ReplyCollector::SizeLimit) {
+    while (fed <= ReplyCollector::kSizeLimit) {
         collector.feed(chunk);
         fed += chunk.size();
     }
-    EXPECT_EQ(fed, ReplyCollector::SizeLimit + chunk.size());
+    EXPECT_EQ(fed, ReplyCollector::kSizeLimit + chunk.size());
     EXPECT_EQ(overflows, 1);
     collector.feed("end$");
     EXPECT_TRUE(replies.isEmpty());
@@ -254,7 +254,7 @@ protected:
     static QByteArray waveform(const QByteArray& start)
     {
         QByteArray w = start + "\r\n";
-        for (int i = 0; w.size() < ReplyCollector::WaveformSize; ++i)
+        for (int i = 0; w.size() < ReplyCollector::kWaveformSize; ++i)
             w.append(char('0' + i % 10));
         return w;
     }

@@ -36,10 +36,10 @@ protected:
         dm->thresholds.open();
         dispatcher = std::make_unique<ReplyDispatcher>(session, *dm, ui, *intake);
         // The collectors' replies go through the queue, as the session controller hands them.
-        adpMain.setOnStringPacket([this](const QByteArray& reply) { deliver(reply, answers); });
-        adpTDR.setOnPacket([this](qsizetype count) { dispatcher->run([this, count] { dispatcher->adpTDRPacket(count, adpTDR); }); });
-        adpTDR.setOnStringPacket([this](const QByteArray& bytes) {
-            dispatcher->run([this, bytes] { dispatcher->adpTDRStringPacket(bytes, waveformAwaited); });
+        replyCollector.setOnStringPacket([this](const QByteArray& reply) { deliver(reply, answers); });
+        waveformCollector.setOnPacket([this](qsizetype count) { dispatcher->run([this, count] { dispatcher->takeWaveformSize(count, waveformCollector); }); });
+        waveformCollector.setOnStringPacket([this](const QByteArray& bytes) {
+            dispatcher->run([this, bytes] { dispatcher->takeWaveform(bytes, waveformAwaited); });
         });
         ui.setBusyCursor(true);  // as the command left it
         ui.cursorChanges = 0;
@@ -60,12 +60,12 @@ protected:
     QList<Row> thresholdRows() { return rowsOf(dm->thresholds); }
     void deliver(const QByteArray& reply, Awaiting a)
     {
-        dispatcher->run([this, reply, a] { dispatcher->adpMainStringPacket(reply, a); });
+        dispatcher->run([this, reply, a] { dispatcher->dispatchReply(reply, a); });
     }
 
     ManualClock clock;
-    ReplyCollector adpMain{ReplyCollector::Mode::Reply, clock};
-    ReplyCollector adpTDR{ReplyCollector::Mode::Waveform, clock};
+    ReplyCollector replyCollector{ReplyCollector::Mode::Reply, clock};
+    ReplyCollector waveformCollector{ReplyCollector::Mode::Waveform, clock};
     std::unique_ptr<ReplyDispatcher> dispatcher;
     Awaiting answers = Awaiting::Nothing;  // what the main collector's next reply answers
     bool waveformAwaited = false;
@@ -91,7 +91,7 @@ class DispatchTest : public ReplyDispatcherTest, public ::testing::WithParamInte
 TEST_P(DispatchTest, ServesWhatTheReplyAnswers)
 {
     const DispatchCase& c = GetParam();
-    dispatcher->adpMainStringPacket("ERR 7\r\n$", c.answers);
+    dispatcher->dispatchReply("ERR 7\r\n$", c.answers);
     EXPECT_EQ(branchTaken(), QString::fromLatin1(c.branch));
     EXPECT_FALSE(ui.busy);
 }
@@ -102,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, DispatchTest, ::testing::ValuesIn(kDispatchCas
 TEST_F(ReplyDispatcherTest, IdentificationFillsThePanels)
 {
     answers = Awaiting::Identification;
-    adpMain.arm();
-    adpMain.feed(kVerReply);
+    replyCollector.arm();
+    replyCollector.feed(kVerReply);
     EXPECT_EQ(ui.statusPanels,
               (QMap<int, QString>{{0, u"Hardware: LX2E"_s}, {1, u"Firmware: 2.61.4"_s}, {2, u"Serial #: 0012345678"_s}}));
     EXPECT_FALSE(ui.busy);
@@ -123,8 +123,8 @@ TEST_F(ReplyDispatcherTest, TheSetsThresholdDumpFillsTheTable)
     const QByteArray dump = Sample("thresholds.thr");
     ASSERT_FALSE(dump.isEmpty());
     answers = Awaiting::Thresholds;
-    adpMain.arm();
-    adpMain.feed(dump);
+    replyCollector.arm();
+    replyCollector.feed(dump);
     const QList<Row> rows = thresholdRows();
     ASSERT_EQ(rows.size(), dump.count("SETF"));
     EXPECT_EQ(Text(rows.first(), u"Threshold"_s), u"Threshold DC Volts T-G - Max"_s);
@@ -133,7 +133,7 @@ TEST_F(ReplyDispatcherTest, TheSetsThresholdDumpFillsTheTable)
 
 TEST_F(ReplyDispatcherTest, AFailingBranchThrowsWithTheCursorRestoredByTheIntake)
 {
-    EXPECT_THROW(dispatcher->adpMainStringPacket("SETF 1=x(A;0 - 1)\r\n$", Awaiting::Thresholds), ConvertError);
+    EXPECT_THROW(dispatcher->dispatchReply("SETF 1=x(A;0 - 1)\r\n$", Awaiting::Thresholds), ConvertError);
     EXPECT_FALSE(ui.busy);
 }
 
@@ -144,12 +144,12 @@ TEST_F(ReplyDispatcherTest, RepliesArrivingDuringAHandlerWaitForIt)
     bool panelsDuringTheBox = true;
     ui.onMessage = [&](MsgKind, const QString&) {
         answers = Awaiting::Identification;
-        adpMain.arm();
-        adpMain.feed(kVerReply);
+        replyCollector.arm();
+        replyCollector.feed(kVerReply);
         panelsDuringTheBox = !ui.statusPanels.isEmpty();
     };
-    adpMain.arm();
-    adpMain.feed("OK\r\n$");
+    replyCollector.arm();
+    replyCollector.feed("OK\r\n$");
 
     EXPECT_FALSE(panelsDuringTheBox);
     EXPECT_EQ(ui.messages.size(), 1);
@@ -191,12 +191,12 @@ TEST_P(WaveformDispatchTest, RecordsTheSizeAndShowsTheLines)
     session.debugging = c.debugging;
     waveformAwaited = c.awaited;
     const QByteArray head = "tdr waveform data\r\n[ 12\r\n";
-    const qsizetype samples = ReplyCollector::WaveformSize - head.size();
-    adpTDR.arm();
-    adpTDR.feed("press f4\r\n" + head + QByteArray(samples, '7') + "$");
+    const qsizetype samples = ReplyCollector::kWaveformSize - head.size();
+    waveformCollector.arm();
+    waveformCollector.feed("press f4\r\n" + head + QByteArray(samples, '7') + "$");
 
     EXPECT_EQ(session.tdrSize, 49212);
-    EXPECT_EQ(adpTDR.packetSize(), 49212);
+    EXPECT_EQ(waveformCollector.packetSize(), 49212);
     if (c.shown) {
         // Carriage returns go, "[ " stays: waveform lines are not result text.
         ASSERT_EQ(ui.details.size(), 3);

@@ -44,7 +44,7 @@ const Case kCases[] = {
 
 class PrepareReplyTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(PrepareReplyTest, GivesTheLines) { EXPECT_EQ(PrepareReply(GetParam().reply), GetParam().lines); }
+TEST_P(PrepareReplyTest, GivesTheLines) { EXPECT_EQ(prepareReply(GetParam().reply), GetParam().lines); }
 
 INSTANTIATE_TEST_SUITE_P(Replies, PrepareReplyTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -67,7 +67,7 @@ const ByteZeroCase kByteZeroCases[] = {
 
 class ByteZeroTest : public ::testing::TestWithParam<ByteZeroCase> {};
 
-TEST_P(ByteZeroTest, CountsTheBytesIgnoredAfterIt) { EXPECT_EQ(IgnoredAfterByteZero(GetParam().reply), GetParam().ignored); }
+TEST_P(ByteZeroTest, CountsTheBytesIgnoredAfterIt) { EXPECT_EQ(ignoredAfterByteZero(GetParam().reply), GetParam().ignored); }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ByteZeroTest, ::testing::ValuesIn(kByteZeroCases),
                          [](const auto& info) { return std::string(info.param.name); });

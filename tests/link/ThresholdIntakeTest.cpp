@@ -46,7 +46,7 @@ protected:
         ui.setBusyCursor(true);  // as "Get Thresholds" leaves it
     }
 
-    void parse(const QStringList& lines) { thresholds->ParseThresholds(Joined(lines)); }
+    void parse(const QStringList& lines) { thresholds->parseThresholds(Joined(lines)); }
     QList<Row> rows() { return rowsOf(dm->thresholds); }
     QString listing() { return QString::fromLatin1(ReadAll(dir.filePath(u"thresh.txt"_s))); }
     bool exportEnabled() const { return ui.commandEnabled.value(Command::ExportData, false); }
@@ -240,14 +240,14 @@ const FixedCase kFixedCases[] = {
     {99999, "1E5"},      {-12345, "-1.235E4"}, {1.5e20, "1.5E20"},
 };
 
-TEST(FloatToStrFixedTest, OneDecimalFourSignificantDigits)
+TEST(FixedFloatTextTest, OneDecimalFourSignificantDigits)
 {
     for (const FixedCase& c : kFixedCases)
-        EXPECT_EQ(FloatToStrFixed(c.value, 4, 1, FormatSettings{}), QString::fromLatin1(c.text)) << c.value;
+        EXPECT_EQ(fixedFloatText(c.value, 4, 1, FormatSettings{}), QString::fromLatin1(c.text)) << c.value;
     FormatSettings comma;
     comma.decimalSeparator = u',';
-    EXPECT_EQ(FloatToStrFixed(8.5, 4, 1, comma), u"8,5"_s);
-    EXPECT_EQ(FloatToStrFixed(12345, 4, 1, comma), u"1,235E4"_s);
+    EXPECT_EQ(fixedFloatText(8.5, 4, 1, comma), u"8,5"_s);
+    EXPECT_EQ(fixedFloatText(12345, 4, 1, comma), u"1,235E4"_s);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ protected:
         session.replyLines.clear();
         store::Store::refill(dm->results);
         store::Store::refill(dm->dataLines);
-        intake->handleResultsReply(PrepareReply(bytes));
+        intake->handleResultsReply(prepareReply(bytes));
     }
 };
 

@@ -90,7 +90,7 @@ TEST_F(RobustnessTest, GarbledDumpsNeverCrashTheParsers)
         store::Store::refill(dm->dataLines);
         bool failed = false;
         try {
-            intake->handleResultsReply(PrepareReply(bytes));
+            intake->handleResultsReply(prepareReply(bytes));
         } catch (const LxError&) {
             failed = true;  // a date or pair that cannot be read: the general report shows it
         }

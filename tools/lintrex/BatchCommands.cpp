@@ -320,7 +320,7 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
 {
     QString port, output;
     bool json = false, thresholds = false;
-    double timeoutSeconds = ReplyCollector::TimeLimitMs / 1000.0;
+    double timeoutSeconds = ReplyCollector::kTimeLimitMs / 1000.0;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == u"--json") {
