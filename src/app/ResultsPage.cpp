@@ -197,8 +197,8 @@ void ResultsPage::updateListCaption()
     if (m_loadedCount < 0)
         return;
     m_resultListCaption->setText(m_resultsModel->filter().isFiltering()
-                                     ? views::ResultListCaption(m_resultsModel->rowCount(), m_loadedCount)
-                                     : views::ResultListCaption(m_loadedCount));
+                                     ? views::resultListCaption(m_resultsModel->rowCount(), m_loadedCount)
+                                     : views::resultListCaption(m_loadedCount));
 }
 
 void ResultsPage::filterChanged()
@@ -389,7 +389,7 @@ void ResultsPage::resultsCellClicked(int row, int column)
 {
     if (m_resultsModel->isEmptyList())
         return;
-    views::UpdateSortState(m_controller->session(), column);
+    views::updateSortState(m_controller->session(), column);
     if (row == 0)
         loadResultList(column);
     else

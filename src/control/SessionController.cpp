@@ -656,13 +656,13 @@ void SessionController::exportTo(const QString& path)
 
 int SessionController::loadResultList(views::ResultListModel& list, int column)
 {
-    return views::LoadResultList(list, *m_dm, column, m_s.sortDir);
+    return views::loadResultList(list, *m_dm, column, m_s.sortDir);
 }
 
 views::ResultRowView SessionController::resultRow(const views::ResultListModel& list, int row,
                                                   const QString& currentCaption)
 {
-    return views::ShowResultRow(*m_dm, list, row, currentCaption, [this](qint64 rowId) { return testReadings(rowId); });
+    return views::showResultRow(*m_dm, list, row, currentCaption, [this](qint64 rowId) { return testReadings(rowId); });
 }
 
 QStringList SessionController::testReadings(qint64 rowId)

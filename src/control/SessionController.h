@@ -199,7 +199,7 @@ public:
 
     // --- What the store holds -------------------------------------------------------------
     // Fills list with the stored tests, sorted by column in the session's direction
-    // (views::LoadResultList). Returns the number of tests.
+    // (views::loadResultList). Returns the number of tests.
     int loadResultList(views::ResultListModel& list, int column);
     // What the details show for a row of list (from 1): its caption and the test's fields,
     // followed, for a test without readings of its own, by the lines the set sent for it.

@@ -8,7 +8,7 @@ namespace lx::views {
 void BlockLineIndex::build()
 {
     m_runs.clear();
-    store::Statement st = m_dm.database.prepare(u"SELECT rowid, TestNum FROM DataLines ORDER BY rowid");
+    store::Statement st = m_store.database.prepare(u"SELECT rowid, TestNum FROM DataLines ORDER BY rowid");
     QList<Run>* runs = nullptr;
     int testNum = 0;
     while (st.step()) {
@@ -35,7 +35,7 @@ QStringList BlockLineIndex::blockLines(int testNum)
     const auto found = m_runs.constFind(testNum);
     if (found == m_runs.cend())
         return lines;
-    store::Statement st = m_dm.database.prepare(
+    store::Statement st = m_store.database.prepare(
         u"SELECT Fail, Measurement FROM DataLines WHERE rowid BETWEEN ?1 AND ?2 AND TestNum = ?3 ORDER BY rowid");
     for (const Run& run : *found) {
         st.reset();

@@ -16,7 +16,7 @@ namespace lx::views {
 
 class BlockLineIndex {
 public:
-    explicit BlockLineIndex(store::Store& dm) : m_dm(dm) {}
+    explicit BlockLineIndex(store::Store& store) : m_store(store) {}
 
     // The rebuilt lines of one test block, in stored order, as Store::blockLines gives them;
     // empty for a block that is not there.
@@ -32,7 +32,7 @@ private:
     };
     void build();
 
-    store::Store& m_dm;
+    store::Store& m_store;
     QHash<int, QList<Run>> m_runs;  // by TestNum, in rowid order
     bool m_built = false;
 };

@@ -7,7 +7,7 @@
 
 namespace lx::views {
 
-QString PadText(QString text, int mode, int width)
+QString padText(QString text, int mode, int width)
 {
     if (text.size() >= width)
         return text;
@@ -18,7 +18,7 @@ QString PadText(QString text, int mode, int width)
     return text;
 }
 
-QString DetailsCaption(const QString& testType, const QString& current)
+QString detailsCaption(const QString& testType, const QString& current)
 {
     if (testType == u"POTS")
         return QStringLiteral("POTS Test Results");
@@ -31,20 +31,20 @@ QString DetailsCaption(const QString& testType, const QString& current)
     return testType + QStringLiteral(" Test Results");
 }
 
-bool ShowsMeasurementLines(const QString& testType)
+bool showsMeasurementLines(const QString& testType)
 {
     // The POTS, VF and DSL parsers store every reading in a column of its own.
     return testType != u"POTS" && testType != u"DSL" && testType != u"VF-AT";
 }
 
-QString MeasurementLine(QStringView line)
+QString measurementLine(QStringView line)
 {
     const QStringView text = trimView(line);
     const QStringView reading = text.startsWith(u'*') ? text.mid(1) : text;
     // An AC voltage in brackets belongs to the DC reading on the line above: it goes under
     // that reading's value.
     if (reading.startsWith(u'['))
-        return PadText(QString(), 2, kLabelWidth) + text.toString();
+        return padText(QString(), 2, kLabelWidth) + text.toString();
     qsizetype labelEnd = text.indexOf(u": ");
     qsizetype valueAt = labelEnd + 2;
     if (labelEnd >= 0) {
@@ -56,12 +56,12 @@ QString MeasurementLine(QStringView line)
         valueAt = labelEnd;
     }
     const QString label = text.left(labelEnd).toString();
-    return PadText(label, 2, std::max<int>(kLabelWidth, int(label.size()) + 1)) + trim(text.mid(valueAt));
+    return padText(label, 2, std::max<int>(kLabelWidth, int(label.size()) + 1)) + trim(text.mid(valueAt));
 }
 
-QStringList ShowResultDetails(store::Store& dm, const DetailsKey& key)
+QStringList showResultDetails(store::Store& store, const DetailsKey& key)
 {
-    store::Query& q = dm.detailsView;
+    store::Query& q = store.detailsView;
     q.close();
     q.clearParams();
     q.setSql(QStringLiteral("SELECT * FROM Results WHERE WC = :WC AND Cable = :Cable AND Pair = :Pair "
@@ -83,27 +83,27 @@ QStringList ShowResultDetails(store::Store& dm, const DetailsKey& key)
     for (int i = 0; i < q.fieldCount(); ++i) {
         if (q.isNull(i))
             continue;
-        lines << PadText(q.fields()[i].label + u':', 2, kLabelWidth) + trim(q.asText(i));
+        lines << padText(q.fields()[i].label + u':', 2, kLabelWidth) + trim(q.asText(i));
     }
     return lines;
 }
 
-QStringList ShowResultDetails(store::Store& dm, const ResultListModel& list, int row, const QString& testType)
+QStringList showResultDetails(store::Store& store, const ResultListModel& list, int row, const QString& testType)
 {
     const ResultListRow& r = list.row(row - 1);
-    return ShowResultDetails(dm, DetailsKey{r.cells[0], r.cells[1], r.cells[2], testType, r.rowId});
+    return showResultDetails(store, DetailsKey{r.cells[0], r.cells[1], r.cells[2], testType, r.rowId});
 }
 
-ResultRowView ShowResultRow(store::Store& dm, const ResultListModel& list, int row, const QString& currentCaption,
+ResultRowView showResultRow(store::Store& store, const ResultListModel& list, int row, const QString& currentCaption,
                             const MeasurementSource& measurements)
 {
     const QString testType = list.cell(row - 1, 3);
-    ResultRowView shown{DetailsCaption(testType, currentCaption), ShowResultDetails(dm, list, row, testType)};
+    ResultRowView shown{detailsCaption(testType, currentCaption), showResultDetails(store, list, row, testType)};
     const qint64 rowId = list.row(row - 1).rowId;
-    if (!shown.lines.isEmpty() && measurements && rowId > 0 && ShowsMeasurementLines(testType)) {
+    if (!shown.lines.isEmpty() && measurements && rowId > 0 && showsMeasurementLines(testType)) {
         for (const QString& line : measurements(rowId))
             if (!trimView(line).isEmpty())
-                shown.lines << MeasurementLine(line);
+                shown.lines << measurementLine(line);
     }
     return shown;
 }

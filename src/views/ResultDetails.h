@@ -19,17 +19,17 @@ inline constexpr int kLabelWidth = 29;
 
 // mode 1 pads on the left, mode 2 on the right, up to width; nothing is ever cut, and any
 // other mode returns the text unchanged.
-QString PadText(QString text, int mode, int width);
+QString padText(QString text, int mode, int width);
 
 // The caption for a Test Type cell: "POTS Test Results", "DSL Test Results",
 // "VF-Auto Test Results"; any other type names itself ("Volt Meter Test Results"), and an
 // empty one keeps the current caption.
-QString DetailsCaption(const QString& testType, const QString& current);
+QString detailsCaption(const QString& testType, const QString& current);
 
 // True for the tests that store no readings of their own (Volt Meter, Ohm Meter, Open Meter,
 // RFL, TDR, Tone, Spectral, Noise, and any name the parsers do not know): their details show
 // the lines the set sent after their identity.
-bool ShowsMeasurementLines(const QString& testType);
+bool showsMeasurementLines(const QString& testType);
 
 // One line the set sent for a test (a rebuilt line: failure mark, then measurement) in the two
 // columns of the details:
@@ -40,7 +40,7 @@ bool ShowsMeasurementLines(const QString& testType);
 //     "Job#4728"           ->  "Job#4728"                     cannot be split: whole
 //
 // A label of 29 characters or more keeps one blank before its value.
-QString MeasurementLine(QStringView line);
+QString measurementLine(QStringView line);
 
 // The lines the set sent for the test stored in a Results row (by its rowid), in the order
 // sent; empty when they are not known.
@@ -54,10 +54,10 @@ struct DetailsKey {
 
 // Selects the test through the results view (the cells as bound parameters) and gives one
 // line per field that is not null, in the view's order, with its label.
-QStringList ShowResultDetails(store::Store& dm, const DetailsKey& key);
+QStringList showResultDetails(store::Store& store, const DetailsKey& key);
 
 // The same for a row of the list (data rows count from 1) and its Test Type cell.
-QStringList ShowResultDetails(store::Store& dm, const ResultListModel& list, int row, const QString& testType);
+QStringList showResultDetails(store::Store& store, const ResultListModel& list, int row, const QString& testType);
 
 // What the details show for a row of the list (from 1): the caption for its Test Type cell
 // (the current one for a type without a caption of its own) and the lines of the test.
@@ -66,7 +66,7 @@ struct ResultRowView {
     QStringList lines;
 };
 // For a test that shows its measurement lines, they follow its fields, from measurements.
-ResultRowView ShowResultRow(store::Store& dm, const ResultListModel& list, int row, const QString& currentCaption,
+ResultRowView showResultRow(store::Store& store, const ResultListModel& list, int row, const QString& currentCaption,
                             const MeasurementSource& measurements = {});
 
 }  // namespace lx::views

@@ -93,7 +93,7 @@ private:
 
 }  // namespace
 
-QString ResultListSql(int column, const QString& sortDir)
+QString resultListSql(int column, const QString& sortDir)
 {
     // The direction is one of two words the program sets; nothing else reaches the text.
     const QString dir = sortDir == u"DESC" ? QStringLiteral("DESC") : QStringLiteral("ASC");
@@ -110,10 +110,10 @@ QString ResultListSql(int column, const QString& sortDir)
     return QStringLiteral("SELECT rowid, %1 FROM Results\n").arg(QString::fromUtf16(kListColumns)) + order.arg(dir);
 }
 
-QList<ResultListRow> LoadResultRows(store::Store& dm, int column, const QString& sortDir, qsizetype expected)
+QList<ResultListRow> loadResultRows(store::Store& store, int column, const QString& sortDir, qsizetype expected)
 {
-    store::Statement st = dm.database.prepare(ResultListSql(column, sortDir));
-    DateTimeTexts dates(dm.database.formatSettings());
+    store::Statement st = store.database.prepare(resultListSql(column, sortDir));
+    DateTimeTexts dates(store.database.formatSettings());
     SharedTexts texts;
     QHash<qint64, QString> pairs;
     QList<ResultListRow> rows;
@@ -146,15 +146,15 @@ QList<ResultListRow> LoadResultRows(store::Store& dm, int column, const QString&
     return rows;
 }
 
-int LoadResultList(ResultListModel& list, store::Store& dm, int column, const QString& sortDir)
+int loadResultList(ResultListModel& list, store::Store& store, int column, const QString& sortDir)
 {
-    QList<ResultListRow> rows = LoadResultRows(dm, column, sortDir, list.rowCount());
+    QList<ResultListRow> rows = loadResultRows(store, column, sortDir, list.rowCount());
     const int count = int(rows.size());
     list.setRows(std::move(rows));
     return count;
 }
 
-QString ResultListCaption(int count)
+QString resultListCaption(int count)
 {
     if (count == 0)
         return QStringLiteral("No Test Results Found");
@@ -163,14 +163,14 @@ QString ResultListCaption(int count)
     return QString::number(count) + QStringLiteral(" Saved Test Results");
 }
 
-QString ResultListCaption(int shown, int count)
+QString resultListCaption(int shown, int count)
 {
     if (count == 0)
-        return ResultListCaption(0);
+        return resultListCaption(0);
     return QStringLiteral("%1 of %2 Saved Test Result%3").arg(shown).arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
-void UpdateSortState(Session& s, int column)
+void updateSortState(Session& s, int column)
 {
     if (column != s.sortColumn) {
         s.sortColumn = column;

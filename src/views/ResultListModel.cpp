@@ -12,7 +12,7 @@ constexpr qsizetype kMostCandidates = 12;
 
 // The text with every digit read as 0, hashed. The digits of a list's fonts share one width,
 // so texts of one shape (dates and times above all) are as wide as each other.
-quint64 ShapeOf(QStringView text)
+quint64 shapeOf(QStringView text)
 {
     quint64 hash = 14695981039346656037ULL;
     for (const QChar c : text) {
@@ -35,7 +35,7 @@ int ResultListModel::rowCount(const QModelIndex& parent) const
 
 bool ResultFilter::accepts(const ResultListRow& r) const
 {
-    if (failedOnly && !ResultListModel::IsFailed(r))
+    if (failedOnly && !ResultListModel::isFailed(r))
         return false;
     if (text.isEmpty())
         return true;
@@ -86,9 +86,9 @@ void ResultListModel::filterRows()
 
 int ResultListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kResultColumns; }
 
-QString ResultListModel::ShownText(const ResultListRow& r, int column)
+QString ResultListModel::shownText(const ResultListRow& r, int column)
 {
-    return column == 4 && IsFailed(r) ? FailedMark() : r.cells[size_t(column)];
+    return column == 4 && isFailed(r) ? failedMark() : r.cells[size_t(column)];
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const
@@ -98,8 +98,8 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const
         return {};
     const ResultListRow& r = m_rows[at];
     if (role == Qt::DisplayRole)
-        return ShownText(r, index.column());
-    if (role == Qt::ForegroundRole && IsFailed(r))
+        return shownText(r, index.column());
+    if (role == Qt::ForegroundRole && isFailed(r))
         return m_failedForeground;
     return {};
 }
@@ -142,7 +142,7 @@ void ResultListModel::findLongestTexts()
     std::array<qsizetype, kResultColumns> longest{};
     for (const ResultListRow& r : std::as_const(m_rows))
         for (int c = 0; c < kResultColumns; ++c)
-            longest[size_t(c)] = std::max(longest[size_t(c)], c == 4 ? ShownText(r, c).size() : r.cells[size_t(c)].size());
+            longest[size_t(c)] = std::max(longest[size_t(c)], c == 4 ? shownText(r, c).size() : r.cells[size_t(c)].size());
     for (int c = 0; c < kResultColumns; ++c) {
         // One text of each shape, the longest shapes when there are more than are measured:
         // the same ones in whatever order the rows come, so a new sort fits the same widths.
@@ -157,10 +157,10 @@ void ResultListModel::findLongestTexts()
         std::vector<Candidate> kept;
         const qsizetype shortest = std::max<qsizetype>(longest[size_t(c)] - kLengthSlack, 1);
         for (const ResultListRow& r : std::as_const(m_rows)) {
-            QString text = c == 4 ? ShownText(r, c) : r.cells[size_t(c)];
+            QString text = c == 4 ? shownText(r, c) : r.cells[size_t(c)];
             if (text.size() < shortest)
                 continue;
-            Candidate next{text.size(), ShapeOf(text), std::move(text)};
+            Candidate next{text.size(), shapeOf(text), std::move(text)};
             if (std::any_of(kept.begin(), kept.end(), [&](const Candidate& k) { return k.shape == next.shape; }))
                 continue;
             if (qsizetype(kept.size()) < kMostCandidates)

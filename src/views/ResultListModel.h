@@ -58,10 +58,10 @@ public:
     const ResultFilter& filter() const { return m_filter; }
 
     // What the Failed cell of a failed test shows; the stored value stays "Y".
-    static QString FailedMark() { return QStringLiteral("\u2716 Y"); }
-    static bool IsFailed(const ResultListRow& r) { return r.cells[4] == u"Y"; }
+    static QString failedMark() { return QStringLiteral("\u2716 Y"); }
+    static bool isFailed(const ResultListRow& r) { return r.cells[4] == u"Y"; }
     // The text a cell shows.
-    static QString ShownText(const ResultListRow& r, int column);
+    static QString shownText(const ResultListRow& r, int column);
 
     // The text colour of failed rows (a QColor; invalid: the view's own).
     void setFailedForeground(const QVariant& colour);

@@ -15,29 +15,29 @@ using namespace Qt::Literals::StringLiterals;
 
 TEST(Views, PadTextPadsButNeverCuts)
 {
-    EXPECT_EQ(views::PadText(u"ab"_s, 1, 5), u"   ab");
-    EXPECT_EQ(views::PadText(u"ab"_s, 2, 5), u"ab   ");
-    EXPECT_EQ(views::PadText(u"ab"_s, 3, 5), u"ab");
-    EXPECT_EQ(views::PadText(u"abcdef"_s, 2, 5), u"abcdef");
-    EXPECT_EQ(views::PadText(u"Wire Center:"_s, 2, 29) + u"NORTH"_s, u"Wire Center:                 NORTH");
+    EXPECT_EQ(views::padText(u"ab"_s, 1, 5), u"   ab");
+    EXPECT_EQ(views::padText(u"ab"_s, 2, 5), u"ab   ");
+    EXPECT_EQ(views::padText(u"ab"_s, 3, 5), u"ab");
+    EXPECT_EQ(views::padText(u"abcdef"_s, 2, 5), u"abcdef");
+    EXPECT_EQ(views::padText(u"Wire Center:"_s, 2, 29) + u"NORTH"_s, u"Wire Center:                 NORTH");
 }
 
 TEST(Views, CaptionsFollowTheCountAndTheTestType)
 {
-    EXPECT_EQ(views::ResultListCaption(0), u"No Test Results Found");
-    EXPECT_EQ(views::ResultListCaption(1), u"1 Saved Test Result");
-    EXPECT_EQ(views::ResultListCaption(25), u"25 Saved Test Results");
-    EXPECT_EQ(views::ResultListCaption(12, 25), u"12 of 25 Saved Test Results");
-    EXPECT_EQ(views::ResultListCaption(0, 1), u"0 of 1 Saved Test Result");
-    EXPECT_EQ(views::ResultListCaption(0, 0), u"No Test Results Found");
-    EXPECT_EQ(views::DetailsCaption(u"POTS"_s, u"x"_s), u"POTS Test Results");
-    EXPECT_EQ(views::DetailsCaption(u"DSL"_s, u"x"_s), u"DSL Test Results");
-    EXPECT_EQ(views::DetailsCaption(u"VF-AT"_s, u"x"_s), u"VF-Auto Test Results");
+    EXPECT_EQ(views::resultListCaption(0), u"No Test Results Found");
+    EXPECT_EQ(views::resultListCaption(1), u"1 Saved Test Result");
+    EXPECT_EQ(views::resultListCaption(25), u"25 Saved Test Results");
+    EXPECT_EQ(views::resultListCaption(12, 25), u"12 of 25 Saved Test Results");
+    EXPECT_EQ(views::resultListCaption(0, 1), u"0 of 1 Saved Test Result");
+    EXPECT_EQ(views::resultListCaption(0, 0), u"No Test Results Found");
+    EXPECT_EQ(views::detailsCaption(u"POTS"_s, u"x"_s), u"POTS Test Results");
+    EXPECT_EQ(views::detailsCaption(u"DSL"_s, u"x"_s), u"DSL Test Results");
+    EXPECT_EQ(views::detailsCaption(u"VF-AT"_s, u"x"_s), u"VF-Auto Test Results");
     // Any other kind names itself (the comparison is exact: "pots" is not "POTS"); a test
     // without a name keeps the caption.
-    EXPECT_EQ(views::DetailsCaption(u"Volt Meter"_s, u"DSL Test Results"_s), u"Volt Meter Test Results");
-    EXPECT_EQ(views::DetailsCaption(u"pots"_s, u"DSL Test Results"_s), u"pots Test Results");
-    EXPECT_EQ(views::DetailsCaption(QString(), u"DSL Test Results"_s), u"DSL Test Results");
+    EXPECT_EQ(views::detailsCaption(u"Volt Meter"_s, u"DSL Test Results"_s), u"Volt Meter Test Results");
+    EXPECT_EQ(views::detailsCaption(u"pots"_s, u"DSL Test Results"_s), u"pots Test Results");
+    EXPECT_EQ(views::detailsCaption(QString(), u"DSL Test Results"_s), u"DSL Test Results");
 }
 
 TEST(Views, MeasurementLinesTakeTheTwoColumns)
@@ -64,31 +64,31 @@ TEST(Views, MeasurementLinesTakeTheTwoColumns)
         {u"A label of thirty characters: 5", u"A label of thirty characters: 5"},  // one blank at least
     };
     for (const Case& c : cases)
-        EXPECT_EQ(views::MeasurementLine(QStringView(c.sent)), QString::fromUtf16(c.shown)) << QString::fromUtf16(c.sent).toStdString();
+        EXPECT_EQ(views::measurementLine(QStringView(c.sent)), QString::fromUtf16(c.shown)) << QString::fromUtf16(c.sent).toStdString();
 }
 
 TEST(Views, SortStateFollowsClicks)
 {
     Session s;  // column 2, "ASC"
-    views::UpdateSortState(s, 2);
+    views::updateSortState(s, 2);
     EXPECT_EQ(s.sortDir, u"DESC");  // the pair column is already the sort column
-    views::UpdateSortState(s, 2);
+    views::updateSortState(s, 2);
     EXPECT_EQ(s.sortDir, u"ASC");
-    views::UpdateSortState(s, 0);
+    views::updateSortState(s, 0);
     EXPECT_EQ(s.sortColumn, 0);
     EXPECT_EQ(s.sortDir, u"ASC");
     s.sortDir = u"sideways"_s;
-    views::UpdateSortState(s, 0);
+    views::updateSortState(s, 0);
     EXPECT_EQ(s.sortDir, u"ASC");
 }
 
 TEST(Views, TheDirectionAppliesToTheFirstKeyOnly)
 {
-    EXPECT_EQ(views::ResultListSql(2, u"DESC"_s),
+    EXPECT_EQ(views::resultListSql(2, u"DESC"_s),
               u"SELECT rowid, WC, Cable, Pair, TestType, Failed, JobNum, TestDate FROM Results\nORDER BY Pair DESC, Cable");
-    EXPECT_EQ(views::ResultListSql(6, u"ASC"_s).section(u'\n', 1), u"ORDER BY TestDate ASC, Cable, Pair");
-    EXPECT_EQ(views::ResultListSql(9, u"ASC"_s).section(u'\n', 1), u"ORDER BY WC ASC, Cable, Pair");
-    EXPECT_EQ(views::ResultListSql(1, u"; DROP TABLE Results"_s).section(u'\n', 1), u"ORDER BY Cable ASC, Pair");
+    EXPECT_EQ(views::resultListSql(6, u"ASC"_s).section(u'\n', 1), u"ORDER BY TestDate ASC, Cable, Pair");
+    EXPECT_EQ(views::resultListSql(9, u"ASC"_s).section(u'\n', 1), u"ORDER BY WC ASC, Cable, Pair");
+    EXPECT_EQ(views::resultListSql(1, u"; DROP TABLE Results"_s).section(u'\n', 1), u"ORDER BY Cable ASC, Pair");
 }
 
 namespace {
@@ -103,7 +103,7 @@ protected:
     QStringList pairs(int column, const QString& dir)
     {
         QStringList out;
-        for (const auto& r : views::LoadResultRows(*dm, column, dir))
+        for (const auto& r : views::loadResultRows(*dm, column, dir))
             out << r.cells[0] + u'/' + r.cells[1] + u'/' + r.cells[2];
         return out;
     }
@@ -129,20 +129,20 @@ TEST_F(ViewsStoreTest, DetailsListEveryStoredFieldOfTheChosenTest)
             "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, POTS Auto, , Serial Number:  0012345\r\n"
             "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, , , Nm: 11 dBrnC\r\n"
             "WC:N1 Ca:12 Pr:7, 1/14/2015, 11:00:00 AM, POTS Auto, , Nm: 30 dBrnC\r\n");
-    const auto rows = views::LoadResultRows(*dm, 2, u"ASC"_s);
+    const auto rows = views::loadResultRows(*dm, 2, u"ASC"_s);
     ASSERT_EQ(rows.size(), 2);
     views::DetailsKey key{u"N1"_s, u"12"_s, u"7"_s, u"POTS"_s, rows[1].rowId};
-    const QStringList second = views::ShowResultDetails(*dm, key);
+    const QStringList second = views::showResultDetails(*dm, key);
     EXPECT_EQ(second, (QStringList{u"Test Date:                   1/14/2015 11:00:00 AM"_s,
                                    u"Test Type:                   POTS"_s, u"Wire Center:                 N1"_s,
                                    u"Cable:                       12"_s, u"Pair:                        7"_s,
                                    u"Metallic Noise:              30 dBrnC"_s}));
     // Without the row's identity the first of the two tests answers (the cells alone).
     key.rowId = 0;
-    const QStringList first = views::ShowResultDetails(*dm, key);
+    const QStringList first = views::showResultDetails(*dm, key);
     EXPECT_EQ(first.value(1), u"Test Engine Serial #:        0012345");  // trimmed on show
     key.pair = u"x"_s;
-    EXPECT_TRUE(views::ShowResultDetails(*dm, key).isEmpty());
+    EXPECT_TRUE(views::showResultDetails(*dm, key).isEmpty());
 }
 
 TEST_F(ViewsStoreTest, OtherTestsShowTheLinesTheSetSent)
@@ -155,12 +155,12 @@ TEST_F(ViewsStoreTest, OtherTestsShowTheLinesTheSetSent)
             "WC:N Ca:1 Pr:3, 1/14/2015, 8:02 AM, Noise, , Test Set: LX2E\r\n"
             "WC:N Ca:1 Pr:3, 1/14/2015, 8:02 AM, , *, Nm: 38 dBrnC\r\n");
     views::ResultListModel list;
-    ASSERT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 3);
+    ASSERT_EQ(views::loadResultList(list, *dm, 2, u"ASC"_s), 3);
     const views::MeasurementSource sent = [this](qint64 rowId) {
         const int block = intake->testNumOfResult(rowId);
         return block < 0 ? QStringList() : dm->blockLines(block);
     };
-    const views::ResultRowView volts = views::ShowResultRow(*dm, list, 1, u"Test Results"_s, sent);
+    const views::ResultRowView volts = views::showResultRow(*dm, list, 1, u"Test Results"_s, sent);
     EXPECT_EQ(volts.caption, u"Volt Meter Test Results");
     EXPECT_EQ(volts.lines, (QStringList{u"Test Date:                   1/14/2015 8:00:00 AM"_s,
                                         u"Test Type:                   Volt Meter"_s,
@@ -169,16 +169,16 @@ TEST_F(ViewsStoreTest, OtherTestsShowTheLinesTheSetSent)
                                         u"Serial Number:               0012345"_s,
                                         u"T-G                          -0.94 VDC"_s}));
     // A POTS test stores its readings in fields of their own: nothing more is added.
-    const views::ResultRowView pots = views::ShowResultRow(*dm, list, 2, volts.caption, sent);
+    const views::ResultRowView pots = views::showResultRow(*dm, list, 2, volts.caption, sent);
     EXPECT_EQ(pots.caption, u"POTS Test Results");
     EXPECT_FALSE(pots.lines.join(u'\n').contains(u"Nm:"));
-    const views::ResultRowView noise = views::ShowResultRow(*dm, list, 3, pots.caption, sent);
+    const views::ResultRowView noise = views::showResultRow(*dm, list, 3, pots.caption, sent);
     EXPECT_EQ(noise.caption, u"Noise Test Results");
     EXPECT_EQ(noise.lines.mid(5), (QStringList{u"Test Set:                    LX2E"_s,
                                                u"*Nm:                         38 dBrnC"_s}));
     // Without a source, or for a row the grouping did not make, the fields alone.
-    EXPECT_EQ(views::ShowResultRow(*dm, list, 3, pots.caption).lines.size(), 5);
-    EXPECT_EQ(views::ShowResultRow(*dm, list, 3, pots.caption, [](qint64) { return QStringList(); }).lines.size(), 5);
+    EXPECT_EQ(views::showResultRow(*dm, list, 3, pots.caption).lines.size(), 5);
+    EXPECT_EQ(views::showResultRow(*dm, list, 3, pots.caption, [](qint64) { return QStringList(); }).lines.size(), 5);
 }
 
 TEST_F(ViewsStoreTest, TheBlockIndexReadsWhatTheBlockQueryReads)
@@ -221,7 +221,7 @@ TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
     views::ResultListModel list;
     EXPECT_EQ(list.rowCount(), 0);  // the header alone
     EXPECT_TRUE(list.isEmptyList());
-    EXPECT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 3);
+    EXPECT_EQ(views::loadResultList(list, *dm, 0, u"ASC"_s), 3);
     ASSERT_EQ(list.rowCount(), 3);
     EXPECT_FALSE(list.isEmptyList());
     EXPECT_EQ(list.cell(0, 0), u"A");
@@ -235,9 +235,9 @@ TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_TRUE(list.isEmptyList());
     EXPECT_TRUE(list.longestTexts(0).isEmpty());
-    EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 3);
+    EXPECT_EQ(views::loadResultList(list, *dm, 2, u"ASC"_s), 3);
     refill();
-    EXPECT_EQ(views::LoadResultList(list, *dm, 2, u"ASC"_s), 0);  // nothing found: no rows either
+    EXPECT_EQ(views::loadResultList(list, *dm, 2, u"ASC"_s), 0);  // nothing found: no rows either
     EXPECT_EQ(list.rowCount(), 0);
 }
 
@@ -346,25 +346,25 @@ TEST_F(ViewsStoreTest, ASortAfterTheStoreOrTheDateFormatChangedReadsTheTextsAgai
             "WC:B Ca:10 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n"
             "WC:A Ca:9 Pr:10, 1/15/2015, 8:00 AM, Tone, , a\r\n");
     views::ResultListModel list;
-    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 2);
+    ASSERT_EQ(views::loadResultList(list, *dm, 0, u"ASC"_s), 2);
     // Another log of as many tests: the same row identities, other texts.
     openLog("h\r\n"
             "WC:NORTH Ca:1 Pr:7, 2/3/2016, 9:00 AM, Open Meter, , a\r\n"
             "WC:SOUTH Ca:2 Pr:8, 2/4/2016, 9:00 AM, Tone, , a\r\n");
-    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"DESC"_s), 2);
+    ASSERT_EQ(views::loadResultList(list, *dm, 0, u"DESC"_s), 2);
     EXPECT_EQ(list.cell(0, 0), u"SOUTH");
     EXPECT_EQ(list.cell(1, 3), u"Open Meter");
     EXPECT_EQ(list.longestTexts(3), QStringList{u"Open Meter"_s});
     // A test changed in place.
     dm->database.exec(u"UPDATE Results SET Cable = '99' WHERE WC = 'NORTH'");
-    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 2);
+    ASSERT_EQ(views::loadResultList(list, *dm, 0, u"ASC"_s), 2);
     EXPECT_EQ(list.cell(0, 1), u"99");
     // The dates in the format chosen since.
     session.fmt.shortDateFormat = u"d/M/yyyy"_s;
-    ASSERT_EQ(views::LoadResultList(list, *dm, 0, u"DESC"_s), 2);
+    ASSERT_EQ(views::loadResultList(list, *dm, 0, u"DESC"_s), 2);
     EXPECT_EQ(list.cell(1, 6), u"3/2/2016 9:00:00 AM");
     // Emptied: no rows, and the next load reads afresh.
     store::Store::refill(dm->results);
-    EXPECT_EQ(views::LoadResultList(list, *dm, 0, u"ASC"_s), 0);
+    EXPECT_EQ(views::loadResultList(list, *dm, 0, u"ASC"_s), 0);
     EXPECT_EQ(list.rowCount(), 0);
 }
