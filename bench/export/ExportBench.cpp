@@ -1,6 +1,6 @@
 // The export step alone: a store that already holds the tests of a results log and the
 // settings of a threshold dump, written into a fresh copy of the template and saved
-// (OpenTemplate, FillWorkbook, SaveAs), as "Export Data" does after the save dialog.
+// (openTemplate, fillWorkbook, saveAs), as "Export Data" does after the save dialog.
 //
 // Inputs: the files named by LX_BENCH_LOG and LX_BENCH_THRESHOLDS (what export_bench.sh
 // gives the xlwt peer too); without them 1000 realistic tests and 50 thresholds made here.
@@ -157,9 +157,9 @@ struct FilledStore {
 [[gnu::noinline]] lx::exporting::ExportCounts RunExportOnce(FilledStore& s)
 {
     lx::exporting::Exporter ex(QLocale::system(), s.session.fmt);
-    ex.OpenTemplate();
-    const lx::exporting::ExportCounts counts = lx::exporting::FillWorkbook(ex, s.dm);
-    ex.SaveAs(s.output);
+    ex.openTemplate();
+    const lx::exporting::ExportCounts counts = lx::exporting::fillWorkbook(ex, s.dm);
+    ex.saveAs(s.output);
     return counts;
 }
 

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const char16_t* date : {u"11/17/2015", u"17.11.15", u"2015-11-17"})
         fuzz::Guarded([&] { (void)parseDate(QStringView(date), fmt); });
     (void)dateText(QDate(2015, 11, 17), fmt);
-    (void)xls::TypedEntry(QStringLiteral("11/17/2015 10:20:20 AM"), QLocale(), fmt.shortDateFormat, fmt.shortTimeFormat);
+    (void)xls::typedEntry(QStringLiteral("11/17/2015 10:20:20 AM"), QLocale(), fmt.shortDateFormat, fmt.shortTimeFormat);
 
     fuzz::Guarded([&] {
         settings::WriteSettings(ini, read);

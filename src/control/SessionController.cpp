@@ -612,8 +612,8 @@ QString SessionController::beginExport()
     m_exportCounts = std::make_unique<exporting::ExportCounts>();
     {
         BusyCursor busy(m_ui);
-        m_exporter->OpenTemplate();
-        *m_exportCounts = exporting::FillWorkbook(*m_exporter, *m_dm);
+        m_exporter->openTemplate();
+        *m_exportCounts = exporting::fillWorkbook(*m_exporter, *m_dm);
     }
     return QFileInfo(m_s.exportPath).fileName();
 }
@@ -626,11 +626,11 @@ void SessionController::finishExport(const QString& path)
         return;  // nothing saved; the port and the working folder stay as they were
     {
         BusyCursor busy(m_ui);
-        ex->SaveAs(path);
+        ex->saveAs(path);
     }
     const bool partial = counts->leftOut > 0;
     if (partial)
-        m_ui.showMessage(MsgKind::Warning, exporting::LeftOutMessage(*counts));
+        m_ui.showMessage(MsgKind::Warning, exporting::leftOutMessage(*counts));
     m_unsavedResults = false;
     m_exportedFile = QFileInfo(path).absoluteFilePath();
     if (m_closeOnExport)

@@ -19,7 +19,7 @@ constexpr quint16 kBlack = 8;  // the first colour of the workbook palette
 
 using CellLayout = Exporter::CellLayout;
 
-CellLayout LayoutOf(int sheet, int row, int column)
+CellLayout layoutOf(int sheet, int row, int column)
 {
     switch (sheet) {
     case 1: return {false, row == 1, xls::HAlign::Centre};
@@ -36,7 +36,7 @@ Exporter::Exporter(const QLocale& locale, const FormatSettings& fmt)
 {
 }
 
-void Exporter::OpenTemplate()
+void Exporter::openTemplate()
 {
     m_book = makeResultsTemplate();
     m_xfCache.clear();
@@ -48,7 +48,7 @@ void Exporter::OpenTemplate()
 
 namespace {
 
-[[noreturn, gnu::cold]] void NoSuchSheet(int n) { throw LxError(QStringLiteral("The workbook has no sheet %1").arg(n)); }
+[[noreturn, gnu::cold]] void noSuchSheet(int n) { throw LxError(QStringLiteral("The workbook has no sheet %1").arg(n)); }
 
 }  // namespace
 
@@ -56,11 +56,11 @@ xls::Sheet& Exporter::sheet(int n)
 {
     QList<xls::Sheet>& sheets = m_book.sheets();
     if (n < 1 || n > sheets.size())
-        NoSuchSheet(n);
+        noSuchSheet(n);
     return sheets[n - 1];
 }
 
-void Exporter::SelectSheet(int n)
+void Exporter::selectSheet(int n)
 {
     sheet(n);
     m_active = n;
@@ -109,23 +109,23 @@ int Exporter::widthOf(QStringView text, TypedText& typed, bool bold) const
     const xls::Entry& e = typed.entry;
     switch (e.kind) {
     case xls::TypedValue::Number:
-        width = e.format == xls::EntryFormat::Keep ? xls::EstimateNumberWidth(e.number, -1, bold)
-                                                   : xls::EstimateTextWidth(text.trimmed(), bold);
+        width = e.format == xls::EntryFormat::Keep ? xls::estimateNumberWidth(e.number, -1, bold)
+                                                   : xls::estimateTextWidth(text.trimmed(), bold);
         break;
-    case xls::TypedValue::DateTime: width = xls::EstimateTextWidth(text.trimmed(), bold); break;
-    case xls::TypedValue::Boolean: width = xls::EstimateTextWidth(e.boolean ? u"TRUE" : u"FALSE", bold); break;
-    case xls::TypedValue::Text: width = xls::EstimateTextWidth(text, bold); break;
+    case xls::TypedValue::DateTime: width = xls::estimateTextWidth(text.trimmed(), bold); break;
+    case xls::TypedValue::Boolean: width = xls::estimateTextWidth(e.boolean ? u"TRUE" : u"FALSE", bold); break;
+    case xls::TypedValue::Text: width = xls::estimateTextWidth(text, bold); break;
     }
     return width;
 }
 
-void Exporter::PutExportCell(int sheetNo, int row, int column, const QString& text)
+void Exporter::putExportCell(int sheetNo, int row, int column, const QString& text)
 {
-    TypedText typed = Type(text);
-    PutTypedCell(sheetNo, row, column, text, typed);
+    TypedText typed = typeText(text);
+    putTypedCell(sheetNo, row, column, text, typed);
 }
 
-void Exporter::PutTypedCell(int sheetNo, int row, int column, QStringView text, TypedText& typed)
+void Exporter::putTypedCell(int sheetNo, int row, int column, QStringView text, TypedText& typed)
 {
     xls::Sheet& s = sheet(sheetNo);
     activate(s, sheetNo);
@@ -135,7 +135,7 @@ void Exporter::PutTypedCell(int sheetNo, int row, int column, QStringView text, 
 void Exporter::activate(xls::Sheet& s, int sheetNo)
 {
     if (!m_selected) {
-        SelectSheet(sheetNo);
+        selectSheet(sheetNo);
     } else if (sheetNo != m_active) {
         // One sheet is selected: only it and the new one change.
         xls::Sheet& was = m_book.sheets()[m_active - 1];
@@ -147,7 +147,7 @@ void Exporter::activate(xls::Sheet& s, int sheetNo)
 
 void Exporter::place(xls::Sheet& s, int sheetNo, int r, int c, QStringView text, TypedText& typed)
 {
-    const CellLayout layout = LayoutOf(sheetNo, r + 1, c + 1);
+    const CellLayout layout = layoutOf(sheetNo, r + 1, c + 1);
     // The cell's own format if it has one, else its row's or column's, else the default.
     const quint16 effective = s.effectiveXf(r, c);
     const xls::Entry& e = typed.entry;
@@ -170,7 +170,7 @@ void Exporter::place(xls::Sheet& s, int sheetNo, int r, int c, QStringView text,
     }
 }
 
-void Exporter::AutoFitColumns(int first, int last, double factor)
+void Exporter::autoFitColumns(int first, int last, double factor)
 {
     if (m_active < 1 || m_active > 3)
         return;
@@ -186,13 +186,13 @@ void Exporter::AutoFitColumns(int first, int last, double factor)
     s.setColumnWidths(widths);
 }
 
-int Exporter::LastUsedColumn() const
+int Exporter::lastUsedColumn() const
 {
     const auto& sheets = m_book.sheets();
     return m_active >= 1 && m_active <= sheets.size() ? sheets[m_active - 1].lastUsedColumn() + 1 : 0;
 }
 
-void Exporter::SaveAs(const QString& path) const
+void Exporter::saveAs(const QString& path) const
 {
     try {
         xls::XlsFile::save(m_book, path);
@@ -204,24 +204,24 @@ void Exporter::SaveAs(const QString& path) const
     }
 }
 
-ExportCounts FillWorkbook(Exporter& ex, store::Store& dm, int maxRecords)
+ExportCounts fillWorkbook(Exporter& ex, store::Store& store, int maxRecords)
 {
     ExportCounts counts;
-    store::Query& q = dm.exportView;
+    store::Query& q = store.exportView;
     if (!q.active())
         q.open();
     const int F = q.fieldCount();
 
     for (int k = 1; k <= F; ++k) {
         const QString label = q.fields()[k - 1].label;
-        ex.PutExportCell(1, 1, k, label);
-        ex.PutExportCell(2, k, 1, label);
+        ex.putExportCell(1, 1, k, label);
+        ex.putExportCell(2, k, 1, label);
     }
     // Each value is read once, as text, straight from the view's statement, and typed once
     // for both sheets; a text the same as the one above it in its column is not typed again.
     // What the cells of a record do to the sheets' selection is settled once per record: it
     // is what the last of them would leave.
-    store::ValueTextReader texts(dm.database.formatSettings());
+    store::ValueTextReader texts(store.database.formatSettings());
     struct Column {
         std::u16string text;  // the text last typed in this column
         bool typed = false;
@@ -241,7 +241,7 @@ ExportCounts FillWorkbook(Exporter& ex, store::Store& dm, int maxRecords)
             const QStringView text = q.fieldText(k - 1, texts);
             Column& column = columns[std::size_t(k - 1)];
             if (!column.typed || QStringView(column.text) != text) {
-                column.entry = ex.Type(text);
+                column.entry = ex.typeText(text);
                 column.text.assign(text.utf16(), text.utf16() + text.size());
                 column.typed = true;
             }
@@ -254,12 +254,12 @@ ExportCounts FillWorkbook(Exporter& ex, store::Store& dm, int maxRecords)
         ++counts.records;
     }
 
-    ex.SelectSheet(1);
-    ex.AutoFitColumns(1, F, 1.1);
-    ex.SelectSheet(2);
-    ex.AutoFitColumns(1, ex.LastUsedColumn(), 1.1);
+    ex.selectSheet(1);
+    ex.autoFitColumns(1, F, 1.1);
+    ex.selectSheet(2);
+    ex.autoFitColumns(1, ex.lastUsedColumn(), 1.1);
 
-    store::Table& t = dm.thresholds;
+    store::Table& t = store.thresholds;
     t.disableControls();
     struct Resume {
         store::Table& t;
@@ -271,18 +271,18 @@ ExportCounts FillWorkbook(Exporter& ex, store::Store& dm, int maxRecords)
     const QList<store::FieldDef>& fields = t.fields();
     const int G = int(fields.size());
     for (int j = 2; j <= G; ++j)
-        ex.PutExportCell(3, 1, j - 1, fields[j - 1].label);
+        ex.putExportCell(3, 1, j - 1, fields[j - 1].label);
     for (int r = 1; !t.eof(); t.next(), ++r) {
         for (int j = 2; j <= G; ++j)
-            ex.PutExportCell(3, r + 1, j - 1, t.asText(j - 1));
+            ex.putExportCell(3, r + 1, j - 1, t.asText(j - 1));
         ++counts.thresholds;
     }
 
-    ex.SelectSheet(1);
+    ex.selectSheet(1);
     return counts;
 }
 
-QString LeftOutMessage(const ExportCounts& counts)
+QString leftOutMessage(const ExportCounts& counts)
 {
     return QStringLiteral("The workbook holds the first %1 of %2 test results: a sheet of an Excel 97-2003 "
                           "workbook has room for no more. The other %3 were left out.")

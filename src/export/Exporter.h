@@ -30,7 +30,7 @@ inline constexpr int kPivotLimit = 255;
 
 class Exporter;
 struct ExportCounts;
-ExportCounts FillWorkbook(Exporter& ex, store::Store& dm, int maxRecords);
+ExportCounts fillWorkbook(Exporter& ex, store::Store& store, int maxRecords);
 
 class Exporter {
 public:
@@ -40,16 +40,16 @@ public:
     Exporter(const QLocale& locale, const FormatSettings& fmt);
 
     // Starts from a fresh template "tmpResults.xls"; what an earlier export left is gone.
-    void OpenTemplate();
+    void openTemplate();
     xls::Workbook& workbook() { return m_book; }
 
     // Makes sheet number n (from 1) the active sheet.
-    void SelectSheet(int n);
+    void selectSheet(int n);
 
     // Writes one cell (sheet, row and column from 1): its effective format with font colour
     // black (palette index 8) and the bold and alignment of the sheet's layout, the text
     // entered as a number, logical value, date-time or text (typed entry).
-    void PutExportCell(int sheet, int row, int column, const QString& text);
+    void putExportCell(int sheet, int row, int column, const QString& text);
 
     // A text typed once, for writing it into more than one cell (a record's value goes to
     // both result sheets), with the widths it needs as they are asked for.
@@ -57,20 +57,20 @@ public:
         xls::Entry entry;
         int width[2] = {-1, -1};  // regular, bold; -1 until known
     };
-    TypedText Type(QStringView text) const { return TypedText{m_reader.read(text)}; }
-    // PutExportCell with a text already typed by Type().
-    void PutTypedCell(int sheet, int row, int column, QStringView text, TypedText& typed);
+    TypedText typeText(QStringView text) const { return TypedText{m_reader.read(text)}; }
+    // putExportCell with a text already typed by typeText().
+    void putTypedCell(int sheet, int row, int column, QStringView text, TypedText& typed);
 
     // Fits the widths of columns first..last (from 1) of the active sheet to their contents
     // times the factor.
-    void AutoFitColumns(int first, int last, double factor);
+    void autoFitColumns(int first, int last, double factor);
     // The last used column of the active sheet (from 1; 0 when the sheet is empty).
-    int LastUsedColumn() const;
+    int lastUsedColumn() const;
 
     // Saves the workbook, replacing a file of that name (the file a link names; a device or
     // a pipe is written into). Throws LxError naming the file; a full disk says so, and
     // leaves no partial file.
-    void SaveAs(const QString& path) const;
+    void saveAs(const QString& path) const;
 
     // What a sheet's layout asks of a cell: labels bold, and the alignment of its column.
     struct CellLayout {
@@ -80,12 +80,12 @@ public:
     };
 
 private:
-    friend ExportCounts FillWorkbook(Exporter& ex, store::Store& dm, int maxRecords);
+    friend ExportCounts fillWorkbook(Exporter& ex, store::Store& store, int maxRecords);
 
     xls::Sheet& sheet(int n);
-    // Makes sheet n the active one, as PutTypedCell does before it writes into it.
+    // Makes sheet n the active one, as putTypedCell does before it writes into it.
     void activate(xls::Sheet& s, int sheetNo);
-    // PutTypedCell once sheet `sheetNo` (s) is active; r and c count from 0.
+    // putTypedCell once sheet `sheetNo` (s) is active; r and c count from 0.
     void place(xls::Sheet& s, int sheetNo, int r, int c, QStringView text, TypedText& typed);
     quint16 cellXf(const CellLayout& layout, quint16 effectiveXf, xls::EntryFormat format);
     int widthOf(QStringView text, TypedText& typed, bool bold) const;
@@ -93,7 +93,7 @@ private:
     xls::TypedEntryReader m_reader;
     xls::Workbook m_book;
     int m_active = 1;
-    bool m_selected = false;  // whether SelectSheet() has set the sheets' selection since OpenTemplate()
+    bool m_selected = false;  // whether selectSheet() has set the sheets' selection since openTemplate()
     // Format lookups repeat for every cell of a column: (source XF, sheet rule, number format)
     // to the XF that results.
     QHash<quint32, quint16> m_xfCache;
@@ -117,9 +117,9 @@ struct ExportCounts {
 // Fills the open template from the store: the export view's header and records, the fitted
 // columns of "Results" and "Pivoted", and the Threshold table (its bound displays suspended
 // meanwhile); ends with "Results" selected. The records beyond 65535 are left out.
-ExportCounts FillWorkbook(Exporter& ex, store::Store& dm, int maxRecords = kMaxRecords);
+ExportCounts fillWorkbook(Exporter& ex, store::Store& store, int maxRecords = kMaxRecords);
 
 // The message that tells the user how many tests did not fit.
-QString LeftOutMessage(const ExportCounts& counts);
+QString leftOutMessage(const ExportCounts& counts);
 
 }  // namespace lx::exporting

@@ -8,7 +8,7 @@
 
 namespace lx::xls {
 
-QString SaveFailureReason(int error)
+QString saveFailureReason(int error)
 {
     if (error == ENOSPC)
         return QStringLiteral("the disk is full");
@@ -28,7 +28,7 @@ qint64 FileSink::fail(int error)
 {
     if (!m_failure)
         m_failure = error;
-    setErrorString(SaveFailureReason(error));
+    setErrorString(saveFailureReason(error));
     return -1;
 }
 

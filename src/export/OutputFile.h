@@ -24,7 +24,7 @@ namespace lx::xls {
 
 // Why a system error code (errno) stops a save, in words for the user: "the disk is full" for
 // no room left, else the system's own text.
-QString SaveFailureReason(int error);
+QString saveFailureReason(int error);
 
 class FileSaveError : public XlsError {
 public:
@@ -65,7 +65,7 @@ using FileSinkFactory = std::function<std::unique_ptr<FileSink>(int fd)>;
 
 // Writes the file `path` through `write`, which gets the device opened for writing and
 // returns false when a write failed. Throws FileSaveError.
-void SaveFile(const QString& path, const std::function<bool(QIODevice&)>& write,
+void saveFile(const QString& path, const std::function<bool(QIODevice&)>& write,
               const FileSinkFactory& makeSink = {});
 
 }  // namespace lx::xls

@@ -15,7 +15,7 @@ namespace lx::xls {
 
 namespace {
 
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+QByteArray encodedName(const QString& path) { return QFile::encodeName(path); }
 
 // A descriptor closed when it goes out of scope unless closed before.
 class Descriptor {
@@ -42,7 +42,7 @@ private:
 };
 
 // Writes through a sink for `fd`; the error code of what failed, 0 when all was written.
-int WriteThrough(int fd, const std::function<bool(QIODevice&)>& write, const FileSinkFactory& makeSink)
+int writeThrough(int fd, const std::function<bool(QIODevice&)>& write, const FileSinkFactory& makeSink)
 {
     std::unique_ptr<FileSink> sink = makeSink ? makeSink(fd) : std::make_unique<FileSink>(fd);
     if (!sink->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -62,9 +62,9 @@ struct Target {
 };
 
 // What `path` names, following symbolic links.
-Target Examine(const QString& path)
+Target examine(const QString& path)
 {
-    const QByteArray native = Native(path);
+    const QByteArray native = encodedName(path);
     struct stat st {};
     if (::stat(native.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
@@ -74,27 +74,27 @@ Target Examine(const QString& path)
         if (!S_ISREG(st.st_mode))
             throw FileSaveError(path, QStringLiteral("it is neither a file nor a device or pipe to write into"));
         if (::access(native.constData(), W_OK) != 0)
-            throw FileSaveError(path, SaveFailureReason(errno));
+            throw FileSaveError(path, saveFailureReason(errno));
         struct stat link {};
         const bool isLink = ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode);
         // The file itself, so that the new one takes its place and the link stays.
         return {Kind::Regular, isLink ? QFileInfo(path).canonicalFilePath() : path, st.st_mode};
     }
     if (errno != ENOENT)
-        throw FileSaveError(path, SaveFailureReason(errno));
+        throw FileSaveError(path, saveFailureReason(errno));
     // Nothing there yet, or a link to nothing: the file is made where the last link points.
     QString at = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat link {};
-        if (::lstat(Native(at).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
+        if (::lstat(encodedName(at).constData(), &link) != 0 || !S_ISLNK(link.st_mode))
             return {Kind::New, at, 0};
         at = QFileInfo(at).symLinkTarget();
     }
-    throw FileSaveError(path, SaveFailureReason(ELOOP));
+    throw FileSaveError(path, saveFailureReason(ELOOP));
 }
 
 // A fresh file beside `target` that no one else uses: ".NAME.XXXXXX".
-int CreateTemporary(const QString& target, QString& name)
+int createTemporary(const QString& target, QString& name)
 {
     const QFileInfo info(target);
     static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -103,7 +103,7 @@ int CreateTemporary(const QString& target, QString& name)
         for (int i = 0; i < 6; ++i)
             suffix += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
         name = info.path() + QStringLiteral("/.") + info.fileName() + u'.' + suffix;
-        const int fd = ::open(Native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(encodedName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -111,39 +111,39 @@ int CreateTemporary(const QString& target, QString& name)
     return -1;
 }
 
-void SaveStream(const QString& path, const std::function<bool(QIODevice&)>& write, const FileSinkFactory& makeSink)
+void saveStream(const QString& path, const std::function<bool(QIODevice&)>& write, const FileSinkFactory& makeSink)
 {
-    Descriptor fd(::open(Native(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    Descriptor fd(::open(encodedName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0)
-        throw FileSaveError(path, SaveFailureReason(errno));
+        throw FileSaveError(path, saveFailureReason(errno));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))
         throw FileSaveError(path, QStringLiteral("it changed while it was being written"));
-    if (const int error = WriteThrough(fd.get(), write, makeSink))
-        throw FileSaveError(path, SaveFailureReason(error));
+    if (const int error = writeThrough(fd.get(), write, makeSink))
+        throw FileSaveError(path, saveFailureReason(error));
     if (const int error = fd.close())
-        throw FileSaveError(path, SaveFailureReason(error));
+        throw FileSaveError(path, saveFailureReason(error));
 }
 
-void SaveReplacing(const QString& path, const Target& target, const std::function<bool(QIODevice&)>& write,
+void saveReplacing(const QString& path, const Target& target, const std::function<bool(QIODevice&)>& write,
                    const FileSinkFactory& makeSink)
 {
     QString temporary;
-    Descriptor fd(CreateTemporary(target.path, temporary));
+    Descriptor fd(createTemporary(target.path, temporary));
     if (fd.get() < 0)
-        throw FileSaveError(path, SaveFailureReason(errno));
-    const QByteArray native = Native(temporary);
+        throw FileSaveError(path, saveFailureReason(errno));
+    const QByteArray native = encodedName(temporary);
     int error = 0;
     if (target.kind == Kind::Regular)
         ::fchmod(fd.get(), target.mode & 07777);  // best effort, as a copy would
-    error = WriteThrough(fd.get(), write, makeSink);
+    error = writeThrough(fd.get(), write, makeSink);
     if (const int closed = fd.close(); !error)
         error = closed;
-    if (!error && ::rename(native.constData(), Native(target.path).constData()) != 0)
+    if (!error && ::rename(native.constData(), encodedName(target.path).constData()) != 0)
         error = errno;
     if (error) {
         ::unlink(native.constData());
-        throw FileSaveError(path, SaveFailureReason(error));
+        throw FileSaveError(path, saveFailureReason(error));
     }
 }
 
@@ -165,13 +165,13 @@ qint64 FileSink::writeData(const char* data, qint64 size)
     return done;
 }
 
-void SaveFile(const QString& path, const std::function<bool(QIODevice&)>& write, const FileSinkFactory& makeSink)
+void saveFile(const QString& path, const std::function<bool(QIODevice&)>& write, const FileSinkFactory& makeSink)
 {
-    const Target target = Examine(path);
+    const Target target = examine(path);
     if (target.kind == Kind::Stream)
-        SaveStream(path, write, makeSink);
+        saveStream(path, write, makeSink);
     else
-        SaveReplacing(path, target, write, makeSink);
+        saveReplacing(path, target, write, makeSink);
 }
 
 }  // namespace lx::xls

@@ -31,7 +31,7 @@ qint64 FileSink::writeData(const char* data, qint64 size)
     return done;
 }
 
-void SaveFile(const QString& path, const std::function<bool(QIODevice&)>& write, const FileSinkFactory& makeSink)
+void saveFile(const QString& path, const std::function<bool(QIODevice&)>& write, const FileSinkFactory& makeSink)
 {
     const QFileInfo info(path);
     if (info.isDir())
@@ -53,7 +53,7 @@ void SaveFile(const QString& path, const std::function<bool(QIODevice&)>& write,
     }
     if (error) {
         file.cancelWriting();
-        throw FileSaveError(path, SaveFailureReason(error));
+        throw FileSaveError(path, saveFailureReason(error));
     }
     if (!file.commit())
         throw FileSaveError(path, file.errorString());

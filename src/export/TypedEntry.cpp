@@ -14,7 +14,7 @@ namespace lx::xls {
 namespace {
 
 // The program's trimming: characters of code 0 to 32 at both ends.
-QStringView TrimControls(QStringView s)
+QStringView trimControls(QStringView s)
 {
     qsizetype first = 0, last = s.size();
     while (first < last && s[first].unicode() <= 32)
@@ -24,8 +24,8 @@ QStringView TrimControls(QStringView s)
     return s.sliced(first, last - first);
 }
 
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-bool IsSpaceLike(QChar c) { return c == u' ' || c == u'\u00A0' || c == u'\u202F'; }
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isSpaceLike(QChar c) { return c == u' ' || c == u'\u00A0' || c == u'\u202F'; }
 
 // The digits of a number as the C++ library reads them: "int.fraction" and an exponent.
 class DigitBuffer {
@@ -73,7 +73,7 @@ public:
 
     void skipBlanks()
     {
-        while (!atEnd() && IsSpaceLike(m_s[m_at]))
+        while (!atEnd() && isSpaceLike(m_s[m_at]))
             ++m_at;
     }
 
@@ -110,7 +110,7 @@ public:
         else
             take(u"+");
         const qsizetype first = m_at;
-        while (!atEnd() && IsDigit(m_s[m_at]))
+        while (!atEnd() && isDigit(m_s[m_at]))
             ++m_at;
         if (m_at == first) {
             m_at = start;
@@ -166,7 +166,7 @@ private:
     qsizetype readDigits()
     {
         const qsizetype start = m_at;
-        while (!atEnd() && IsDigit(m_s[m_at]))
+        while (!atEnd() && isDigit(m_s[m_at]))
             m_digits.add(m_s[m_at++]);
         return m_at - start;
     }
@@ -179,12 +179,12 @@ private:
         if (m_group.isEmpty())
             return false;
         const QStringView rest = m_s.sliced(m_at);
-        const bool separator = m_spaceGroups ? !rest.isEmpty() && IsSpaceLike(rest[0]) : rest.startsWith(m_group);
+        const bool separator = m_spaceGroups ? !rest.isEmpty() && isSpaceLike(rest[0]) : rest.startsWith(m_group);
         if (!separator)
             return false;
         const QStringView after = rest.sliced(groupLength());
-        return after.size() >= 3 && IsDigit(after[0]) && IsDigit(after[1]) && IsDigit(after[2])
-               && (after.size() == 3 || !IsDigit(after[3]));
+        return after.size() >= 3 && isDigit(after[0]) && isDigit(after[1]) && isDigit(after[2])
+               && (after.size() == 3 || !isDigit(after[3]));
     }
 
     QStringView m_s;
@@ -200,7 +200,7 @@ private:
 
 // The currency format of the locale: its symbol where the locale puts it, with a blank when
 // the locale writes one.
-QString CurrencyFormat(const QLocale& locale, bool decimals)
+QString currencyFormat(const QLocale& locale, bool decimals)
 {
     const QString symbol = locale.currencySymbol(QLocale::CurrencySymbol);
     const QString sample = locale.toCurrencyString(1.0);
@@ -217,7 +217,7 @@ QString CurrencyFormat(const QLocale& locale, bool decimals)
 
 // The date separator of a Qt date format: its first character that is neither a letter nor
 // a blank, "/" when it has none.
-QChar DateSeparator(const QString& format)
+QChar dateSeparator(const QString& format)
 {
     for (QChar c : format)
         if (!c.isLetter() && !c.isSpace() && c != u'\'')
@@ -226,13 +226,13 @@ QChar DateSeparator(const QString& format)
 }
 
 // The number of a part of 1 to 4 ASCII digits; -1 for anything else.
-int SmallNumber(QStringView part)
+int smallNumber(QStringView part)
 {
     if (part.isEmpty() || part.size() > 4)
         return -1;
     int n = 0;
     for (QChar c : part) {
-        if (!IsDigit(c))
+        if (!isDigit(c))
             return -1;
         n = n * 10 + (c.unicode() - u'0');
     }
@@ -240,7 +240,7 @@ int SmallNumber(QStringView part)
 }
 
 // Splits `s` at `separator` into exactly `count` parts; false for any other number of parts.
-bool SplitInto(QStringView s, QChar separator, QStringView* parts, int count)
+bool splitInto(QStringView s, QChar separator, QStringView* parts, int count)
 {
     int n = 0;
     qsizetype from = 0;
@@ -270,8 +270,8 @@ TypedEntryReader::TypedEntryReader(const QLocale& locale, const QString& shortDa
       m_am(locale.amText()),
       m_pm(locale.pmText())
 {
-    m_spaceGroups = m_group.size() == 1 && IsSpaceLike(m_group[0]);
-    m_dateSeparator = DateSeparator(shortDateFormat).unicode();
+    m_spaceGroups = m_group.size() == 1 && isSpaceLike(m_group[0]);
+    m_dateSeparator = dateSeparator(shortDateFormat).unicode();
     // Positions of day, month and year in the format's order, e.g. M/d/yyyy -> 1, 0, 2.
     const qsizetype d = shortDateFormat.indexOf(u'd'), m = shortDateFormat.indexOf(u'M'),
                     y = shortDateFormat.indexOf(u'y');
@@ -289,10 +289,10 @@ TypedEntryReader::TypedEntryReader(const QLocale& locale, const QString& shortDa
     m_formatCodes[int(EntryFormat::Percent)] = QStringLiteral("0%");
     m_formatCodes[int(EntryFormat::PercentDecimals)] = QStringLiteral("0.00%");
     m_formatCodes[int(EntryFormat::Scientific)] = QStringLiteral("0.00E+00");
-    m_formatCodes[int(EntryFormat::Currency)] = CurrencyFormat(locale, false);
-    m_formatCodes[int(EntryFormat::CurrencyDecimals)] = CurrencyFormat(locale, true);
-    m_formatCodes[int(EntryFormat::Date)] = ExcelDateFormat(shortDateFormat);
-    m_formatCodes[int(EntryFormat::Time)] = ExcelDateFormat(shortTimeFormat);
+    m_formatCodes[int(EntryFormat::Currency)] = currencyFormat(locale, false);
+    m_formatCodes[int(EntryFormat::CurrencyDecimals)] = currencyFormat(locale, true);
+    m_formatCodes[int(EntryFormat::Date)] = excelDateFormat(shortDateFormat);
+    m_formatCodes[int(EntryFormat::Time)] = excelDateFormat(shortTimeFormat);
     m_formatCodes[int(EntryFormat::DateTime)] =
         m_formatCodes[int(EntryFormat::Date)] + u' ' + m_formatCodes[int(EntryFormat::Time)];
 }
@@ -306,7 +306,7 @@ bool TypedEntryReader::readNumber(QStringView s, Entry& e) const
         if (!digits.isEmpty() && digits.size() <= 15) {
             qint64 n = 0;
             qsizetype i = 0;
-            for (; i < digits.size() && IsDigit(digits[i]); ++i)
+            for (; i < digits.size() && isDigit(digits[i]); ++i)
                 n = n * 10 + (digits[i].unicode() - u'0');
             if (i == digits.size()) {
                 e.kind = TypedValue::Number;
@@ -357,10 +357,10 @@ bool TypedEntryReader::readNumber(QStringView s, Entry& e) const
 bool TypedEntryReader::readDate(QStringView s, int& serialDays) const
 {
     QStringView parts[3];
-    if (!SplitInto(s, QChar(m_dateSeparator), parts, 3))
+    if (!splitInto(s, QChar(m_dateSeparator), parts, 3))
         return false;
     for (QStringView p : parts)
-        if (SmallNumber(p) < 0)
+        if (smallNumber(p) < 0)
             return false;
     int dayAt = m_dayAt, monthAt = m_monthAt, yearAt = m_yearAt;
     if (parts[0].size() == 4) {
@@ -371,14 +371,14 @@ bool TypedEntryReader::readDate(QStringView s, int& serialDays) const
     const QStringView day = parts[dayAt], month = parts[monthAt], year = parts[yearAt];
     if (day.size() > 2 || month.size() > 2 || year.size() == 3)
         return false;
-    int y = SmallNumber(year);
+    int y = smallNumber(year);
     if (year.size() <= 2)
         y += y < 30 ? 2000 : 1900;
-    const QDate date(y, SmallNumber(month), SmallNumber(day));
+    const QDate date(y, smallNumber(month), smallNumber(day));
     if (!date.isValid())
         return false;
     try {
-        serialDays = int(DateToSerial(date));
+        serialDays = int(dateToSerial(date));
     } catch (const XlsError&) {
         serialDays = 0;  // a date outside 1900-9999
     }
@@ -394,20 +394,20 @@ bool TypedEntryReader::readTime(QStringView s, double& fraction) const
         if (!marks[i].isEmpty() && s.endsWith(marks[i], Qt::CaseInsensitive)) {
             twelveHour = true;
             pm = i % 2 == 1;
-            s = TrimControls(s.chopped(marks[i].size()));
+            s = trimControls(s.chopped(marks[i].size()));
             break;
         }
     }
     QStringView parts[3];
     int count = 3;
-    if (!SplitInto(s, u':', parts, 3)) {
+    if (!splitInto(s, u':', parts, 3)) {
         count = 2;
-        if (!SplitInto(s, u':', parts, 2))
+        if (!splitInto(s, u':', parts, 2))
             return false;
     }
     int numbers[3] = {0, 0, 0};
     for (int i = 0; i < count; ++i) {
-        if (parts[i].size() > 2 || (numbers[i] = SmallNumber(parts[i])) < 0)
+        if (parts[i].size() > 2 || (numbers[i] = smallNumber(parts[i])) < 0)
             return false;
     }
     int hour = numbers[0];
@@ -415,7 +415,7 @@ bool TypedEntryReader::readTime(QStringView s, double& fraction) const
         return false;
     if (twelveHour)
         hour = hour % 12 + (pm ? 12 : 0);
-    fraction = TimeToSerial(QTime(hour, numbers[1], numbers[2]));
+    fraction = timeToSerial(QTime(hour, numbers[1], numbers[2]));
     return true;
 }
 
@@ -439,7 +439,7 @@ bool TypedEntryReader::readDateTime(QStringView s, Entry& e) const
         if (blank < 0)
             return false;
         date = readDate(s.first(blank), days);
-        time = readTime(TrimControls(s.sliced(blank)), fraction);
+        time = readTime(trimControls(s.sliced(blank)), fraction);
         if (!date || !time)
             return false;
     }
@@ -454,13 +454,13 @@ bool TypedEntryReader::readDateTime(QStringView s, Entry& e) const
 Entry TypedEntryReader::read(QStringView text) const
 {
     Entry e;
-    const QStringView trimmed = TrimControls(text);
+    const QStringView trimmed = trimControls(text);
     if (trimmed.isEmpty())
         return e;
     // Numbers and date-times start with a digit, a sign, a symbol or the decimal separator;
     // logical values with T or F. Anything else is text at once.
     const QChar first = trimmed.front();
-    const bool digit = IsDigit(first);
+    const bool digit = isDigit(first);
     if ((digit || m_numberStarts.contains(first)) && readNumber(trimmed, e))
         return e;
     if ((first == u'T' || first == u't' || first == u'F' || first == u'f')
@@ -492,11 +492,11 @@ TypedValue TypedEntryReader::typed(const QString& text) const
 namespace {
 
 // Characters a number format shows as they are, without quotes.
-bool ShownAsIs(QChar c) { return QStringView(u"$-+/():!^&'~{}<>= .").contains(c); }
+bool shownAsIs(QChar c) { return QStringView(u"$-+/():!^&'~{}<>= .").contains(c); }
 
 }  // namespace
 
-QString ExcelDateFormat(const QString& qtFormat)
+QString excelDateFormat(const QString& qtFormat)
 {
     QString out;
     QString literal;  // letters and other characters that need quotes
@@ -509,7 +509,7 @@ QString ExcelDateFormat(const QString& qtFormat)
         if (c == u'"') {
             flush();
             out += QStringLiteral("\\\"");
-        } else if (ShownAsIs(c)) {
+        } else if (shownAsIs(c)) {
             flush();
             out += c;
         } else {
@@ -576,7 +576,7 @@ QString ExcelDateFormat(const QString& qtFormat)
     return out;
 }
 
-TypedValue TypedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat,
+TypedValue typedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat,
                       const QString& shortTimeFormat)
 {
     return TypedEntryReader(locale, shortDateFormat, shortTimeFormat).typed(text);

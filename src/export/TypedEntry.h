@@ -125,11 +125,11 @@ private:
 // "M/d/yyyy" or "d/M/yyyy"); a date-time is shown in `shortDateFormat` and `shortTimeFormat`
 // (a Qt time format such as "h:mm AP"). Never fails: a text that is nothing else is text.
 // (A TypedEntryReader made once does the same for many texts.)
-TypedValue TypedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat,
+TypedValue typedEntry(const QString& text, const QLocale& locale, const QString& shortDateFormat,
                       const QString& shortTimeFormat);
 
 // A Qt date or time format ("M/d/yyyy", "dd.MM.yyyy", "h:mm:ss AP") in number-format syntax
 // ("m/d/yyyy", "dd.mm.yyyy", "h:mm:ss AM/PM"); other letters and characters are quoted.
-QString ExcelDateFormat(const QString& qtFormat);
+QString excelDateFormat(const QString& qtFormat);
 
 }  // namespace lx::xls

@@ -134,7 +134,7 @@ void SerialLink::rawLogFailure()
 {
     const int error = errno;
     const QString path = m_rawFile.fileName();
-    const QString reason = error == ENOSPC ? xls::SaveFailureReason(error) : m_rawFile.errorString();
+    const QString reason = error == ENOSPC ? xls::saveFailureReason(error) : m_rawFile.errorString();
     m_rawFile.close();
     if (!m_failedRawLogs.contains(path)) {
         m_failedRawLogs.insert(path);

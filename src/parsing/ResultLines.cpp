@@ -292,7 +292,7 @@ void writeLinesFile(const QString& path, const QStringList& lines)
         bytes += "\r\n";
     }
     try {
-        xls::SaveFile(path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); });
+        xls::saveFile(path, [&](QIODevice& out) { return out.write(bytes) == bytes.size(); });
     } catch (const xls::FileSaveError& e) {
         throw LxError(QStringLiteral("Cannot write the file \"%1\": %2.").arg(QDir::toNativeSeparators(path), e.reason()));
     }

@@ -23,8 +23,8 @@ BiffStream BiffStream::parse(const QByteArray& s)
     bool inGlobals = true;
     qsizetype pos = 0;
     while (pos + 4 <= s.size()) {
-        BiffRecord r{GetU16(s.constData() + pos), {}};
-        const quint16 length = GetU16(s.constData() + pos + 2);
+        BiffRecord r{getU16(s.constData() + pos), {}};
+        const quint16 length = getU16(s.constData() + pos + 2);
         if (depth == 0 && r.id == 0 && length == 0)
             break;  // padding after the last substream
         if (pos + 4 + length > s.size())

@@ -108,17 +108,17 @@ TEST(XlsBiffExtSst, PointsAtEveryBucketsFirstString)
     const QByteArray stream = XlsWriter::write(book);
     const BiffStream biff = BiffStream::parse(stream);
     const BiffRecord& ext = biff.globals[BiffStream::find(biff.globals, rid::kExtSst)];
-    const quint16 perBucket = GetU16(ext.body.constData());
+    const quint16 perBucket = getU16(ext.body.constData());
     EXPECT_EQ(perBucket, 12);  // 1500 strings in at most 128 buckets
     const qsizetype buckets = (ext.body.size() - 2) / 8;
     EXPECT_EQ(buckets, 125);
     for (qsizetype b = 0; b < buckets; ++b) {
-        const quint32 at = GetU32(ext.body.constData() + 2 + 8 * b);
+        const quint32 at = getU32(ext.body.constData() + 2 + 8 * b);
         const QString& first = strings[b * perBucket];
         // The string's header: character count, then flags (8-bit here).
         ASSERT_LT(qsizetype(at) + 3, stream.size());
         // Header and first character are never separated, whatever follows.
-        EXPECT_EQ(GetU16(stream.constData() + at), first.size()) << "bucket " << b;
+        EXPECT_EQ(getU16(stream.constData() + at), first.size()) << "bucket " << b;
         EXPECT_EQ(stream.mid(at + 2, 2), QByteArray("\x00s", 2)) << "bucket " << b;
     }
 }
@@ -157,10 +157,10 @@ class XlsBiffRk : public ::testing::TestWithParam<RkCase> {};
 TEST_P(XlsBiffRk, OnlyWhereTheNumberComesBackBitForBit)
 {
     const RkCase& c = GetParam();
-    const std::optional<quint32> rk = biff::EncodeRk(c.value);
+    const std::optional<quint32> rk = biff::encodeRk(c.value);
     EXPECT_EQ(rk, c.rk);
     if (rk) {
-        const double back = biff::DecodeRk(*rk);
+        const double back = biff::decodeRk(*rk);
         EXPECT_EQ(std::memcmp(&back, &c.value, sizeof back), 0) << back;
     }
 }

@@ -33,7 +33,7 @@ QByteArray Pattern(qsizetype size, quint32 seed)
     return b;
 }
 
-quint32 HeaderU32(const QByteArray& file, int offset) { return GetU32(file.constData() + offset); }
+quint32 HeaderU32(const QByteArray& file, int offset) { return getU32(file.constData() + offset); }
 
 qsizetype SectorOffset(quint32 sector) { return (qsizetype(sector) + 1) * kSectorSize; }
 
@@ -44,7 +44,7 @@ qsizetype DirEntryOffset(const QByteArray& file, quint32 id)
     quint32 sector = HeaderU32(file, kOffFirstDirSector);
     for (quint32 skip = id / 4; skip > 0; --skip) {
         const quint32 fatSector = HeaderU32(file, kOffHeaderDifat + 4 * int(sector / 128));
-        sector = GetU32(file.constData() + SectorOffset(fatSector) + 4 * (sector % 128));
+        sector = getU32(file.constData() + SectorOffset(fatSector) + 4 * (sector % 128));
     }
     return SectorOffset(sector) + qsizetype(id % 4) * kDirEntrySize;
 }
@@ -160,10 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, XlsCfbDifat,
 
 TEST(XlsCfbNames, ShorterNamesSortFirstThenUpperCaseOrder)
 {
-    EXPECT_LT(CompareEntryNames(QStringLiteral("Zz"), QStringLiteral("aaa")), 0);
-    EXPECT_EQ(CompareEntryNames(QStringLiteral("workbook"), QStringLiteral("WORKBOOK")), 0);
-    EXPECT_LT(CompareEntryNames(QStringLiteral("Abc"), QStringLiteral("abd")), 0);
-    EXPECT_GT(CompareEntryNames(QStringLiteral("b"), QStringLiteral("A")), 0);
+    EXPECT_LT(compareEntryNames(QStringLiteral("Zz"), QStringLiteral("aaa")), 0);
+    EXPECT_EQ(compareEntryNames(QStringLiteral("workbook"), QStringLiteral("WORKBOOK")), 0);
+    EXPECT_LT(compareEntryNames(QStringLiteral("Abc"), QStringLiteral("abd")), 0);
+    EXPECT_GT(compareEntryNames(QStringLiteral("b"), QStringLiteral("A")), 0);
 }
 
 // What places a directory entry in the tree.
@@ -176,9 +176,9 @@ struct TreeEntry {
 TreeEntry TreeEntryAt(const QByteArray& file, quint32 id)
 {
     const char* p = file.constData() + DirEntryOffset(file, id);
-    TreeEntry e{{}, GetU8(p + 66), GetU8(p + 67), GetU32(p + 68), GetU32(p + 72), GetU32(p + 76)};
-    for (int i = 0; i < GetU16(p + 64) / 2 - 1; ++i)
-        e.name += QChar(GetU16(p + 2 * i));
+    TreeEntry e{{}, getU8(p + 66), getU8(p + 67), getU32(p + 68), getU32(p + 72), getU32(p + 76)};
+    for (int i = 0; i < getU16(p + 64) / 2 - 1; ++i)
+        e.name += QChar(getU16(p + 2 * i));
     return e;
 }
 
@@ -191,10 +191,10 @@ int CheckSubtree(const std::vector<TreeEntry>& dir, quint32 id, const QString* l
         return 1;
     const TreeEntry& e = dir.at(id);
     if (low) {
-        EXPECT_GT(CompareEntryNames(e.name, *low), 0) << e.name.toStdString();
+        EXPECT_GT(compareEntryNames(e.name, *low), 0) << e.name.toStdString();
     }
     if (high) {
-        EXPECT_LT(CompareEntryNames(e.name, *high), 0) << e.name.toStdString();
+        EXPECT_LT(compareEntryNames(e.name, *high), 0) << e.name.toStdString();
     }
     for (quint32 child : {e.left, e.right}) {
         if (e.colour == kColourRed && child != kNoStream) {

@@ -42,9 +42,9 @@ TEST_P(XlsDateToSerial, GivesTheSerialOrRefuses)
 {
     const ToSerialCase& c = GetParam();
     if (c.serial) {
-        EXPECT_EQ(DateToSerial(c.date, c.system), *c.serial);
+        EXPECT_EQ(dateToSerial(c.date, c.system), *c.serial);
     } else {
-        EXPECT_THROW(DateToSerial(c.date, c.system), XlsError);
+        EXPECT_THROW(dateToSerial(c.date, c.system), XlsError);
     }
 }
 
@@ -87,7 +87,7 @@ class XlsSerialToDate : public ::testing::TestWithParam<FromSerialCase> {};
 TEST_P(XlsSerialToDate, GivesTheDateOrNothing)
 {
     const FromSerialCase& c = GetParam();
-    const std::optional<QDateTime> got = SerialToDateTime(c.serial, c.system);
+    const std::optional<QDateTime> got = serialToDateTime(c.serial, c.system);
     ASSERT_EQ(got.has_value(), c.expected.has_value());
     if (got) {
         EXPECT_EQ(got->toString(Qt::ISODateWithMs), c.expected->toString(Qt::ISODateWithMs));
@@ -100,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(Serials, XlsSerialToDate, ::testing::ValuesIn(kFromSeri
 TEST(XlsDateSerial, EveryDayAroundTheLeapBugRoundTrips)
 {
     for (QDate d(1900, 1, 1); d <= QDate(1900, 4, 1); d = d.addDays(1)) {
-        const double serial = DateToSerial(d);
+        const double serial = dateToSerial(d);
         EXPECT_NE(serial, 60.0);
-        EXPECT_EQ(SerialToDateTime(serial)->date(), d) << d.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(serialToDateTime(serial)->date(), d) << d.toString(Qt::ISODate).toStdString();
     }
     const QDateTime t(QDate(2021, 6, 30), QTime(23, 59, 59, 999), Qt::UTC);
-    EXPECT_EQ(*SerialToDateTime(DateTimeToSerial(t)), t);
+    EXPECT_EQ(*serialToDateTime(dateTimeToSerial(t)), t);
 }
 
 }  // namespace

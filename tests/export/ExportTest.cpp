@@ -54,10 +54,10 @@ protected:
     void exportToFile()
     {
         exporting::Exporter ex(QLocale::c(), session.fmt);
-        ex.OpenTemplate();
-        counts = exporting::FillWorkbook(ex, *dm);
+        ex.openTemplate();
+        counts = exporting::fillWorkbook(ex, *dm);
         path = dir.filePath(u"out.xls"_s);
-        ex.SaveAs(path);
+        ex.saveAs(path);
     }
     // Exports and reads the saved file back.
     XlrdBook exportAndRead()
@@ -131,7 +131,7 @@ TEST_F(ExportTest, CellsAreTypedByWhatTheyHold)
     EXPECT_EQ(cellOf(u"Distance T"_s)[u"value"_s].toString(), u" 8458 ft");  // text keeps its blanks
     const QJsonObject date = cellOf(u"Test Date"_s);
     ASSERT_EQ(date[u"type"_s].toInt(), xlrd::kDate);
-    EXPECT_NEAR(date[u"value"_s].toDouble(), xls::DateTimeToSerial(QDateTime(QDate(2015, 1, 14), QTime(10, 23, 45))), 1e-6);
+    EXPECT_NEAR(date[u"value"_s].toDouble(), xls::dateTimeToSerial(QDateTime(QDate(2015, 1, 14), QTime(10, 23, 45))), 1e-6);
     // The short date and short time formats: no seconds, whatever the text held.
     EXPECT_EQ(date[u"format"_s].toString(), u"m/d/yyyy h:mm AM/PM"_s);
     // Null: the empty text leaves the cell blank, with its format.
@@ -145,13 +145,13 @@ TEST_F(ExportTest, DateTimeCellsTakeTheShortFormatsInUse)
     openLog("h\r\nWC:N1 Ca:0070 Pr:7, 14/1/2015, 10:23:45 PM, POTS Auto, , Tip: 8458 ft\r\n");
     // The threshold sheet takes a date, a time and a date-time typed by hand.
     exporting::Exporter ex(QLocale::c(), session.fmt);
-    ex.OpenTemplate();
-    exporting::FillWorkbook(ex, *dm);
-    ex.PutExportCell(3, 2, 2, u"14/1/2015"_s);
-    ex.PutExportCell(3, 2, 3, u"10:23:45 PM"_s);
-    ex.PutExportCell(3, 2, 4, u"5/11/2015 8:08"_s);
+    ex.openTemplate();
+    exporting::fillWorkbook(ex, *dm);
+    ex.putExportCell(3, 2, 2, u"14/1/2015"_s);
+    ex.putExportCell(3, 2, 3, u"10:23:45 PM"_s);
+    ex.putExportCell(3, 2, 4, u"5/11/2015 8:08"_s);
     path = dir.filePath(u"formats.xls"_s);
-    ex.SaveAs(path);
+    ex.saveAs(path);
     const XlrdBook b(path);
     auto formatAt = [&](int sheet, int row, int col) {
         const int type = typeAt(b, sheet, row, col);
@@ -215,15 +215,15 @@ TEST_F(ExportTest, TestsBeyondTheSheetsRowsAreLeftOutAndCounted)
 {
     fill(5, false);
     exporting::Exporter ex(QLocale::c(), session.fmt);
-    ex.OpenTemplate();
-    const exporting::ExportCounts c = exporting::FillWorkbook(ex, *dm, 3);
+    ex.openTemplate();
+    const exporting::ExportCounts c = exporting::fillWorkbook(ex, *dm, 3);
     EXPECT_EQ(c.records, 3);
     EXPECT_EQ(c.leftOut, 2);
-    EXPECT_EQ(exporting::LeftOutMessage(c),
+    EXPECT_EQ(exporting::leftOutMessage(c),
               u"The workbook holds the first 3 of 5 test results: a sheet of an Excel 97-2003 workbook has room "
               u"for no more. The other 2 were left out.");
     path = dir.filePath(u"limited.xls"_s);
-    ex.SaveAs(path);
+    ex.saveAs(path);
     const XlrdBook b(path);
     EXPECT_EQ(b.lastUsedRow(0), 3);
     EXPECT_EQ(b.lastUsedColumn(1), 3);
@@ -233,11 +233,11 @@ TEST_F(ExportTest, AFileThatCannotBeWrittenIsNamed)
 {
     fill(2, false);
     exporting::Exporter ex(QLocale::c(), session.fmt);
-    ex.OpenTemplate();
-    exporting::FillWorkbook(ex, *dm);
+    ex.openTemplate();
+    exporting::fillWorkbook(ex, *dm);
     const QString bad = dir.filePath(u"no/such/folder/out.xls"_s);
     try {
-        ex.SaveAs(bad);
+        ex.saveAs(bad);
         FAIL() << "no error";
     } catch (const LxError& e) {
         EXPECT_TRUE(e.message().contains(u"out.xls")) << e.what();
@@ -254,14 +254,14 @@ protected:
     {
         ExportTest::SetUp();
         fill(3, false);
-        ex.OpenTemplate();
-        exporting::FillWorkbook(ex, *dm);
+        ex.openTemplate();
+        exporting::fillWorkbook(ex, *dm);
     }
-    // The message SaveAs fails with; empty when it succeeds.
+    // The message saveAs fails with; empty when it succeeds.
     QString saveFailure(const QString& target)
     {
         try {
-            ex.SaveAs(target);
+            ex.saveAs(target);
         } catch (const LxError& e) {
             return e.message();
         }
@@ -272,7 +272,7 @@ protected:
     {
         QTemporaryDir elsewhere;
         const QString plain = elsewhere.filePath(u"plain.xls"_s);
-        ex.SaveAs(plain);
+        ex.saveAs(plain);
         return fileBytes(plain);
     }
     static QByteArray fileBytes(const QString& path)
@@ -331,7 +331,7 @@ TEST_F(ExportSaveTest, ASymbolicLinkStaysAndTheFileItNamesIsReplaced)
     const QString real = writeFile(u"real.xls"_s, "an older file");
     const QString link = dir.filePath(u"link.xls"_s);
     ASSERT_TRUE(QFile::link(real, link));
-    ex.SaveAs(link);
+    ex.saveAs(link);
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
     EXPECT_TRUE(fileBytes(real) == savedBytes());

@@ -75,7 +75,7 @@ TEST_F(XlsModelXf, LocaleFormatRecordsOverrideBuiltInCodes)
     m_book.formats()[5] = QStringLiteral("#,##0 \"EUR\"");
     EXPECT_EQ(m_book.findOrAddFormat(QStringLiteral("#,##0 \"EUR\"")), 5);
     // The English code of index 5 no longer names index 5.
-    EXPECT_NE(m_book.findOrAddFormat(*BuiltInFormat(5)), 5);
+    EXPECT_NE(m_book.findOrAddFormat(*builtInFormat(5)), 5);
 }
 
 TEST(XlsModelSheet, EffectiveFormatFallsBackFromCellToRowToColumnToDefault)
@@ -210,17 +210,17 @@ TEST(XlsModelWorkbook, SheetNamesAreChecked)
 TEST(XlsModelColumnWidth, EstimatesGrowWithTheText)
 {
     // Padding alone: 5 px of 7 px per digit.
-    EXPECT_EQ(EstimateTextWidth(QString()), 183);
+    EXPECT_EQ(estimateTextWidth(QString()), 183);
     // Ten digits of about 7.4 px: a little over ten digit widths.
-    const quint16 digits = EstimateTextWidth(QStringLiteral("0123456789"));
+    const quint16 digits = estimateTextWidth(QStringLiteral("0123456789"));
     EXPECT_GT(digits, 10 * 256);
     EXPECT_LT(digits, 12 * 256);
-    EXPECT_GT(EstimateTextWidth(QStringLiteral("WWWW")), EstimateTextWidth(QStringLiteral("iiii")));
-    EXPECT_GT(EstimateTextWidth(QStringLiteral("Header"), true), EstimateTextWidth(QStringLiteral("Header")));
-    EXPECT_EQ(EstimateTextWidth(QStringLiteral("short\nmuch longer line")), EstimateTextWidth(QStringLiteral("much longer line")));
-    EXPECT_EQ(EstimateTextWidth(QString(1000, u'W')), kMaxColumnWidth);
-    EXPECT_EQ(EstimateNumberWidth(1234.5), EstimateTextWidth(QStringLiteral("1234.5")));
-    EXPECT_EQ(EstimateNumberWidth(2.0, 3), EstimateTextWidth(QStringLiteral("2.000")));
+    EXPECT_GT(estimateTextWidth(QStringLiteral("WWWW")), estimateTextWidth(QStringLiteral("iiii")));
+    EXPECT_GT(estimateTextWidth(QStringLiteral("Header"), true), estimateTextWidth(QStringLiteral("Header")));
+    EXPECT_EQ(estimateTextWidth(QStringLiteral("short\nmuch longer line")), estimateTextWidth(QStringLiteral("much longer line")));
+    EXPECT_EQ(estimateTextWidth(QString(1000, u'W')), kMaxColumnWidth);
+    EXPECT_EQ(estimateNumberWidth(1234.5), estimateTextWidth(QStringLiteral("1234.5")));
+    EXPECT_EQ(estimateNumberWidth(2.0, 3), estimateTextWidth(QStringLiteral("2.000")));
 }
 
 TEST(XlsModelColumnWidth, NumbersTakeTheWidthOfHowQtWritesThem)
@@ -241,10 +241,10 @@ TEST(XlsModelColumnWidth, NumbersTakeTheWidthOfHowQtWritesThem)
         values.push_back(double(qint64(random() % 2000000) - 1000000) / double(1 + random() % 10000));
     }
     for (double v : values) {
-        EXPECT_EQ(EstimateNumberWidth(v), EstimateTextWidth(QString::number(v, 'g', 10))) << v;
-        EXPECT_EQ(EstimateNumberWidth(v, -1, true), EstimateTextWidth(QString::number(v, 'g', 10), true)) << v;
+        EXPECT_EQ(estimateNumberWidth(v), estimateTextWidth(QString::number(v, 'g', 10))) << v;
+        EXPECT_EQ(estimateNumberWidth(v, -1, true), estimateTextWidth(QString::number(v, 'g', 10), true)) << v;
         if (std::abs(v) < 1e15) {
-            EXPECT_EQ(EstimateNumberWidth(v, 2), EstimateTextWidth(QString::number(v, 'f', 2))) << v;
+            EXPECT_EQ(estimateNumberWidth(v, 2), estimateTextWidth(QString::number(v, 'f', 2))) << v;
         }
     }
 }

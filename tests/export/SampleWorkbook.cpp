@@ -41,13 +41,13 @@ Workbook SampleWorkbook::make()
         results.setText(r, 0, QStringLiteral("Pair %1").arg(r));
         results.setNumber(r, 1, 100.0 + r / 8.0, valueXf);
         results.setBoolean(r, 2, r % 7 != 0, r % 7 ? Cell::kDefaultXf : failXf);
-        results.setNumber(r, 3, DateTimeToSerial(kTested.addSecs(r * 60)), dateXf);
+        results.setNumber(r, 3, dateTimeToSerial(kTested.addSecs(r * 60)), dateXf);
     }
     results.setCell(41, 1, Cell::ofError(0x07, valueXf));
     results.setBlank(41, 2, failXf);
     results.freezePanes(1, 0);
-    results.setColumnWidth(0, 0, EstimateTextWidth(QStringLiteral("Pair 40")));
-    results.setColumnWidth(1, 1, EstimateTextWidth(QStringLiteral("Loop resistance (\u03A9)"), true));
+    results.setColumnWidth(0, 0, estimateTextWidth(QStringLiteral("Pair 40")));
+    results.setColumnWidth(1, 1, estimateTextWidth(QStringLiteral("Loop resistance (\u03A9)"), true));
     results.setColumnWidth(3, 3, 20 * 256);
     results.row(0).setHeight(600);
     results.pageSetup().leftMargin = 0.5;

@@ -140,7 +140,7 @@ class XlsTypedEntry : public ::testing::TestWithParam<Case> {};
 TEST_P(XlsTypedEntry, GivesKindValueAndFormat)
 {
     const Case& c = GetParam();
-    const TypedValue got = TypedEntry(QString::fromUtf16(c.text), QLocale(QString::fromLatin1(c.locale)),
+    const TypedValue got = typedEntry(QString::fromUtf16(c.text), QLocale(QString::fromLatin1(c.locale)),
                                       QString::fromUtf16(c.dateFormat), QString::fromUtf16(c.timeFormat));
     const TypedValue& want = c.expected;
     ASSERT_EQ(got.kind, want.kind);
@@ -184,7 +184,7 @@ class XlsExcelDateFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(XlsExcelDateFormat, ConvertsQtFormats)
 {
-    EXPECT_EQ(ExcelDateFormat(QString::fromUtf16(GetParam().qt)).toStdString(),
+    EXPECT_EQ(excelDateFormat(QString::fromUtf16(GetParam().qt)).toStdString(),
               QString::fromUtf16(GetParam().excel).toStdString());
 }
 

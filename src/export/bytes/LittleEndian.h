@@ -9,49 +9,49 @@
 
 namespace lx::bytes {
 
-inline quint8 GetU8(const char* p) { return static_cast<quint8>(*p); }
-inline quint16 GetU16(const char* p) { return qFromLittleEndian<quint16>(p); }
-inline quint32 GetU32(const char* p) { return qFromLittleEndian<quint32>(p); }
+inline quint8 getU8(const char* p) { return static_cast<quint8>(*p); }
+inline quint16 getU16(const char* p) { return qFromLittleEndian<quint16>(p); }
+inline quint32 getU32(const char* p) { return qFromLittleEndian<quint32>(p); }
 
-inline void PutU8(QByteArray& out, quint8 v) { out.append(static_cast<char>(v)); }
-inline void PutU16(QByteArray& out, quint16 v)
+inline void putU8(QByteArray& out, quint8 v) { out.append(static_cast<char>(v)); }
+inline void putU16(QByteArray& out, quint16 v)
 {
     char b[2];
     qToLittleEndian(v, b);
     out.append(b, 2);
 }
-inline void PutU32(QByteArray& out, quint32 v)
+inline void putU32(QByteArray& out, quint32 v)
 {
     char b[4];
     qToLittleEndian(v, b);
     out.append(b, 4);
 }
-inline void PutU64(QByteArray& out, quint64 v)
+inline void putU64(QByteArray& out, quint64 v)
 {
     char b[8];
     qToLittleEndian(v, b);
     out.append(b, 8);
 }
-inline void PutF64(QByteArray& out, double v)
+inline void putF64(QByteArray& out, double v)
 {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);
-    PutU64(out, bits);
+    putU64(out, bits);
 }
 
 // Writes into a fixed buffer and returns the position after what was written, for records
 // built once per row or cell without growing a byte array.
-inline char* WriteU16(char* p, quint16 v)
+inline char* writeU16(char* p, quint16 v)
 {
     qToLittleEndian(v, p);
     return p + 2;
 }
-inline char* WriteU32(char* p, quint32 v)
+inline char* writeU32(char* p, quint32 v)
 {
     qToLittleEndian(v, p);
     return p + 4;
 }
-inline char* WriteF64(char* p, double v)
+inline char* writeF64(char* p, double v)
 {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);

@@ -2,7 +2,7 @@
 
 namespace lx::cfb {
 
-int CompareEntryNames(const QString& a, const QString& b)
+int compareEntryNames(const QString& a, const QString& b)
 {
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;

@@ -71,6 +71,6 @@ inline constexpr int kMaxNameLength = 31;
 
 // The order of sibling entries in a storage's red-black tree: the shorter name first, names
 // of equal length by their code units upper-cased. Negative, zero or positive like strcmp.
-int CompareEntryNames(const QString& a, const QString& b);
+int compareEntryNames(const QString& a, const QString& b);
 
 }  // namespace lx::cfb

@@ -20,10 +20,10 @@ constexpr qsizetype kFatEntriesPerSector = kSectorSize / 4;            // 128
 constexpr qsizetype kDifatEntriesPerSector = kSectorSize / 4 - 1;      // 127, the last is the link
 constexpr qsizetype kDirEntriesPerSector = kSectorSize / kDirEntrySize;  // 4
 
-qsizetype CeilDiv(qsizetype a, qsizetype b) { return (a + b - 1) / b; }
+qsizetype ceilDiv(qsizetype a, qsizetype b) { return (a + b - 1) / b; }
 
 // Appends a chain of `count` consecutive entries starting at `first` to an allocation table.
-void AppendChain(std::vector<quint32>& table, quint32 first, qsizetype count)
+void appendChain(std::vector<quint32>& table, quint32 first, qsizetype count)
 {
     for (qsizetype i = 0; i < count; ++i)
         table.push_back(i + 1 < count ? quint32(first + i + 1) : kEndOfChain);
@@ -33,15 +33,15 @@ void AppendChain(std::vector<quint32>& table, quint32 first, qsizetype count)
 // Every level of such a tree is full except perhaps the deepest; painting that level red and
 // the rest black satisfies the red-black rules (equal black height on every path, no red
 // node with a red child).
-quint32 LinkTree(std::vector<DirectoryEntry>& dir, const std::vector<quint32>& sorted, qsizetype lo, qsizetype hi,
+quint32 linkTree(std::vector<DirectoryEntry>& dir, const std::vector<quint32>& sorted, qsizetype lo, qsizetype hi,
                  int depth, int redDepth)
 {
     if (lo >= hi)
         return kNoStream;
     const qsizetype mid = lo + (hi - lo) / 2;
     const quint32 id = sorted[mid];
-    dir[id].left = LinkTree(dir, sorted, lo, mid, depth + 1, redDepth);
-    dir[id].right = LinkTree(dir, sorted, mid + 1, hi, depth + 1, redDepth);
+    dir[id].left = linkTree(dir, sorted, lo, mid, depth + 1, redDepth);
+    dir[id].right = linkTree(dir, sorted, mid + 1, hi, depth + 1, redDepth);
     dir[id].colour = depth == redDepth ? kColourRed : kColourBlack;
     return id;
 }
@@ -56,7 +56,7 @@ void CompoundFileWriter::checkName(const QString& name) const
         if (c == u'/' || c == u'\\' || c == u':' || c == u'!')
             throw CfbError("stream name \"" + name.toStdString() + "\" contains one of / \\ : !");
     for (const Stream& s : m_streams)
-        if (CompareEntryNames(s.name, name) == 0)
+        if (compareEntryNames(s.name, name) == 0)
             throw CfbError("stream \"" + name.toStdString() + "\" is added twice");
 }
 
@@ -94,19 +94,19 @@ CompoundFileWriter::Layout CompoundFileWriter::layout() const
         if (size == 0) {
             e.startSector = kEndOfChain;
         } else if (quint64(size) < kMiniStreamCutoff) {
-            const qsizetype count = CeilDiv(data.size(), kMiniSectorSize);
+            const qsizetype count = ceilDiv(data.size(), kMiniSectorSize);
             e.startSector = quint32(miniFat.size());
-            AppendChain(miniFat, e.startSector, count);
+            appendChain(miniFat, e.startSector, count);
             miniStream.append(data);
             miniStream.append(count * kMiniSectorSize - data.size(), '\0');
         } else {
-            largeSectors[i] = CeilDiv(size, kSectorSize);
+            largeSectors[i] = ceilDiv(size, kSectorSize);
         }
     }
 
-    const qsizetype miniFatSectors = CeilDiv(qsizetype(miniFat.size()), kFatEntriesPerSector);
-    const qsizetype dirSectors = CeilDiv(qsizetype(dir.size()), kDirEntriesPerSector);
-    const qsizetype miniStreamSectors = CeilDiv(miniStream.size(), kSectorSize);
+    const qsizetype miniFatSectors = ceilDiv(qsizetype(miniFat.size()), kFatEntriesPerSector);
+    const qsizetype dirSectors = ceilDiv(qsizetype(dir.size()), kDirEntriesPerSector);
+    const qsizetype miniStreamSectors = ceilDiv(miniStream.size(), kSectorSize);
     qsizetype dataSectors = miniFatSectors + dirSectors + miniStreamSectors;
     for (qsizetype s : largeSectors)
         dataSectors += s;
@@ -115,8 +115,8 @@ CompoundFileWriter::Layout CompoundFileWriter::layout() const
     qsizetype fatSectors = 0;
     qsizetype difatSectors = 0;
     for (;;) {
-        const qsizetype fat = CeilDiv(dataSectors + fatSectors + difatSectors, kFatEntriesPerSector);
-        const qsizetype difat = fat > kHeaderDifatEntries ? CeilDiv(fat - kHeaderDifatEntries, kDifatEntriesPerSector) : 0;
+        const qsizetype fat = ceilDiv(dataSectors + fatSectors + difatSectors, kFatEntriesPerSector);
+        const qsizetype difat = fat > kHeaderDifatEntries ? ceilDiv(fat - kHeaderDifatEntries, kDifatEntriesPerSector) : 0;
         if (fat == fatSectors && difat == difatSectors)
             break;
         fatSectors = fat;
@@ -130,16 +130,16 @@ CompoundFileWriter::Layout CompoundFileWriter::layout() const
     std::vector<quint32> fat;
     fat.reserve(fatSectors * kFatEntriesPerSector);
     const quint32 firstMiniFat = miniFatSectors ? quint32(fat.size()) : kEndOfChain;
-    AppendChain(fat, quint32(fat.size()), miniFatSectors);
+    appendChain(fat, quint32(fat.size()), miniFatSectors);
     const quint32 firstDir = quint32(fat.size());
-    AppendChain(fat, firstDir, dirSectors);
+    appendChain(fat, firstDir, dirSectors);
     dir[0].startSector = miniStreamSectors ? quint32(fat.size()) : kEndOfChain;
-    AppendChain(fat, quint32(fat.size()), miniStreamSectors);
+    appendChain(fat, quint32(fat.size()), miniStreamSectors);
     for (qsizetype i = 0; i < n; ++i) {
         if (largeSectors[i] == 0)
             continue;
         dir[1 + i].startSector = quint32(fat.size());
-        AppendChain(fat, quint32(fat.size()), largeSectors[i]);
+        appendChain(fat, quint32(fat.size()), largeSectors[i]);
     }
     const quint32 firstFat = quint32(fat.size());
     fat.insert(fat.end(), fatSectors, kFatSect);
@@ -155,12 +155,12 @@ CompoundFileWriter::Layout CompoundFileWriter::layout() const
     for (qsizetype i = 0; i < n; ++i)
         sorted.push_back(quint32(1 + i));
     std::sort(sorted.begin(), sorted.end(),
-              [&](quint32 a, quint32 b) { return CompareEntryNames(dir[a].name, dir[b].name) < 0; });
+              [&](quint32 a, quint32 b) { return compareEntryNames(dir[a].name, dir[b].name) < 0; });
     int fullLevels = 0;  // levels that a balanced tree of n nodes fills completely
     while ((qsizetype(2) << fullLevels) - 1 <= n)
         ++fullLevels;
     const int redDepth = ((qsizetype(1) << fullLevels) - 1 == n) ? -1 : fullLevels;
-    dir[0].child = LinkTree(dir, sorted, 0, n, 0, redDepth);
+    dir[0].child = linkTree(dir, sorted, 0, n, 0, redDepth);
 
     // Lay it out: everything before the large streams, and the tables after them.
     Layout layout;
@@ -169,23 +169,23 @@ CompoundFileWriter::Layout CompoundFileWriter::layout() const
     out.reserve(kHeaderSize + (miniFatSectors + dirSectors + miniStreamSectors) * kSectorSize);
     out.append(kSignature, sizeof kSignature);
     out.append(16, '\0');
-    PutU16(out, 0x003E);
-    PutU16(out, 3);
-    PutU16(out, 0xFFFE);
-    PutU16(out, 9);
-    PutU16(out, 6);
+    putU16(out, 0x003E);
+    putU16(out, 3);
+    putU16(out, 0xFFFE);
+    putU16(out, 9);
+    putU16(out, 6);
     out.append(6, '\0');
-    PutU32(out, 0);  // directory sector count: always 0 in version 3
-    PutU32(out, quint32(fatSectors));
-    PutU32(out, firstDir);
-    PutU32(out, 0);
-    PutU32(out, kMiniStreamCutoff);
-    PutU32(out, firstMiniFat);
-    PutU32(out, quint32(miniFatSectors));
-    PutU32(out, difatSectors ? firstDifat : kEndOfChain);
-    PutU32(out, quint32(difatSectors));
+    putU32(out, 0);  // directory sector count: always 0 in version 3
+    putU32(out, quint32(fatSectors));
+    putU32(out, firstDir);
+    putU32(out, 0);
+    putU32(out, kMiniStreamCutoff);
+    putU32(out, firstMiniFat);
+    putU32(out, quint32(miniFatSectors));
+    putU32(out, difatSectors ? firstDifat : kEndOfChain);
+    putU32(out, quint32(difatSectors));
     for (qsizetype i = 0; i < kHeaderDifatEntries; ++i)
-        PutU32(out, i < fatSectors ? quint32(firstFat + i) : kFreeSect);
+        putU32(out, i < fatSectors ? quint32(firstFat + i) : kFreeSect);
 
     auto padSector = [&out] {
         const qsizetype rest = (out.size() - kHeaderSize) % kSectorSize;
@@ -193,12 +193,12 @@ CompoundFileWriter::Layout CompoundFileWriter::layout() const
             out.append(kSectorSize - rest, '\0');
     };
     auto padTable = [&out](qsizetype entries, qsizetype perSector) {
-        for (qsizetype i = entries; i < CeilDiv(entries, perSector) * perSector; ++i)
-            PutU32(out, kFreeSect);
+        for (qsizetype i = entries; i < ceilDiv(entries, perSector) * perSector; ++i)
+            putU32(out, kFreeSect);
     };
 
     for (quint32 v : miniFat)
-        PutU32(out, v);
+        putU32(out, v);
     padTable(qsizetype(miniFat.size()), kFatEntriesPerSector);
     for (const DirectoryEntry& e : dir)
         e.appendTo(out);
@@ -211,13 +211,13 @@ CompoundFileWriter::Layout CompoundFileWriter::layout() const
     QByteArray& tail = layout.tail;
     tail.reserve((fatSectors + difatSectors) * kSectorSize);
     for (quint32 v : fat)
-        PutU32(tail, v);
+        putU32(tail, v);
     for (qsizetype d = 0; d < difatSectors; ++d) {
         for (qsizetype i = 0; i < kDifatEntriesPerSector; ++i) {
             const qsizetype fatIndex = kHeaderDifatEntries + d * kDifatEntriesPerSector + i;
-            PutU32(tail, fatIndex < fatSectors ? quint32(firstFat + fatIndex) : kFreeSect);
+            putU32(tail, fatIndex < fatSectors ? quint32(firstFat + fatIndex) : kFreeSect);
         }
-        PutU32(tail, d + 1 < difatSectors ? quint32(firstDifat + d + 1) : kEndOfChain);
+        putU32(tail, d + 1 < difatSectors ? quint32(firstDifat + d + 1) : kEndOfChain);
     }
     layout.size = kHeaderSize + totalSectors * kSectorSize;
     return layout;

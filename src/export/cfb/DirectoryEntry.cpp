@@ -10,17 +10,17 @@ void DirectoryEntry::appendTo(QByteArray& out) const
 {
     const qsizetype start = out.size();
     for (QChar c : name)
-        PutU16(out, c.unicode());
+        putU16(out, c.unicode());
     out.append(64 - (out.size() - start), '\0');
-    PutU16(out, type == kTypeUnused ? 0 : quint16((name.size() + 1) * 2));
-    PutU8(out, type);
-    PutU8(out, colour);
-    PutU32(out, left);
-    PutU32(out, right);
-    PutU32(out, child);
+    putU16(out, type == kTypeUnused ? 0 : quint16((name.size() + 1) * 2));
+    putU8(out, type);
+    putU8(out, colour);
+    putU32(out, left);
+    putU32(out, right);
+    putU32(out, child);
     out.append(16 + 4 + 8 + 8, '\0');  // class id, state bits, creation and modification time
-    PutU32(out, startSector);
-    PutU64(out, size);
+    putU32(out, startSector);
+    putU64(out, size);
 }
 
 }  // namespace lx::cfb

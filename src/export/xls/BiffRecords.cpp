@@ -10,20 +10,20 @@ namespace lx::xls::biff {
 
 using namespace lx::bytes;
 
-QByteArray Record(quint16 id, const QByteArray& body)
+QByteArray record(quint16 id, const QByteArray& body)
 {
     if (body.size() > rid::kMaxRecordData)
         throw XlsError("record 0x" + QByteArray::number(id, 16).toStdString() + " has " + std::to_string(body.size())
                        + " bytes, more than the 8224 a BIFF8 record holds");
     QByteArray out;
     out.reserve(4 + body.size());
-    PutU16(out, id);
-    PutU16(out, quint16(body.size()));
+    putU16(out, id);
+    putU16(out, quint16(body.size()));
     out.append(body);
     return out;
 }
 
-bool NeedsWideChars(const QString& text)
+bool needsWideChars(const QString& text)
 {
     for (QChar c : text)
         if (c.unicode() > 0xFF)
@@ -33,34 +33,34 @@ bool NeedsWideChars(const QString& text)
 
 namespace {
 
-void AppendChars(QByteArray& out, const QString& text, bool wide)
+void appendChars(QByteArray& out, const QString& text, bool wide)
 {
-    PutU8(out, wide ? 0x01 : 0x00);
+    putU8(out, wide ? 0x01 : 0x00);
     for (QChar c : text) {
         if (wide)
-            PutU16(out, c.unicode());
+            putU16(out, c.unicode());
         else
-            PutU8(out, quint8(c.unicode()));
+            putU8(out, quint8(c.unicode()));
     }
 }
 
-QByteArray MarginRecord(quint16 id, double inches)
+QByteArray marginRecord(quint16 id, double inches)
 {
     // offset size  field
     //  0      8    margin in inches (IEEE double)
     QByteArray b;
-    PutF64(b, inches);
-    return Record(id, b);
+    putF64(b, inches);
+    return record(id, b);
 }
 
-QByteArray BoolRecord(quint16 id, bool on)
+QByteArray boolRecord(quint16 id, bool on)
 {
     QByteArray b;
-    PutU16(b, on ? 1 : 0);
-    return Record(id, b);
+    putU16(b, on ? 1 : 0);
+    return record(id, b);
 }
 
-QByteArray HeaderFooterRecord(quint16 id, const QString& text)
+QByteArray headerFooterRecord(quint16 id, const QString& text)
 {
     // Empty: no body at all. Otherwise:
     // offset size  field
@@ -69,29 +69,29 @@ QByteArray HeaderFooterRecord(quint16 id, const QString& text)
         throw XlsError("page header or footer \"" + text.left(20).toStdString() + "...\" is longer than 255 characters");
     QByteArray b;
     if (!text.isEmpty())
-        AppendString16(b, text);
-    return Record(id, b);
+        appendString16(b, text);
+    return record(id, b);
 }
 
 }  // namespace
 
-void AppendString8(QByteArray& out, const QString& text)
+void appendString8(QByteArray& out, const QString& text)
 {
     if (text.size() > 255)
         throw XlsError("text \"" + text.left(20).toStdString() + "...\" is longer than 255 characters");
-    PutU8(out, quint8(text.size()));
-    AppendChars(out, text, NeedsWideChars(text));
+    putU8(out, quint8(text.size()));
+    appendChars(out, text, needsWideChars(text));
 }
 
-void AppendString16(QByteArray& out, const QString& text)
+void appendString16(QByteArray& out, const QString& text)
 {
     if (text.size() > 0xFFFF)
         throw XlsError("text is longer than 65535 characters");
-    PutU16(out, quint16(text.size()));
-    AppendChars(out, text, NeedsWideChars(text));
+    putU16(out, quint16(text.size()));
+    appendChars(out, text, needsWideChars(text));
 }
 
-QByteArray BofRecord(quint16 substreamType)
+QByteArray bofRecord(quint16 substreamType)
 {
     // offset size  field
     //  0      2    BIFF version (0x0600 = BIFF8)
@@ -101,27 +101,27 @@ QByteArray BofRecord(quint16 substreamType)
     //  8      4    file history flags
     // 12      4    lowest BIFF version that can read all records
     QByteArray b;
-    PutU16(b, rid::kBiff8Version);
-    PutU16(b, substreamType);
-    PutU16(b, 0x0DBB);
-    PutU16(b, 0x07CC);
-    PutU32(b, 0);
-    PutU32(b, 0x06);
-    return Record(rid::kBof, b);
+    putU16(b, rid::kBiff8Version);
+    putU16(b, substreamType);
+    putU16(b, 0x0DBB);
+    putU16(b, 0x07CC);
+    putU32(b, 0);
+    putU32(b, 0x06);
+    return record(rid::kBof, b);
 }
 
-QByteArray EofRecord() { return Record(rid::kEof, {}); }
+QByteArray eofRecord() { return record(rid::kEof, {}); }
 
-QByteArray CodePageRecord()
+QByteArray codePageRecord()
 {
     // offset size  field
     //  0      2    code page of 8-bit texts (1200: UTF-16, i.e. BIFF8 Unicode strings)
     QByteArray b;
-    PutU16(b, 1200);
-    return Record(rid::kCodePage, b);
+    putU16(b, 1200);
+    return record(rid::kCodePage, b);
 }
 
-QByteArray Window1Record(const Window1& w, quint16 activeTab, quint16 selectedTabs)
+QByteArray window1Record(const Window1& w, quint16 activeTab, quint16 selectedTabs)
 {
     // offset size  field
     //  0      2    horizontal position of the window (twips)
@@ -134,26 +134,26 @@ QByteArray Window1Record(const Window1& w, quint16 activeTab, quint16 selectedTa
     // 14      2    number of selected sheets
     // 16      2    tab bar width (per mille)
     QByteArray b;
-    PutU16(b, w.x);
-    PutU16(b, w.y);
-    PutU16(b, w.width);
-    PutU16(b, w.height);
-    PutU16(b, w.options);
-    PutU16(b, activeTab);
-    PutU16(b, w.firstTab);
-    PutU16(b, selectedTabs);
-    PutU16(b, w.tabRatio);
-    return Record(rid::kWindow1, b);
+    putU16(b, w.x);
+    putU16(b, w.y);
+    putU16(b, w.width);
+    putU16(b, w.height);
+    putU16(b, w.options);
+    putU16(b, activeTab);
+    putU16(b, w.firstTab);
+    putU16(b, selectedTabs);
+    putU16(b, w.tabRatio);
+    return record(rid::kWindow1, b);
 }
 
-QByteArray DateModeRecord(bool date1904)
+QByteArray dateModeRecord(bool date1904)
 {
     // offset size  field
     //  0      2    1 for the 1904 date system, 0 for 1900
-    return BoolRecord(rid::kDateMode, date1904);
+    return boolRecord(rid::kDateMode, date1904);
 }
 
-QByteArray FontRecord(const Font& f)
+QByteArray fontRecord(const Font& f)
 {
     // offset size  field
     //  0      2    height in twips
@@ -168,31 +168,31 @@ QByteArray FontRecord(const Font& f)
     // 13      1    reserved (0)
     // 14      var  name, ShortXLUnicodeString
     QByteArray b;
-    PutU16(b, f.height);
-    PutU16(b, quint16((f.bold() ? 0x01 : 0) | (f.italic ? 0x02 : 0) | (f.strikeout ? 0x08 : 0) | (f.outline ? 0x10 : 0) | (f.shadow ? 0x20 : 0)));
-    PutU16(b, f.colourIndex);
-    PutU16(b, f.weight);
-    PutU16(b, f.escapement);
-    PutU8(b, f.underline);
-    PutU8(b, f.family);
-    PutU8(b, f.charset);
-    PutU8(b, 0);
-    AppendString8(b, f.name);
-    return Record(rid::kFont, b);
+    putU16(b, f.height);
+    putU16(b, quint16((f.bold() ? 0x01 : 0) | (f.italic ? 0x02 : 0) | (f.strikeout ? 0x08 : 0) | (f.outline ? 0x10 : 0) | (f.shadow ? 0x20 : 0)));
+    putU16(b, f.colourIndex);
+    putU16(b, f.weight);
+    putU16(b, f.escapement);
+    putU8(b, f.underline);
+    putU8(b, f.family);
+    putU8(b, f.charset);
+    putU8(b, 0);
+    appendString8(b, f.name);
+    return record(rid::kFont, b);
 }
 
-QByteArray FormatRecord(quint16 index, const QString& code)
+QByteArray formatRecord(quint16 index, const QString& code)
 {
     // offset size  field
     //  0      2    format index
     //  2      var  format code, XLUnicodeString
     QByteArray b;
-    PutU16(b, index);
-    AppendString16(b, code);
-    return Record(rid::kFormat, b);
+    putU16(b, index);
+    appendString16(b, code);
+    return record(rid::kFormat, b);
 }
 
-QByteArray XfRecord(const Xf& xf)
+QByteArray xfRecord(const Xf& xf)
 {
     // offset size  field
     //  0      2    font index
@@ -206,22 +206,22 @@ QByteArray XfRecord(const Xf& xf)
     // 14      4    top/bottom/diagonal colours, diagonal style, fill pattern
     // 18      2    fill pattern colour 0-6, background colour 7-13
     QByteArray b;
-    PutU16(b, xf.fontIndex);
-    PutU16(b, xf.formatIndex);
-    PutU16(b, quint16((xf.locked ? 0x0001 : 0) | (xf.hidden ? 0x0002 : 0) | (xf.isStyle ? 0x0004 : 0)
+    putU16(b, xf.fontIndex);
+    putU16(b, xf.formatIndex);
+    putU16(b, quint16((xf.locked ? 0x0001 : 0) | (xf.hidden ? 0x0002 : 0) | (xf.isStyle ? 0x0004 : 0)
                       | (xf.lotusPrefix ? 0x0008 : 0) | ((xf.parent & 0x0FFF) << 4)));
-    PutU8(b, quint8((quint8(xf.hAlign) & 0x07) | (xf.wrap ? 0x08 : 0) | ((quint8(xf.vAlign) & 0x07) << 4)
+    putU8(b, quint8((quint8(xf.hAlign) & 0x07) | (xf.wrap ? 0x08 : 0) | ((quint8(xf.vAlign) & 0x07) << 4)
                     | (xf.justifyLast ? 0x80 : 0)));
-    PutU8(b, xf.rotation);
-    PutU8(b, xf.textFlags);
-    PutU8(b, xf.usedAttributes);
-    PutU32(b, xf.border);
-    PutU32(b, xf.borderFill);
-    PutU16(b, xf.fillColours);
-    return Record(rid::kXf, b);
+    putU8(b, xf.rotation);
+    putU8(b, xf.textFlags);
+    putU8(b, xf.usedAttributes);
+    putU32(b, xf.border);
+    putU32(b, xf.borderFill);
+    putU16(b, xf.fillColours);
+    return record(rid::kXf, b);
 }
 
-QByteArray StyleRecord(const NamedStyle& s)
+QByteArray styleRecord(const NamedStyle& s)
 {
     // offset size  field
     //  0      2    XF index 0-11, built-in 15
@@ -231,33 +231,33 @@ QByteArray StyleRecord(const NamedStyle& s)
     // user-defined styles:
     //  2      var  name, XLUnicodeString
     QByteArray b;
-    PutU16(b, quint16((s.xfIndex & 0x0FFF) | (s.builtIn ? 0x8000 : 0)));
+    putU16(b, quint16((s.xfIndex & 0x0FFF) | (s.builtIn ? 0x8000 : 0)));
     if (s.builtIn) {
-        PutU8(b, s.builtInId);
-        PutU8(b, s.outlineLevel);
+        putU8(b, s.builtInId);
+        putU8(b, s.outlineLevel);
     } else {
-        AppendString16(b, s.name);
+        appendString16(b, s.name);
     }
-    return Record(rid::kStyle, b);
+    return record(rid::kStyle, b);
 }
 
-QByteArray PaletteRecord(const Palette& palette)
+QByteArray paletteRecord(const Palette& palette)
 {
     // offset size  field
     //  0      2    number of colours (56)
     //  2     4*n   colours: red, green, blue, 0
     QByteArray b;
-    PutU16(b, kPaletteSize);
+    putU16(b, kPaletteSize);
     for (quint32 rgb : palette) {
-        PutU8(b, quint8(rgb >> 16));
-        PutU8(b, quint8(rgb >> 8));
-        PutU8(b, quint8(rgb));
-        PutU8(b, 0);
+        putU8(b, quint8(rgb >> 16));
+        putU8(b, quint8(rgb >> 8));
+        putU8(b, quint8(rgb));
+        putU8(b, 0);
     }
-    return Record(rid::kPalette, b);
+    return record(rid::kPalette, b);
 }
 
-QByteArray BoundSheetRecord(quint32 bofOffset, quint8 visibility, const QString& name)
+QByteArray boundSheetRecord(quint32 bofOffset, quint8 visibility, const QString& name)
 {
     // offset size  field
     //  0      4    stream offset of the sheet's BOF record
@@ -265,79 +265,79 @@ QByteArray BoundSheetRecord(quint32 bofOffset, quint8 visibility, const QString&
     //  5      1    sheet type (0 worksheet, 1 macro sheet, 2 chart, 6 VB module)
     //  6      var  name, ShortXLUnicodeString
     QByteArray b;
-    PutU32(b, bofOffset);
-    PutU8(b, visibility);
-    PutU8(b, 0);  // a worksheet
-    AppendString8(b, name);
-    return Record(rid::kBoundSheet, b);
+    putU32(b, bofOffset);
+    putU8(b, visibility);
+    putU8(b, 0);  // a worksheet
+    appendString8(b, name);
+    return record(rid::kBoundSheet, b);
 }
 
-QByteArray ExtSstRecord(quint16 stringsPerBucket, const QList<ExtSstBucket>& buckets)
+QByteArray extSstRecord(quint16 stringsPerBucket, const QList<ExtSstBucket>& buckets)
 {
     // offset size  field
     //  0      2    strings per bucket (at least 8)
     //  2     8*n   per bucket: stream offset of its first string (4), offset of that string in
     //              its record, header included (2), reserved (2)
     QByteArray b;
-    PutU16(b, stringsPerBucket);
+    putU16(b, stringsPerBucket);
     for (const ExtSstBucket& bucket : buckets) {
-        PutU32(b, bucket.streamOffset);
-        PutU16(b, bucket.recordOffset);
-        PutU16(b, 0);
+        putU32(b, bucket.streamOffset);
+        putU16(b, bucket.recordOffset);
+        putU16(b, 0);
     }
-    return Record(rid::kExtSst, b);
+    return record(rid::kExtSst, b);
 }
 
-QByteArray PrintHeadersRecord(bool on)
+QByteArray printHeadersRecord(bool on)
 {
     // offset size  field
     //  0      2    1 to print row and column headings
-    return BoolRecord(rid::kPrintHeaders, on);
+    return boolRecord(rid::kPrintHeaders, on);
 }
 
-QByteArray PrintGridlinesRecord(bool on)
+QByteArray printGridlinesRecord(bool on)
 {
     // offset size  field
     //  0      2    1 to print gridlines
-    return BoolRecord(rid::kPrintGridlines, on);
+    return boolRecord(rid::kPrintGridlines, on);
 }
 
-QByteArray GridSetRecord(bool changed)
+QByteArray gridSetRecord(bool changed)
 {
     // offset size  field
     //  0      2    1 when gridline printing has been changed
-    return BoolRecord(rid::kGridSet, changed);
+    return boolRecord(rid::kGridSet, changed);
 }
 
-QByteArray DefaultRowHeightRecord(quint16 flags, quint16 height)
+QByteArray defaultRowHeightRecord(quint16 flags, quint16 height)
 {
     // offset size  field
     //  0      2    flags: unsynced 0, hidden 1, extra space above 2, below 3
     //  2      2    default row height in twips
     QByteArray b;
-    PutU16(b, flags);
-    PutU16(b, height);
-    return Record(rid::kDefaultRowHeight, b);
+    putU16(b, flags);
+    putU16(b, height);
+    return record(rid::kDefaultRowHeight, b);
 }
 
-QByteArray WsBoolRecord(quint16 flags)
+QByteArray wsBoolRecord(quint16 flags)
 {
     // offset size  field
     //  0      2    flags: auto page breaks 0, dialog 4, outline summaries below 6 / right 7,
     //              fit to page 8, show row / column outline symbols 10 / 11
     QByteArray b;
-    PutU16(b, flags);
-    return Record(rid::kWsBool, b);
+    putU16(b, flags);
+    return record(rid::kWsBool, b);
 }
 
-QByteArray HeaderRecord(const QString& text) { return HeaderFooterRecord(rid::kHeader, text); }
-QByteArray FooterRecord(const QString& text) { return HeaderFooterRecord(rid::kFooter, text); }
-QByteArray LeftMarginRecord(double inches) { return MarginRecord(rid::kLeftMargin, inches); }
-QByteArray RightMarginRecord(double inches) { return MarginRecord(rid::kRightMargin, inches); }
-QByteArray TopMarginRecord(double inches) { return MarginRecord(rid::kTopMargin, inches); }
-QByteArray BottomMarginRecord(double inches) { return MarginRecord(rid::kBottomMargin, inches); }
+QByteArray headerRecord(const QString& text) { return headerFooterRecord(rid::kHeader, text); }
+QByteArray footerRecord(const QString& text) { return headerFooterRecord(rid::kFooter, text); }
+QByteArray leftMarginRecord(double inches) { return marginRecord(rid::kLeftMargin, inches); }
+QByteArray rightMarginRecord(double inches) { return marginRecord(rid::kRightMargin, inches); }
+QByteArray topMarginRecord(double inches) { return marginRecord(rid::kTopMargin, inches); }
+QByteArray bottomMarginRecord(double inches) { return marginRecord(rid::kBottomMargin, inches); }
 
-QByteArray SetupRecord(const PageSetup& s)
+QByteArray setupRecord(const PageSetup& s)
 {
     // offset size  field
     //  0      2    paper size
@@ -353,39 +353,39 @@ QByteArray SetupRecord(const PageSetup& s)
     // 24      8    footer margin in inches
     // 32      2    copies
     QByteArray b;
-    PutU16(b, s.paperSize);
-    PutU16(b, s.scale);
-    PutU16(b, s.firstPageNumber);
-    PutU16(b, s.fitWidth);
-    PutU16(b, s.fitHeight);
-    PutU16(b, s.options);
-    PutU16(b, s.horizontalDpi);
-    PutU16(b, s.verticalDpi);
-    PutF64(b, s.headerMargin);
-    PutF64(b, s.footerMargin);
-    PutU16(b, s.copies);
-    return Record(rid::kSetup, b);
+    putU16(b, s.paperSize);
+    putU16(b, s.scale);
+    putU16(b, s.firstPageNumber);
+    putU16(b, s.fitWidth);
+    putU16(b, s.fitHeight);
+    putU16(b, s.options);
+    putU16(b, s.horizontalDpi);
+    putU16(b, s.verticalDpi);
+    putF64(b, s.headerMargin);
+    putF64(b, s.footerMargin);
+    putU16(b, s.copies);
+    return record(rid::kSetup, b);
 }
 
-QByteArray DefColWidthRecord(quint16 characters)
+QByteArray defColWidthRecord(quint16 characters)
 {
     // offset size  field
     //  0      2    default column width in characters
     QByteArray b;
-    PutU16(b, characters);
-    return Record(rid::kDefColWidth, b);
+    putU16(b, characters);
+    return record(rid::kDefColWidth, b);
 }
 
-QByteArray StandardWidthRecord(quint16 width)
+QByteArray standardWidthRecord(quint16 width)
 {
     // offset size  field
     //  0      2    default column width in 1/256 character
     QByteArray b;
-    PutU16(b, width);
-    return Record(rid::kStandardWidth, b);
+    putU16(b, width);
+    return record(rid::kStandardWidth, b);
 }
 
-QByteArray ColInfoRecord(const ColumnInfo& c)
+QByteArray colInfoRecord(const ColumnInfo& c)
 {
     // offset size  field
     //  0      2    first column
@@ -396,16 +396,16 @@ QByteArray ColInfoRecord(const ColumnInfo& c)
     //              collapsed 12
     // 10      2    reserved (0)
     QByteArray b;
-    PutU16(b, c.first);
-    PutU16(b, c.last);
-    PutU16(b, c.width);
-    PutU16(b, c.xf);
-    PutU16(b, c.options);
-    PutU16(b, 0);
-    return Record(rid::kColInfo, b);
+    putU16(b, c.first);
+    putU16(b, c.last);
+    putU16(b, c.width);
+    putU16(b, c.xf);
+    putU16(b, c.options);
+    putU16(b, 0);
+    return record(rid::kColInfo, b);
 }
 
-QByteArray DimensionsRecord(quint32 firstRow, quint32 lastRowPlus1, quint16 firstCol, quint16 lastColPlus1)
+QByteArray dimensionsRecord(quint32 firstRow, quint32 lastRowPlus1, quint16 firstCol, quint16 lastColPlus1)
 {
     // offset size  field
     //  0      4    first used row
@@ -414,29 +414,29 @@ QByteArray DimensionsRecord(quint32 firstRow, quint32 lastRowPlus1, quint16 firs
     // 10      2    last used column + 1
     // 12      2    reserved (0)
     QByteArray b;
-    PutU32(b, firstRow);
-    PutU32(b, lastRowPlus1);
-    PutU16(b, firstCol);
-    PutU16(b, lastColPlus1);
-    PutU16(b, 0);
-    return Record(rid::kDimensions, b);
+    putU32(b, firstRow);
+    putU32(b, lastRowPlus1);
+    putU16(b, firstCol);
+    putU16(b, lastColPlus1);
+    putU16(b, 0);
+    return record(rid::kDimensions, b);
 }
 
 namespace {
 
 // The record header: id and body size.
-char* Header(char* p, quint16 id, quint16 size) { return WriteU16(WriteU16(p, id), size); }
+char* header(char* p, quint16 id, quint16 size) { return writeU16(writeU16(p, id), size); }
 
 // The row, column and XF that start every cell record:
 // offset size  field
 //  0      2    row
 //  2      2    column
 //  4      2    XF index
-char* CellStart(char* p, quint16 row, quint16 col, quint16 xf) { return WriteU16(WriteU16(WriteU16(p, row), col), xf); }
+char* cellStart(char* p, quint16 row, quint16 col, quint16 xf) { return writeU16(writeU16(writeU16(p, row), col), xf); }
 
 }  // namespace
 
-char* WriteRowRecord(char* p, quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
+char* writeRowRecord(char* p, quint16 row, quint16 firstCol, quint16 lastColPlus1, const RowInfo& info)
 {
     // offset size  field
     //  0      2    row index
@@ -447,81 +447,81 @@ char* WriteRowRecord(char* p, quint16 row, quint16 firstCol, quint16 lastColPlus
     // 10      2    reserved (0)
     // 12      4    flags: outline level 0-2, collapsed 4, hidden 5, custom height 6, has XF 7,
     //              always 8, XF index 16-27, thick top 28, thick bottom 29
-    p = WriteU16(WriteU16(WriteU16(WriteU16(Header(p, rid::kRow, 16), row), firstCol), lastColPlus1), info.height);
-    p = WriteU16(WriteU16(p, 0), 0);
-    return WriteU32(p, info.flags);
+    p = writeU16(writeU16(writeU16(writeU16(header(p, rid::kRow, 16), row), firstCol), lastColPlus1), info.height);
+    p = writeU16(writeU16(p, 0), 0);
+    return writeU32(p, info.flags);
 }
 
-char* WriteLabelSstRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
+char* writeLabelSstRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32 sstIndex)
 {
     // offset size  field
     //  0      6    row, column, XF
     //  6      4    index into the SST
-    return WriteU32(CellStart(Header(p, rid::kLabelSst, 10), row, col, xf), sstIndex);
+    return writeU32(cellStart(header(p, rid::kLabelSst, 10), row, col, xf), sstIndex);
 }
 
-char* WriteNumberRecord(char* p, quint16 row, quint16 col, quint16 xf, double value)
+char* writeNumberRecord(char* p, quint16 row, quint16 col, quint16 xf, double value)
 {
     // offset size  field
     //  0      6    row, column, XF
     //  6      8    value (IEEE double)
-    return WriteF64(CellStart(Header(p, rid::kNumber, 14), row, col, xf), value);
+    return writeF64(cellStart(header(p, rid::kNumber, 14), row, col, xf), value);
 }
 
-char* WriteBoolErrRecord(char* p, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
+char* writeBoolErrRecord(char* p, quint16 row, quint16 col, quint16 xf, quint8 value, bool isError)
 {
     // offset size  field
     //  0      6    row, column, XF
     //  6      1    boolean value (0/1) or error code
     //  7      1    1 for an error, 0 for a boolean
-    p = CellStart(Header(p, rid::kBoolErr, 8), row, col, xf);
+    p = cellStart(header(p, rid::kBoolErr, 8), row, col, xf);
     p[0] = char(value);
     p[1] = char(isError ? 1 : 0);
     return p + 2;
 }
 
-char* WriteBlankRecord(char* p, quint16 row, quint16 col, quint16 xf)
+char* writeBlankRecord(char* p, quint16 row, quint16 col, quint16 xf)
 {
     // offset size  field
     //  0      6    row, column, XF
-    return CellStart(Header(p, rid::kBlank, 6), row, col, xf);
+    return cellStart(header(p, rid::kBlank, 6), row, col, xf);
 }
 
-char* WriteRkRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32 rk)
+char* writeRkRecord(char* p, quint16 row, quint16 col, quint16 xf, quint32 rk)
 {
     // offset size  field
     //  0      6    row, column, XF
     //  6      4    RK value
-    return WriteU32(CellStart(Header(p, rid::kRk, 10), row, col, xf), rk);
+    return writeU32(cellStart(header(p, rid::kRk, 10), row, col, xf), rk);
 }
 
-char* WriteMulRkRecord(char* p, quint16 row, quint16 firstCol, const quint16* xfs, const quint32* rks, int count)
+char* writeMulRkRecord(char* p, quint16 row, quint16 firstCol, const quint16* xfs, const quint32* rks, int count)
 {
     // offset size  field
     //  0      2    row
     //  2      2    first column
     //  4      6n   per cell: XF index (2), RK value (4)
     //  4+6n   2    last column
-    p = WriteU16(WriteU16(Header(p, rid::kMulRk, quint16(6 + 6 * count)), row), firstCol);
+    p = writeU16(writeU16(header(p, rid::kMulRk, quint16(6 + 6 * count)), row), firstCol);
     for (int i = 0; i < count; ++i)
-        p = WriteU32(WriteU16(p, xfs[i]), rks[i]);
-    return WriteU16(p, quint16(firstCol + count - 1));
+        p = writeU32(writeU16(p, xfs[i]), rks[i]);
+    return writeU16(p, quint16(firstCol + count - 1));
 }
 
-char* WriteMulBlankRecord(char* p, quint16 row, quint16 firstCol, const quint16* xfs, int count)
+char* writeMulBlankRecord(char* p, quint16 row, quint16 firstCol, const quint16* xfs, int count)
 {
     // offset size  field
     //  0      2    row
     //  2      2    first column
     //  4      2n   per cell: XF index
     //  4+2n   2    last column
-    p = WriteU16(WriteU16(Header(p, rid::kMulBlank, quint16(6 + 2 * count)), row), firstCol);
+    p = writeU16(writeU16(header(p, rid::kMulBlank, quint16(6 + 2 * count)), row), firstCol);
     for (int i = 0; i < count; ++i)
-        p = WriteU16(p, xfs[i]);
-    return WriteU16(p, quint16(firstCol + count - 1));
+        p = writeU16(p, xfs[i]);
+    return writeU16(p, quint16(firstCol + count - 1));
 }
 
-double DecodeRk(quint32 rk)
+double decodeRk(quint32 rk)
 {
     // Bit 0: divide by 100; bit 1: a signed 30-bit integer in bits 2-31, else bits 2-31 are
     // the top 30 bits of a double whose other bits are 0.
@@ -537,7 +537,7 @@ double DecodeRk(quint32 rk)
 
 namespace {
 
-quint64 BitsOf(double v)
+quint64 bitsOf(double v)
 {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);
@@ -546,7 +546,7 @@ quint64 BitsOf(double v)
 
 // The RK value of `v` as a 30-bit integer, and by the top bits of its double, when it has
 // these forms (without the hundredths flag).
-std::optional<quint32> IntegerForm(double v)
+std::optional<quint32> integerForm(double v)
 {
     constexpr double kLimit = 1 << 29;  // 30-bit signed integers: -2^29 .. 2^29 - 1
     if (v >= -kLimit && v < kLimit && v == double(qint32(v)))
@@ -554,9 +554,9 @@ std::optional<quint32> IntegerForm(double v)
     return std::nullopt;
 }
 
-std::optional<quint32> TopBitsForm(double v)
+std::optional<quint32> topBitsForm(double v)
 {
-    const quint64 bits = BitsOf(v);
+    const quint64 bits = bitsOf(v);
     if ((bits & 0x3FFFFFFFFull) == 0)
         return quint32(bits >> 32);
     return std::nullopt;
@@ -564,26 +564,26 @@ std::optional<quint32> TopBitsForm(double v)
 
 }  // namespace
 
-std::optional<quint32> EncodeRk(double value)
+std::optional<quint32> encodeRk(double value)
 {
     // The forms in this order, each made only when the ones before it do not hold the value.
-    const quint64 wanted = BitsOf(value);
+    const quint64 wanted = bitsOf(value);
     auto holds = [wanted](const std::optional<quint32>& form, quint32 flags) {
-        return form && BitsOf(DecodeRk(*form | flags)) == wanted;
+        return form && bitsOf(decodeRk(*form | flags)) == wanted;
     };
-    if (const std::optional<quint32> rk = IntegerForm(value); holds(rk, 0x00))
+    if (const std::optional<quint32> rk = integerForm(value); holds(rk, 0x00))
         return *rk;
-    if (const std::optional<quint32> rk = TopBitsForm(value); holds(rk, 0x00))
+    if (const std::optional<quint32> rk = topBitsForm(value); holds(rk, 0x00))
         return *rk;
     const double hundredfold = value * 100.0;
-    if (const std::optional<quint32> rk = IntegerForm(hundredfold); holds(rk, 0x01))
+    if (const std::optional<quint32> rk = integerForm(hundredfold); holds(rk, 0x01))
         return *rk | 0x01;
-    if (const std::optional<quint32> rk = TopBitsForm(hundredfold); holds(rk, 0x01))
+    if (const std::optional<quint32> rk = topBitsForm(hundredfold); holds(rk, 0x01))
         return *rk | 0x01;
     return std::nullopt;
 }
 
-QByteArray Window2Record(const SheetView& v)
+QByteArray window2Record(const SheetView& v)
 {
     // offset size  field
     //  0      2    options: formulas 0, gridlines 1, headings 2, frozen 3, zeros 4, default
@@ -603,18 +603,18 @@ QByteArray Window2Record(const SheetView& v)
                                     | (v.frozenNoSplit ? 0x0100 : 0) | (v.selected ? 0x0200 : 0)
                                     | (v.active ? 0x0400 : 0) | (v.pageBreakPreview ? 0x0800 : 0));
     QByteArray b;
-    PutU16(b, options);
-    PutU16(b, v.topRow);
-    PutU16(b, v.leftCol);
-    PutU16(b, v.gridColour);
-    PutU16(b, 0);
-    PutU16(b, v.zoomPageBreak);
-    PutU16(b, v.zoomNormal);
-    PutU32(b, 0);
-    return Record(rid::kWindow2, b);
+    putU16(b, options);
+    putU16(b, v.topRow);
+    putU16(b, v.leftCol);
+    putU16(b, v.gridColour);
+    putU16(b, 0);
+    putU16(b, v.zoomPageBreak);
+    putU16(b, v.zoomNormal);
+    putU32(b, 0);
+    return record(rid::kWindow2, b);
 }
 
-QByteArray PaneRecord(const Pane& p)
+QByteArray paneRecord(const Pane& p)
 {
     // offset size  field
     //  0      2    vertical split: frozen columns, or twips
@@ -624,16 +624,16 @@ QByteArray PaneRecord(const Pane& p)
     //  8      1    active pane (0 bottom right, 1 top right, 2 bottom left, 3 top left)
     //  9      1    reserved (0)
     QByteArray b;
-    PutU16(b, p.x);
-    PutU16(b, p.y);
-    PutU16(b, p.topRow);
-    PutU16(b, p.leftCol);
-    PutU8(b, p.activePane);
-    PutU8(b, 0);
-    return Record(rid::kPane, b);
+    putU16(b, p.x);
+    putU16(b, p.y);
+    putU16(b, p.topRow);
+    putU16(b, p.leftCol);
+    putU8(b, p.activePane);
+    putU8(b, 0);
+    return record(rid::kPane, b);
 }
 
-QByteArray SelectionRecord(quint8 pane, quint16 row, quint16 col)
+QByteArray selectionRecord(quint8 pane, quint16 row, quint16 col)
 {
     // offset size  field
     //  0      1    pane
@@ -643,16 +643,16 @@ QByteArray SelectionRecord(quint8 pane, quint16 row, quint16 col)
     //  7      2    number of ranges
     //  9     6*n   ranges: first row (2), last row (2), first column (1), last column (1)
     QByteArray b;
-    PutU8(b, pane);
-    PutU16(b, row);
-    PutU16(b, col);
-    PutU16(b, 0);
-    PutU16(b, 1);
-    PutU16(b, row);
-    PutU16(b, row);
-    PutU8(b, quint8(col));
-    PutU8(b, quint8(col));
-    return Record(rid::kSelection, b);
+    putU8(b, pane);
+    putU16(b, row);
+    putU16(b, col);
+    putU16(b, 0);
+    putU16(b, 1);
+    putU16(b, row);
+    putU16(b, row);
+    putU8(b, quint8(col));
+    putU8(b, quint8(col));
+    return record(rid::kSelection, b);
 }
 
 }  // namespace lx::xls::biff

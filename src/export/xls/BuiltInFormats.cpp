@@ -54,7 +54,7 @@ constexpr Entry kBuiltIn[] = {
 
 }  // namespace
 
-std::optional<QString> BuiltInFormat(quint16 index)
+std::optional<QString> builtInFormat(quint16 index)
 {
     for (const Entry& e : kBuiltIn)
         if (e.index == index)
@@ -62,7 +62,7 @@ std::optional<QString> BuiltInFormat(quint16 index)
     return std::nullopt;
 }
 
-std::optional<quint16> BuiltInFormatIndex(const QString& code)
+std::optional<quint16> builtInFormatIndex(const QString& code)
 {
     for (const Entry& e : kBuiltIn)
         if (code == QStringView(e.code))

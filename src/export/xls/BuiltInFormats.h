@@ -11,8 +11,8 @@ namespace lx::xls {
 inline constexpr quint16 kFirstCustomFormat = 164;
 
 // The format code of a built-in index, or nullopt for an index that has none.
-std::optional<QString> BuiltInFormat(quint16 index);
+std::optional<QString> builtInFormat(quint16 index);
 // The built-in index whose code is exactly `code`, or nullopt.
-std::optional<quint16> BuiltInFormatIndex(const QString& code);
+std::optional<quint16> builtInFormatIndex(const QString& code);
 
 }  // namespace lx::xls

@@ -25,7 +25,7 @@ constexpr double kPaddingPixels = 5.0;
 constexpr double kBoldFactor = 1.07;
 
 // The width for a line of `units` 1/2048 em, with the cell's padding.
-quint16 WidthOf(qint64 units, bool bold)
+quint16 widthOf(qint64 units, bool bold)
 {
     double pixels = double(units) * kEmPixels / 2048.0;
     if (bold)
@@ -36,7 +36,7 @@ quint16 WidthOf(qint64 units, bool bold)
 
 }  // namespace
 
-quint16 EstimateTextWidth(QStringView text, bool bold)
+quint16 estimateTextWidth(QStringView text, bool bold)
 {
     // The widest line, in 1/2048 em.
     qint64 widest = 0, units = 0;
@@ -53,10 +53,10 @@ quint16 EstimateTextWidth(QStringView text, bool bold)
             units += 1038;
         }
     }
-    return WidthOf(std::max(widest, units), bold);
+    return widthOf(std::max(widest, units), bold);
 }
 
-quint16 EstimateNumberWidth(double value, int decimals, bool bold)
+quint16 estimateNumberWidth(double value, int decimals, bool bold)
 {
     // As shown: with fixed decimals, or like printf's %.10g (which is what Qt's 'g' gives);
     // Qt writes -0 without its sign.
@@ -69,7 +69,7 @@ quint16 EstimateNumberWidth(double value, int decimals, bool bold)
             units += kCalibriAdvance[u'0' - 32];
             n /= 10;
         } while (n);
-        return WidthOf(units, bold);
+        return widthOf(units, bold);
     }
     if (decimals < 0 && std::isnormal(value)) {
         // A few decimals, the usual measurement: n / 10^d reads back as the value, so it shows
@@ -89,7 +89,7 @@ quint16 EstimateNumberWidth(double value, int decimals, bool bold)
             const qint64 digit = kCalibriAdvance[u'0' - 32], point = kCalibriAdvance[u'.' - 32];
             const qint64 units = (value < 0 ? kCalibriAdvance[u'-' - 32] : 0)
                                  + (magnitude >= 1 ? digit * count : digit * (d + 1)) + point;
-            return WidthOf(units, bold);
+            return widthOf(units, bold);
         }
         // %.10g shows the shortest digits that read back as the value when there are at most
         // 10 of them (a normal double is that close to them): fixed for exponents -4 to 9,
@@ -118,7 +118,7 @@ quint16 EstimateNumberWidth(double value, int decimals, bool bold)
                 units += digit * count + (count > 1 ? point : 0) + kCalibriAdvance[u'e' - 32]
                          + kCalibriAdvance[(exponent < 0 ? u'-' : u'+') - 32] + digit * exponentDigits;
             }
-            return WidthOf(units, bold);
+            return widthOf(units, bold);
         }
     }
     char shown[400];
@@ -126,12 +126,12 @@ quint16 EstimateNumberWidth(double value, int decimals, bool bold)
                                        ? std::to_chars(shown, shown + sizeof shown, value, std::chars_format::fixed, decimals)
                                        : std::to_chars(shown, shown + sizeof shown, value, std::chars_format::general, 10);
     if (r.ec != std::errc())
-        return EstimateTextWidth(decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 10), bold);
+        return estimateTextWidth(decimals >= 0 ? QString::number(value, 'f', decimals) : QString::number(value, 'g', 10), bold);
     char16_t wide[sizeof shown];
     const qsizetype length = r.ptr - shown;
     for (qsizetype i = 0; i < length; ++i)
         wide[i] = char16_t(shown[i]);
-    return EstimateTextWidth(QStringView(wide, length), bold);
+    return estimateTextWidth(QStringView(wide, length), bold);
 }
 
 }  // namespace lx::xls

@@ -12,9 +12,9 @@ namespace lx::xls {
 inline constexpr quint16 kMaxColumnWidth = 255 * 256;
 
 // Width for a text; a text of several lines needs the width of its longest line.
-quint16 EstimateTextWidth(QStringView text, bool bold = false);
+quint16 estimateTextWidth(QStringView text, bool bold = false);
 // Width for a number shown with up to 10 significant digits ("General" format), or with
 // `decimals` fixed decimals when decimals >= 0.
-quint16 EstimateNumberWidth(double value, int decimals = -1, bool bold = false);
+quint16 estimateNumberWidth(double value, int decimals = -1, bool bold = false);
 
 }  // namespace lx::xls

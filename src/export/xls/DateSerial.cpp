@@ -18,7 +18,7 @@ const QDate kEpoch1904(1904, 1, 1);
 
 }  // namespace
 
-double DateToSerial(const QDate& date, DateSystem system)
+double dateToSerial(const QDate& date, DateSystem system)
 {
     if (!date.isValid())
         throw XlsError("invalid date cannot become a serial number");
@@ -34,17 +34,17 @@ double DateToSerial(const QDate& date, DateSystem system)
     return double(date < kFirstAfterLeapBug ? kEpoch1900Early.daysTo(date) : kEpoch1900.daysTo(date));
 }
 
-double TimeToSerial(const QTime& time)
+double timeToSerial(const QTime& time)
 {
     return time.isValid() ? double(time.msecsSinceStartOfDay()) / double(kMsPerDay) : 0.0;
 }
 
-double DateTimeToSerial(const QDateTime& dateTime, DateSystem system)
+double dateTimeToSerial(const QDateTime& dateTime, DateSystem system)
 {
-    return DateToSerial(dateTime.date(), system) + TimeToSerial(dateTime.time());
+    return dateToSerial(dateTime.date(), system) + timeToSerial(dateTime.time());
 }
 
-std::optional<QDateTime> SerialToDateTime(double serial, DateSystem system)
+std::optional<QDateTime> serialToDateTime(double serial, DateSystem system)
 {
     if (!std::isfinite(serial) || serial < 0 || serial > 3.0e6)
         return std::nullopt;

@@ -17,15 +17,15 @@ namespace lx::xls {
 enum class DateSystem { Date1900, Date1904 };
 
 // Throws XlsError for an invalid date, one before the system's first day or after 31 Dec 9999.
-double DateToSerial(const QDate& date, DateSystem system = DateSystem::Date1900);
+double dateToSerial(const QDate& date, DateSystem system = DateSystem::Date1900);
 // The date and the clock time as shown (time zones play no part).
-double DateTimeToSerial(const QDateTime& dateTime, DateSystem system = DateSystem::Date1900);
+double dateTimeToSerial(const QDateTime& dateTime, DateSystem system = DateSystem::Date1900);
 // Fraction of a day, 0 <= result < 1.
-double TimeToSerial(const QTime& time);
+double timeToSerial(const QTime& time);
 
 // The date and time of a serial, rounded to the millisecond, as a Qt::UTC date-time (a
 // serial has no zone; UTC has no daylight-saving gaps). nullopt for serials that name no real
 // day: 60 and anything below 1 in the 1900 system, negatives in 1904, past 9999, NaN.
-std::optional<QDateTime> SerialToDateTime(double serial, DateSystem system = DateSystem::Date1900);
+std::optional<QDateTime> serialToDateTime(double serial, DateSystem system = DateSystem::Date1900);
 
 }  // namespace lx::xls

@@ -12,12 +12,12 @@ inline constexpr int kMaxColumns = 256;
 inline constexpr int kMaxCellTextLength = 32767;
 inline constexpr int kMaxSheetNameLength = 31;
 
-inline bool IsValidCell(int row, int col) { return row >= 0 && row < kMaxRows && col >= 0 && col < kMaxColumns; }
+inline bool isValidCell(int row, int col) { return row >= 0 && row < kMaxRows && col >= 0 && col < kMaxColumns; }
 
 // Throws XlsError when (row, col) lies outside the 65536 x 256 grid.
-inline void CheckCellAddress(int row, int col)
+inline void checkCellAddress(int row, int col)
 {
-    if (!IsValidCell(row, col))
+    if (!isValidCell(row, col))
         throw XlsError("cell (row " + std::to_string(row) + ", column " + std::to_string(col)
                        + ") is outside the 65536 rows x 256 columns of an .xls worksheet");
 }

@@ -2,7 +2,7 @@
 
 namespace lx::xls {
 
-const Palette& DefaultPalette()
+const Palette& defaultPalette()
 {
     static const Palette kDefault = {
         0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,  //  8..15

@@ -13,6 +13,6 @@ inline constexpr int kFirstPaletteIndex = 8;
 // Colours as 0xRRGGBB.
 using Palette = std::array<quint32, kPaletteSize>;
 
-const Palette& DefaultPalette();
+const Palette& defaultPalette();
 
 }  // namespace lx::xls

@@ -26,8 +26,8 @@ void Sheet::setCell(int row, int col, const Cell& cell)
 
 void Sheet::setText(int row, int col, QStringView text, quint16 xf)
 {
-    if (!IsValidCell(row, col))
-        CheckCellAddress(row, col);
+    if (!isValidCell(row, col))
+        checkCellAddress(row, col);
     if (text.size() > kMaxCellTextLength)
         throw XlsError("text of " + std::to_string(text.size()) + " characters at row " + std::to_string(row)
                        + ", column " + std::to_string(col) + " is longer than the 32767 an .xls cell holds");
@@ -36,9 +36,9 @@ void Sheet::setText(int row, int col, QStringView text, quint16 xf)
 
 void Sheet::setNumber(int row, int col, double value, quint16 xf)
 {
-    if (!IsValidCell(row, col))
-        CheckCellAddress(row, col);
-    if (const std::optional<quint32> rk = biff::EncodeRk(value)) {
+    if (!isValidCell(row, col))
+        checkCellAddress(row, col);
+    if (const std::optional<quint32> rk = biff::encodeRk(value)) {
         place(row, col, StoredCell{*rk, xf, 0, StoredKind::Rk});
         return;
     }
@@ -59,8 +59,8 @@ void Sheet::setBlank(int row, int col, quint16 xf)
 // Cells mostly arrive left to right, so a new cell usually goes at the end of its row.
 void Sheet::placeAnywhere(int row, int col, StoredCell cell)
 {
-    if (!IsValidCell(row, col))
-        CheckCellAddress(row, col);
+    if (!isValidCell(row, col))
+        checkCellAddress(row, col);
     cell.col = quint8(col);
     if (row >= rowSpan())
         m_grid.resize(std::size_t(row) + 1);
@@ -121,7 +121,7 @@ quint32 Sheet::intern(QStringView text)
 Cell Sheet::toCell(const StoredCell& c) const
 {
     switch (c.kind) {
-    case StoredKind::Rk: return Cell::ofNumber(biff::DecodeRk(c.value), c.xf);
+    case StoredKind::Rk: return Cell::ofNumber(biff::decodeRk(c.value), c.xf);
     case StoredKind::Double: return Cell::ofNumber(m_numbers[c.value], c.xf);
     case StoredKind::Text: return Cell::ofText(m_texts[c.value], c.xf);
     case StoredKind::Boolean: return Cell::ofBoolean(c.value != 0, c.xf);
@@ -133,7 +133,7 @@ Cell Sheet::toCell(const StoredCell& c) const
 
 namespace {
 
-const StoredCell* Find(std::span<const StoredCell> cells, int col)
+const StoredCell* find(std::span<const StoredCell> cells, int col)
 {
     // Cells mostly arrive left to right: one past the last is the common question.
     if (col < 0 || col >= kMaxColumns || cells.empty() || cells.back().col < col)
@@ -147,17 +147,17 @@ const StoredCell* Find(std::span<const StoredCell> cells, int col)
 
 std::optional<Cell> Sheet::cell(int row, int col) const
 {
-    if (const StoredCell* c = Find(rowCells(row), col))
+    if (const StoredCell* c = find(rowCells(row), col))
         return toCell(*c);
     return std::nullopt;
 }
 
 bool Sheet::removeCell(int row, int col)
 {
-    if (!IsValidCell(row, col) || row >= rowSpan())
+    if (!isValidCell(row, col) || row >= rowSpan())
         return false;
     std::vector<StoredCell>& cells = m_grid[row];
-    const StoredCell* c = Find(cells, col);
+    const StoredCell* c = find(cells, col);
     if (!c)
         return false;
     cells.erase(cells.begin() + (c - cells.data()));
@@ -169,7 +169,7 @@ bool Sheet::removeCell(int row, int col)
 
 RowInfo& Sheet::row(int row)
 {
-    CheckCellAddress(row, 0);
+    checkCellAddress(row, 0);
     auto it = m_rows.find(quint16(row));
     if (it == m_rows.end()) {
         RowInfo info;
@@ -192,8 +192,8 @@ const ColumnInfo* Sheet::columnInfo(int col) const
 template <class Change>
 void Sheet::changeColumns(int first, int last, Change change)
 {
-    CheckCellAddress(0, first);
-    CheckCellAddress(0, last);
+    checkCellAddress(0, first);
+    checkCellAddress(0, last);
     if (first > last)
         throw XlsError("column range " + std::to_string(first) + ".." + std::to_string(last) + " is reversed");
     changeColumns([first, last](int col) { return col >= first && col <= last; },
@@ -252,7 +252,7 @@ void Sheet::setColumnXf(int first, int last, quint16 xf)
 
 void Sheet::freezePanes(int rows, int cols)
 {
-    CheckCellAddress(rows, cols);
+    checkCellAddress(rows, cols);
     if (rows == 0 && cols == 0) {
         m_view.frozen = false;
         m_view.frozenNoSplit = false;
@@ -272,7 +272,7 @@ void Sheet::freezePanes(int rows, int cols)
 
 quint16 Sheet::lookUpXf(int row, int col) const
 {
-    if (const StoredCell* c = Find(rowCells(row), col))
+    if (const StoredCell* c = find(rowCells(row), col))
         return c->xf;
     if (!m_rows.empty()) {
         auto it = m_rows.find(quint16(row));

@@ -18,8 +18,8 @@ SstWriter::SstWriter(const QStringList& strings, quint32 totalReferences)
     QList<QByteArray> bodies;
     QByteArray body;
     body.reserve(rid::kMaxRecordData);
-    PutU32(body, totalReferences);
-    PutU32(body, quint32(n));
+    putU32(body, totalReferences);
+    putU32(body, quint32(n));
     auto room = [&body] { return rid::kMaxRecordData - body.size(); };
     qsizetype finished = 0;  // bytes of the records before the current one
     auto startContinue = [&] {
@@ -33,7 +33,7 @@ SstWriter::SstWriter(const QStringList& strings, quint32 totalReferences)
 
     for (qsizetype i = 0; i < n; ++i) {
         const QString& s = strings[i];
-        const bool wide = biff::NeedsWideChars(s);
+        const bool wide = biff::needsWideChars(s);
         const qsizetype charSize = wide ? 2 : 1;
         if (room() < 3 + (s.isEmpty() ? 0 : charSize))
             startContinue();
@@ -41,13 +41,13 @@ SstWriter::SstWriter(const QStringList& strings, quint32 totalReferences)
             const qsizetype inRecord = 4 + body.size();
             m_buckets.append({quint32(recordStart() + inRecord), quint16(inRecord)});
         }
-        PutU16(body, quint16(s.size()));
-        PutU8(body, wide ? 0x01 : 0x00);
+        putU16(body, quint16(s.size()));
+        putU8(body, wide ? 0x01 : 0x00);
         qsizetype pos = 0;
         while (pos < s.size()) {
             if (room() < charSize) {
                 startContinue();
-                PutU8(body, wide ? 0x01 : 0x00);
+                putU8(body, wide ? 0x01 : 0x00);
             }
             const qsizetype take = std::min(s.size() - pos, room() / charSize);
             const qsizetype at = body.size();
@@ -56,7 +56,7 @@ SstWriter::SstWriter(const QStringList& strings, quint32 totalReferences)
             for (qsizetype k = pos; k < pos + take; ++k) {
                 const char16_t c = s[k].unicode();
                 if (wide) {
-                    p = WriteU16(p, c);
+                    p = writeU16(p, c);
                 } else {
                     *p++ = char(quint8(c));
                 }
@@ -67,7 +67,7 @@ SstWriter::SstWriter(const QStringList& strings, quint32 totalReferences)
     bodies.append(body);
 
     for (qsizetype i = 0; i < bodies.size(); ++i)
-        m_records.append(biff::Record(i == 0 ? rid::kSst : rid::kContinue, bodies[i]));
+        m_records.append(biff::record(i == 0 ? rid::kSst : rid::kContinue, bodies[i]));
 }
 
 QByteArray SstWriter::extSstRecord(quint32 sstOffset) const
@@ -75,7 +75,7 @@ QByteArray SstWriter::extSstRecord(quint32 sstOffset) const
     QList<biff::ExtSstBucket> buckets = m_buckets;
     for (biff::ExtSstBucket& b : buckets)
         b.streamOffset += sstOffset;
-    return biff::ExtSstRecord(m_stringsPerBucket, buckets);
+    return biff::extSstRecord(m_stringsPerBucket, buckets);
 }
 
 }  // namespace lx::xls

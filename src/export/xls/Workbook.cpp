@@ -10,7 +10,7 @@ namespace lx::xls {
 
 namespace {
 
-Xf StyleXf(quint16 font, quint16 format, quint8 usedAttributes)
+Xf styleXf(quint16 font, quint16 format, quint8 usedAttributes)
 {
     Xf xf;
     xf.fontIndex = font;
@@ -23,22 +23,22 @@ Xf StyleXf(quint16 font, quint16 format, quint8 usedAttributes)
 
 }  // namespace
 
-Workbook::Workbook() : m_palette(DefaultPalette())
+Workbook::Workbook() : m_palette(defaultPalette())
 {
     for (int i = 0; i < 4; ++i)
         m_fonts.append(Font{});
     for (quint16 index : {5, 6, 7, 8, 41, 42, 43, 44})
-        m_formats.insert(index, *BuiltInFormat(index));
+        m_formats.insert(index, *builtInFormat(index));
 
     // Style XFs 0-14 (0 is Normal; the rest ignore all but their font), the default cell XF
     // 15, and the styles Comma, Comma [0], Currency, Currency [0] and Percent at 16-20.
-    m_xfs.append(StyleXf(0, 0, 0x00));
+    m_xfs.append(styleXf(0, 0, 0x00));
     for (quint16 font : {1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
-        m_xfs.append(StyleXf(font, 0, 0xF4));
+        m_xfs.append(styleXf(font, 0, 0xF4));
     Xf cell;
     m_xfs.append(cell);
     for (quint16 format : {43, 41, 44, 42, 9})
-        m_xfs.append(StyleXf(1, format, 0xF8));
+        m_xfs.append(styleXf(1, format, 0xF8));
 
     const std::pair<quint16, quint8> kStyles[] = {{16, 3}, {17, 6}, {18, 4}, {19, 7}, {0, 0}, {20, 5}};
     for (auto [xf, id] : kStyles)
@@ -80,7 +80,7 @@ QString Workbook::formatCode(quint16 index) const
     auto it = m_formats.find(index);
     if (it != m_formats.end())
         return *it;
-    return BuiltInFormat(index).value_or(QString());
+    return builtInFormat(index).value_or(QString());
 }
 
 quint16 Workbook::findOrAddFormat(const QString& code)
@@ -88,7 +88,7 @@ quint16 Workbook::findOrAddFormat(const QString& code)
     for (auto it = m_formats.cbegin(); it != m_formats.cend(); ++it)
         if (*it == code)
             return it.key();
-    if (auto builtIn = BuiltInFormatIndex(code); builtIn && !m_formats.contains(*builtIn))
+    if (auto builtIn = builtInFormatIndex(code); builtIn && !m_formats.contains(*builtIn))
         return *builtIn;
     quint16 next = kFirstCustomFormat;
     if (!m_formats.isEmpty())

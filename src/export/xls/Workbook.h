@@ -70,7 +70,7 @@ public:
     const QList<NamedStyle>& styles() const { return m_styles; }
 
     // Colours of palette indices 8..63; a PALETTE record is written only when they differ
-    // from DefaultPalette().
+    // from defaultPalette().
     Palette& palette() { return m_palette; }
     const Palette& palette() const { return m_palette; }
 

@@ -14,7 +14,7 @@ constexpr qsizetype kMinWorkbookStream = 4096;
 
 // The container around the workbook stream: a small stream padded as bytes, a larger one
 // written straight from the model when the file is written.
-cfb::CompoundFileWriter Container(const XlsWriter& stream)
+cfb::CompoundFileWriter compoundFile(const XlsWriter& stream)
 {
     cfb::CompoundFileWriter writer;
     if (stream.size() < kMinWorkbookStream) {
@@ -35,14 +35,14 @@ cfb::CompoundFileWriter Container(const XlsWriter& stream)
 QByteArray XlsFile::toBytes(const Workbook& book)
 {
     const XlsWriter stream(book);
-    return Container(stream).toBytes();
+    return compoundFile(stream).toBytes();
 }
 
 void XlsFile::save(const Workbook& book, const QString& path, const FileSinkFactory& makeSink)
 {
     const XlsWriter stream(book);
-    const cfb::CompoundFileWriter container = Container(stream);
-    SaveFile(path, [&container](QIODevice& device) { return container.writeTo(device); }, makeSink);
+    const cfb::CompoundFileWriter container = compoundFile(stream);
+    saveFile(path, [&container](QIODevice& device) { return container.writeTo(device); }, makeSink);
 }
 
 }  // namespace lx::xls

@@ -16,7 +16,7 @@ public:
     static QByteArray toBytes(const Workbook& book);
 
     // The same on disk: XlsError for a model that cannot be written, FileSaveError when the
-    // file cannot be. Saving replaces a file as SaveFile() does; `makeSink` lets tests write
+    // file cannot be. Saving replaces a file as saveFile() does; `makeSink` lets tests write
     // through a device of their own.
     static void save(const Workbook& book, const QString& path, const FileSinkFactory& makeSink = {});
 };

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kRowsPerBlock = 32;
 
-std::string CellName(int row, int col)
+std::string cellName(int row, int col)
 {
     std::string letters;
     for (int c = col + 1; c > 0; c = (c - 1) / 26)
@@ -74,7 +74,7 @@ private:
 // blanks (MULBLANK, or BLANK for one), a run of adjacent numbers held as RK (MULRK, or RK
 // for one), or any other single cell.
 template <class F>
-void ForEachRecord(std::span<const StoredCell> cells, F f)
+void forEachRecord(std::span<const StoredCell> cells, F f)
 {
     const std::size_t n = cells.size();
     for (std::size_t i = 0; i < n;) {
@@ -88,7 +88,7 @@ void ForEachRecord(std::span<const StoredCell> cells, F f)
     }
 }
 
-qint64 RecordSize(StoredKind kind, std::size_t count)
+qint64 recordSize(StoredKind kind, std::size_t count)
 {
     switch (kind) {
     case StoredKind::Blank: return count == 1 ? 10 : 10 + 2 * qint64(count);
@@ -182,7 +182,7 @@ void Writer::validate() const
         for (int row = 0; row < sheet.rowSpan(); ++row)
             for (const StoredCell& c : sheet.rowCells(row))
                 if (c.xf >= xfCount)
-                    throw XlsError(where + " cell " + CellName(row, c.col) + " names XF " + std::to_string(c.xf)
+                    throw XlsError(where + " cell " + cellName(row, c.col) + " names XF " + std::to_string(c.xf)
                                    + " but the workbook has " + std::to_string(xfCount));
     }
 }
@@ -195,26 +195,26 @@ QByteArray Writer::globals(const QList<quint32>& sheetOffsets, const SstWriter& 
         selected += s.view().selected ? 1 : 0;
 
     QByteArray out;
-    out += BofRecord(rid::kBofGlobals);
-    out += CodePageRecord();
-    out += Window1Record(m_book.window1(), quint16(activeSheet()), std::max<quint16>(selected, 1));
-    out += DateModeRecord(m_book.date1904());
+    out += bofRecord(rid::kBofGlobals);
+    out += codePageRecord();
+    out += window1Record(m_book.window1(), quint16(activeSheet()), std::max<quint16>(selected, 1));
+    out += dateModeRecord(m_book.date1904());
     for (const Font& f : m_book.fontRecords())
-        out += FontRecord(f);
+        out += fontRecord(f);
     for (auto it = m_book.formats().cbegin(); it != m_book.formats().cend(); ++it)
-        out += FormatRecord(it.key(), it.value());
+        out += formatRecord(it.key(), it.value());
     for (const Xf& xf : m_book.xfs())
-        out += XfRecord(xf);
+        out += xfRecord(xf);
     for (const NamedStyle& s : m_book.styles())
-        out += StyleRecord(s);
-    if (m_book.palette() != DefaultPalette())
-        out += PaletteRecord(m_book.palette());
+        out += styleRecord(s);
+    if (m_book.palette() != defaultPalette())
+        out += paletteRecord(m_book.palette());
     for (qsizetype i = 0; i < sheets.size(); ++i)
-        out += BoundSheetRecord(sheetOffsets.value(i), sheets[i].visibility(), sheets[i].name());
+        out += boundSheetRecord(sheetOffsets.value(i), sheets[i].visibility(), sheets[i].name());
     const quint32 sstOffset = quint32(out.size());
     out += sst.records();
     out += sst.extSstRecord(sstOffset);
-    out += EofRecord();
+    out += eofRecord();
     return out;
 }
 
@@ -229,7 +229,7 @@ qint64 Writer::cellTableSize(const Sheet& sheet) const
         if (cells.empty() && infos.find(quint16(row)) == infos.end())
             continue;
         size += kRowRecordSize;
-        ForEachRecord(cells, [&](std::size_t first, std::size_t count) { size += RecordSize(cells[first].kind, count); });
+        forEachRecord(cells, [&](std::size_t first, std::size_t count) { size += recordSize(cells[first].kind, count); });
     }
     return size;
 }
@@ -238,35 +238,35 @@ char* Writer::writeRowCells(char* p, int row, const Sheet& sheet, std::span<cons
                             const std::vector<quint32>& sstOfText)
 {
     const quint16 r = quint16(row);
-    ForEachRecord(cells, [&](std::size_t first, std::size_t count) {
+    forEachRecord(cells, [&](std::size_t first, std::size_t count) {
         const StoredCell& c = cells[first];
         quint16 xfs[kMaxColumns];
         quint32 rks[kMaxColumns];
         switch (c.kind) {
         case StoredKind::Blank:
             if (count == 1) {
-                p = WriteBlankRecord(p, r, c.col, c.xf);
+                p = writeBlankRecord(p, r, c.col, c.xf);
                 break;
             }
             for (std::size_t i = 0; i < count; ++i)
                 xfs[i] = cells[first + i].xf;
-            p = WriteMulBlankRecord(p, r, c.col, xfs, int(count));
+            p = writeMulBlankRecord(p, r, c.col, xfs, int(count));
             break;
         case StoredKind::Rk:
             if (count == 1) {
-                p = WriteRkRecord(p, r, c.col, c.xf, c.value);
+                p = writeRkRecord(p, r, c.col, c.xf, c.value);
                 break;
             }
             for (std::size_t i = 0; i < count; ++i) {
                 xfs[i] = cells[first + i].xf;
                 rks[i] = cells[first + i].value;
             }
-            p = WriteMulRkRecord(p, r, c.col, xfs, rks, int(count));
+            p = writeMulRkRecord(p, r, c.col, xfs, rks, int(count));
             break;
-        case StoredKind::Double: p = WriteNumberRecord(p, r, c.col, c.xf, sheet.number(c.value)); break;
-        case StoredKind::Text: p = WriteLabelSstRecord(p, r, c.col, c.xf, sstOfText[c.value]); break;
-        case StoredKind::Boolean: p = WriteBoolErrRecord(p, r, c.col, c.xf, quint8(c.value), false); break;
-        case StoredKind::Error: p = WriteBoolErrRecord(p, r, c.col, c.xf, quint8(c.value), true); break;
+        case StoredKind::Double: p = writeNumberRecord(p, r, c.col, c.xf, sheet.number(c.value)); break;
+        case StoredKind::Text: p = writeLabelSstRecord(p, r, c.col, c.xf, sstOfText[c.value]); break;
+        case StoredKind::Boolean: p = writeBoolErrRecord(p, r, c.col, c.xf, quint8(c.value), false); break;
+        case StoredKind::Error: p = writeBoolErrRecord(p, r, c.col, c.xf, quint8(c.value), true); break;
         }
     });
     return p;
@@ -295,7 +295,7 @@ bool Writer::writeCellTable(QIODevice& device, const Sheet& sheet, const SheetPa
                 continue;
             const quint16 firstCol = cells.empty() ? 0 : cells.front().col;
             const quint16 lastColPlus1 = cells.empty() ? 0 : cells.back().col + 1;
-            p = WriteRowRecord(p, quint16(row), firstCol, lastColPlus1, info != infos.end() ? info->second : defaultRow);
+            p = writeRowRecord(p, quint16(row), firstCol, lastColPlus1, info != infos.end() ? info->second : defaultRow);
         }
         for (int row = block; row < blockEnd; ++row)
             p = writeRowCells(p, row, sheet, sheet.rowCells(row), part.sstOfText);
@@ -316,22 +316,22 @@ QByteArray Writer::worksheetHead(const Sheet& sheet) const
     const SheetDefaults& defaults = sheet.defaults();
 
     QByteArray out;
-    out += BofRecord(rid::kBofWorksheet);
-    out += PrintHeadersRecord(page.printHeadings);
-    out += PrintGridlinesRecord(page.printGridlines);
-    out += GridSetRecord(page.gridSet);
-    out += DefaultRowHeightRecord(defaults.rowHeightFlags, defaults.rowHeight);
-    out += WsBoolRecord(defaults.wsBool);
-    out += HeaderRecord(page.header);
-    out += FooterRecord(page.footer);
-    out += LeftMarginRecord(page.leftMargin);
-    out += RightMarginRecord(page.rightMargin);
-    out += TopMarginRecord(page.topMargin);
-    out += BottomMarginRecord(page.bottomMargin);
-    out += SetupRecord(page);
-    out += DefColWidthRecord(defaults.columnWidth);
+    out += bofRecord(rid::kBofWorksheet);
+    out += printHeadersRecord(page.printHeadings);
+    out += printGridlinesRecord(page.printGridlines);
+    out += gridSetRecord(page.gridSet);
+    out += defaultRowHeightRecord(defaults.rowHeightFlags, defaults.rowHeight);
+    out += wsBoolRecord(defaults.wsBool);
+    out += headerRecord(page.header);
+    out += footerRecord(page.footer);
+    out += leftMarginRecord(page.leftMargin);
+    out += rightMarginRecord(page.rightMargin);
+    out += topMarginRecord(page.topMargin);
+    out += bottomMarginRecord(page.bottomMargin);
+    out += setupRecord(page);
+    out += defColWidthRecord(defaults.columnWidth);
     for (const ColumnInfo& c : sheet.columns())
-        out += ColInfoRecord(c);
+        out += colInfoRecord(c);
 
     int firstRow = -1, lastRow = -1, firstCol = 255, lastCol = 0;
     for (int row = 0; row < sheet.rowSpan(); ++row) {
@@ -345,9 +345,9 @@ QByteArray Writer::worksheetHead(const Sheet& sheet) const
         lastCol = std::max(lastCol, int(cells.back().col));
     }
     if (firstRow < 0)
-        out += DimensionsRecord(0, 0, 0, 0);
+        out += dimensionsRecord(0, 0, 0, 0);
     else
-        out += DimensionsRecord(quint32(firstRow), quint32(lastRow + 1), quint16(firstCol), quint16(lastCol + 1));
+        out += dimensionsRecord(quint32(firstRow), quint32(lastRow + 1), quint16(firstCol), quint16(lastCol + 1));
     return out;
 }
 
@@ -363,21 +363,21 @@ QByteArray Writer::worksheetTail(const Sheet& sheet, int index) const
         view.active = true;
         view.selected = true;
     }
-    out += Window2Record(view);
+    out += window2Record(view);
     quint8 pane = Pane::kTopLeft;
     quint16 row = view.topRow, col = view.leftCol;
     if (view.pane) {
-        out += PaneRecord(*view.pane);
+        out += paneRecord(*view.pane);
         pane = view.pane->activePane;
         if (pane == Pane::kBottomRight || pane == Pane::kBottomLeft)
             row = view.pane->topRow;
         if (pane == Pane::kBottomRight || pane == Pane::kTopRight)
             col = view.pane->leftCol;
     }
-    out += SelectionRecord(pane, row, col);
+    out += selectionRecord(pane, row, col);
     if (defaults.standardWidth)
-        out += StandardWidthRecord(*defaults.standardWidth);
-    out += EofRecord();
+        out += standardWidthRecord(*defaults.standardWidth);
+    out += eofRecord();
     return out;
 }
 
