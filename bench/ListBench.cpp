@@ -83,7 +83,7 @@ void BM_BareListQuery(benchmark::State& state)
     qint64 rows = 0;
     for (auto _ : state) {
         lx::store::Statement st = dm.database.prepare(
-            lx::views::resultListSql(int(state.range(0)), descending ? QStringLiteral("DESC") : QStringLiteral("ASC")));
+            lx::views::resultListSql(int(state.range(0)), descending ? Qt::DescendingOrder : Qt::AscendingOrder));
         rows = 0;
         while (st.step()) {
             benchmark::DoNotOptimize(st.columnInt(0));
@@ -135,7 +135,7 @@ public:
 void BM_ProxyViewClick(benchmark::State& state)
 {
     PlainRows model;
-    model.rows = lx::views::loadResultRows(*Window().dm, 2, QStringLiteral("ASC"));
+    model.rows = lx::views::loadResultRows(*Window().dm, 2, Qt::AscendingOrder);
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
     QTableView view;
@@ -172,7 +172,7 @@ void BM_ListRows(benchmark::State& state)
 {
     lx::store::Store& dm = *Window().dm;
     for (auto _ : state)
-        benchmark::DoNotOptimize(lx::views::loadResultRows(dm, int(state.range(0)), QStringLiteral("ASC")));
+        benchmark::DoNotOptimize(lx::views::loadResultRows(dm, int(state.range(0)), Qt::AscendingOrder));
 }
 BENCHMARK(BM_ListRows)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -182,7 +182,7 @@ void ResultsPage::loadResultList(int column)
     const int count = m_controller->loadResultList(*m_resultsModel, column);
     QHeaderView* header = m_resultsView->horizontalHeader();
     header->setSortIndicator(column >= 0 && column < views::kResultColumns ? column : 0,
-                             s.sortDir == u"DESC" ? Qt::DescendingOrder : Qt::AscendingOrder);
+                             s.sortOrder);
     m_loadedCount = count;
     updateListCaption();
     fitResultColumns();

@@ -656,7 +656,7 @@ void SessionController::exportTo(const QString& path)
 
 int SessionController::loadResultList(views::ResultListModel& list, int column)
 {
-    return views::loadResultList(list, *m_dm, column, m_s.sortDir);
+    return views::loadResultList(list, *m_dm, column, m_s.sortOrder);
 }
 
 views::ResultRowView SessionController::resultRow(const views::ResultListModel& list, int row,

@@ -24,7 +24,7 @@ struct Session {
     QString exportPath;  // the default of the export dialog
     QString rawLogPath;  // the raw serial log
 
-    QString sortDir = QStringLiteral("ASC");
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;  // of the sort column
     int sortColumn = 2;
     int tdrSize = 0;
 

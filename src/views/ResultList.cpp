@@ -93,10 +93,9 @@ private:
 
 }  // namespace
 
-QString resultListSql(int column, const QString& sortDir)
+QString resultListSql(int column, Qt::SortOrder direction)
 {
-    // The direction is one of two words the program sets; nothing else reaches the text.
-    const QString dir = sortDir == u"DESC" ? QStringLiteral("DESC") : QStringLiteral("ASC");
+    const QString dir = direction == Qt::DescendingOrder ? QStringLiteral("DESC") : QStringLiteral("ASC");
     QString order;
     switch (column) {
     case 1: order = QStringLiteral("ORDER BY Cable %1, Pair"); break;
@@ -110,9 +109,9 @@ QString resultListSql(int column, const QString& sortDir)
     return QStringLiteral("SELECT rowid, %1 FROM Results\n").arg(QString::fromUtf16(kListColumns)) + order.arg(dir);
 }
 
-QList<ResultListRow> loadResultRows(store::Store& store, int column, const QString& sortDir, qsizetype expected)
+QList<ResultListRow> loadResultRows(store::Store& store, int column, Qt::SortOrder direction, qsizetype expected)
 {
-    store::Statement st = store.database.prepare(resultListSql(column, sortDir));
+    store::Statement st = store.database.prepare(resultListSql(column, direction));
     DateTimeTexts dates(store.database.formatSettings());
     SharedTexts texts;
     QHash<qint64, QString> pairs;
@@ -146,9 +145,9 @@ QList<ResultListRow> loadResultRows(store::Store& store, int column, const QStri
     return rows;
 }
 
-int loadResultList(ResultListModel& list, store::Store& store, int column, const QString& sortDir)
+int loadResultList(ResultListModel& list, store::Store& store, int column, Qt::SortOrder direction)
 {
-    QList<ResultListRow> rows = loadResultRows(store, column, sortDir, list.rowCount());
+    QList<ResultListRow> rows = loadResultRows(store, column, direction, list.rowCount());
     const int count = int(rows.size());
     list.setRows(std::move(rows));
     return count;
@@ -174,9 +173,9 @@ void updateSortState(Session& s, int column)
 {
     if (column != s.sortColumn) {
         s.sortColumn = column;
-        s.sortDir = QStringLiteral("ASC");
+        s.sortOrder = Qt::AscendingOrder;
     } else {
-        s.sortDir = s.sortDir == u"ASC" ? QStringLiteral("DESC") : QStringLiteral("ASC");
+        s.sortOrder = s.sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
 }
 

@@ -24,16 +24,16 @@ struct ResultListRow {
 // The list query for a sort column: the row's identity and the seven columns of the list,
 // the first key in the sort direction, the others ascending ("ORDER BY Pair DESC, Cable").
 // Any other column sorts as column 0.
-QString resultListSql(int column, const QString& sortDir);
+QString resultListSql(int column, Qt::SortOrder direction);
 
 // Runs the list query and gives the rows' cell texts: the pair as a whole number, the test
 // date in the default date-time form under the session's short date format, every other
 // column as its text. Equal texts share one string. expected: room to make beforehand.
-QList<ResultListRow> loadResultRows(store::Store& store, int column, const QString& sortDir, qsizetype expected = 0);
+QList<ResultListRow> loadResultRows(store::Store& store, int column, Qt::SortOrder direction, qsizetype expected = 0);
 
 // Reruns the list query for the column and fills the list with its rows (none for an empty
 // result), after a new intake and at each new sort alike. Returns the number of tests found.
-int loadResultList(ResultListModel& list, store::Store& store, int column, const QString& sortDir);
+int loadResultList(ResultListModel& list, store::Store& store, int column, Qt::SortOrder direction);
 
 // "No Test Results Found", "1 Saved Test Result", "n Saved Test Results".
 QString resultListCaption(int count);

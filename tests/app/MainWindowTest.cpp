@@ -314,7 +314,7 @@ TEST_F(MainWindowTest, AClickOnAnEmptyListChangesNothing)
 {
     click(0, 4);
     EXPECT_EQ(session().sortColumn, 2);
-    EXPECT_EQ(session().sortDir, u"ASC");
+    EXPECT_EQ(session().sortOrder, Qt::AscendingOrder);
     EXPECT_EQ(label("resultListCaption")->text(), u"Saved Test Results");
 }
 

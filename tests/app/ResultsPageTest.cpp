@@ -211,7 +211,7 @@ TEST_F(ResultsPageTest, UpAndDownShowTheirTestWithThePortClosed)
     press(list(), Qt::Key_Up);
     EXPECT_EQ(shownPair(), u"2");
     EXPECT_EQ(highlighted(), QList<int>{1});
-    EXPECT_EQ(ctl->session().sortDir, u"ASC");  // moving is not a click: the sort state stays
+    EXPECT_EQ(ctl->session().sortOrder, Qt::AscendingOrder);  // moving is not a click: the sort state stays
     EXPECT_EQ(ctl->session().sortColumn, 2);
 }
 
@@ -244,7 +244,7 @@ TEST_F(ResultsPageTest, NoBlankRowsRemain)
         // A click on the empty list changes nothing, not even the sort state.
         clickHeader(4);
         EXPECT_EQ(ctl->session().sortColumn, 2);
-        EXPECT_EQ(ctl->session().sortDir, u"ASC");
+        EXPECT_EQ(ctl->session().sortOrder, Qt::AscendingOrder);
         EXPECT_EQ(listCaption(), QString::fromUtf16(c.caption));
     }
     // A reply without a single test leaves the list empty too.
@@ -626,7 +626,7 @@ TEST_F(ResultsPageTest, EnterShowsTheHighlightedTestAndNothingElse)
     EXPECT_EQ(shownPair(), u"2");
     EXPECT_EQ(highlighted(), QList<int>{1});
     EXPECT_EQ(ctl->session().sortColumn, 2);  // not a click: the sort state stays
-    EXPECT_EQ(ctl->session().sortDir, u"ASC");
+    EXPECT_EQ(ctl->session().sortOrder, Qt::AscendingOrder);
     EXPECT_FALSE(elsewhere);
     EXPECT_TRUE(messages.isEmpty());
 }

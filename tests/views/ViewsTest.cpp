@@ -69,26 +69,26 @@ TEST(Views, MeasurementLinesTakeTheTwoColumns)
 
 TEST(Views, SortStateFollowsClicks)
 {
-    Session s;  // column 2, "ASC"
+    Session s;  // column 2, ascending
     views::updateSortState(s, 2);
-    EXPECT_EQ(s.sortDir, u"DESC");  // the pair column is already the sort column
+    EXPECT_EQ(s.sortOrder, Qt::DescendingOrder);  // the pair column is already the sort column
     views::updateSortState(s, 2);
-    EXPECT_EQ(s.sortDir, u"ASC");
+    EXPECT_EQ(s.sortOrder, Qt::AscendingOrder);
     views::updateSortState(s, 0);
     EXPECT_EQ(s.sortColumn, 0);
-    EXPECT_EQ(s.sortDir, u"ASC");
-    s.sortDir = u"sideways"_s;
-    views::updateSortState(s, 0);
-    EXPECT_EQ(s.sortDir, u"ASC");
+    EXPECT_EQ(s.sortOrder, Qt::AscendingOrder);
+    s.sortOrder = Qt::DescendingOrder;
+    views::updateSortState(s, 1);  // another column starts ascending
+    EXPECT_EQ(s.sortColumn, 1);
+    EXPECT_EQ(s.sortOrder, Qt::AscendingOrder);
 }
 
 TEST(Views, TheDirectionAppliesToTheFirstKeyOnly)
 {
-    EXPECT_EQ(views::resultListSql(2, u"DESC"_s),
+    EXPECT_EQ(views::resultListSql(2, Qt::DescendingOrder),
               u"SELECT rowid, WC, Cable, Pair, TestType, Failed, JobNum, TestDate FROM Results\nORDER BY Pair DESC, Cable");
-    EXPECT_EQ(views::resultListSql(6, u"ASC"_s).section(u'\n', 1), u"ORDER BY TestDate ASC, Cable, Pair");
-    EXPECT_EQ(views::resultListSql(9, u"ASC"_s).section(u'\n', 1), u"ORDER BY WC ASC, Cable, Pair");
-    EXPECT_EQ(views::resultListSql(1, u"; DROP TABLE Results"_s).section(u'\n', 1), u"ORDER BY Cable ASC, Pair");
+    EXPECT_EQ(views::resultListSql(6, Qt::AscendingOrder).section(u'\n', 1), u"ORDER BY TestDate ASC, Cable, Pair");
+    EXPECT_EQ(views::resultListSql(9, Qt::AscendingOrder).section(u'\n', 1), u"ORDER BY WC ASC, Cable, Pair");
 }
 
 namespace {
@@ -100,10 +100,10 @@ protected:
         store::Store::refill(dm->results);
         store::Store::refill(dm->dataLines);
     }
-    QStringList pairs(int column, const QString& dir)
+    QStringList pairs(int column, Qt::SortOrder order)
     {
         QStringList out;
-        for (const auto& r : views::loadResultRows(*dm, column, dir))
+        for (const auto& r : views::loadResultRows(*dm, column, order))
             out << r.cells[0] + u'/' + r.cells[1] + u'/' + r.cells[2];
         return out;
     }
@@ -117,10 +117,10 @@ TEST_F(ViewsStoreTest, PairsSortAsNumbersCablesAsText)
             "WC:B Ca:10 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n"
             "WC:A Ca:9 Pr:10, 1/14/2015, 8:00 AM, Tone, , a\r\n"
             "WC:A Ca:9 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n");
-    EXPECT_EQ(pairs(2, u"ASC"_s), (QStringList{u"B/10/2"_s, u"A/9/2"_s, u"A/9/10"_s}));
-    EXPECT_EQ(pairs(2, u"DESC"_s), (QStringList{u"A/9/10"_s, u"B/10/2"_s, u"A/9/2"_s}));
-    EXPECT_EQ(pairs(1, u"ASC"_s), (QStringList{u"B/10/2"_s, u"A/9/2"_s, u"A/9/10"_s}));
-    EXPECT_EQ(pairs(0, u"DESC"_s), (QStringList{u"B/10/2"_s, u"A/9/2"_s, u"A/9/10"_s}));
+    EXPECT_EQ(pairs(2, Qt::AscendingOrder), (QStringList{u"B/10/2"_s, u"A/9/2"_s, u"A/9/10"_s}));
+    EXPECT_EQ(pairs(2, Qt::DescendingOrder), (QStringList{u"A/9/10"_s, u"B/10/2"_s, u"A/9/2"_s}));
+    EXPECT_EQ(pairs(1, Qt::AscendingOrder), (QStringList{u"B/10/2"_s, u"A/9/2"_s, u"A/9/10"_s}));
+    EXPECT_EQ(pairs(0, Qt::DescendingOrder), (QStringList{u"B/10/2"_s, u"A/9/2"_s, u"A/9/10"_s}));
 }
 
 TEST_F(ViewsStoreTest, DetailsListEveryStoredFieldOfTheChosenTest)
@@ -129,7 +129,7 @@ TEST_F(ViewsStoreTest, DetailsListEveryStoredFieldOfTheChosenTest)
             "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, POTS Auto, , Serial Number:  0012345\r\n"
             "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, , , Nm: 11 dBrnC\r\n"
             "WC:N1 Ca:12 Pr:7, 1/14/2015, 11:00:00 AM, POTS Auto, , Nm: 30 dBrnC\r\n");
-    const auto rows = views::loadResultRows(*dm, 2, u"ASC"_s);
+    const auto rows = views::loadResultRows(*dm, 2, Qt::AscendingOrder);
     ASSERT_EQ(rows.size(), 2);
     views::DetailsKey key{u"N1"_s, u"12"_s, u"7"_s, u"POTS"_s, rows[1].rowId};
     const QStringList second = views::showResultDetails(*dm, key);
@@ -155,7 +155,7 @@ TEST_F(ViewsStoreTest, OtherTestsShowTheLinesTheSetSent)
             "WC:N Ca:1 Pr:3, 1/14/2015, 8:02 AM, Noise, , Test Set: LX2E\r\n"
             "WC:N Ca:1 Pr:3, 1/14/2015, 8:02 AM, , *, Nm: 38 dBrnC\r\n");
     views::ResultListModel list;
-    ASSERT_EQ(views::loadResultList(list, *dm, 2, u"ASC"_s), 3);
+    ASSERT_EQ(views::loadResultList(list, *dm, 2, Qt::AscendingOrder), 3);
     const views::MeasurementSource sent = [this](qint64 rowId) {
         const int block = intake->testNumOfResult(rowId);
         return block < 0 ? QStringList() : dm->blockLines(block);
@@ -221,7 +221,7 @@ TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
     views::ResultListModel list;
     EXPECT_EQ(list.rowCount(), 0);  // the header alone
     EXPECT_TRUE(list.isEmptyList());
-    EXPECT_EQ(views::loadResultList(list, *dm, 0, u"ASC"_s), 3);
+    EXPECT_EQ(views::loadResultList(list, *dm, 0, Qt::AscendingOrder), 3);
     ASSERT_EQ(list.rowCount(), 3);
     EXPECT_FALSE(list.isEmptyList());
     EXPECT_EQ(list.cell(0, 0), u"A");
@@ -235,9 +235,9 @@ TEST_F(ViewsStoreTest, TheListHoldsTheLoadedRowsAndNoBlankOnes)
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_TRUE(list.isEmptyList());
     EXPECT_TRUE(list.longestTexts(0).isEmpty());
-    EXPECT_EQ(views::loadResultList(list, *dm, 2, u"ASC"_s), 3);
+    EXPECT_EQ(views::loadResultList(list, *dm, 2, Qt::AscendingOrder), 3);
     refill();
-    EXPECT_EQ(views::loadResultList(list, *dm, 2, u"ASC"_s), 0);  // nothing found: no rows either
+    EXPECT_EQ(views::loadResultList(list, *dm, 2, Qt::AscendingOrder), 0);  // nothing found: no rows either
     EXPECT_EQ(list.rowCount(), 0);
 }
 
@@ -346,25 +346,25 @@ TEST_F(ViewsStoreTest, ASortAfterTheStoreOrTheDateFormatChangedReadsTheTextsAgai
             "WC:B Ca:10 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n"
             "WC:A Ca:9 Pr:10, 1/15/2015, 8:00 AM, Tone, , a\r\n");
     views::ResultListModel list;
-    ASSERT_EQ(views::loadResultList(list, *dm, 0, u"ASC"_s), 2);
+    ASSERT_EQ(views::loadResultList(list, *dm, 0, Qt::AscendingOrder), 2);
     // Another log of as many tests: the same row identities, other texts.
     openLog("h\r\n"
             "WC:NORTH Ca:1 Pr:7, 2/3/2016, 9:00 AM, Open Meter, , a\r\n"
             "WC:SOUTH Ca:2 Pr:8, 2/4/2016, 9:00 AM, Tone, , a\r\n");
-    ASSERT_EQ(views::loadResultList(list, *dm, 0, u"DESC"_s), 2);
+    ASSERT_EQ(views::loadResultList(list, *dm, 0, Qt::DescendingOrder), 2);
     EXPECT_EQ(list.cell(0, 0), u"SOUTH");
     EXPECT_EQ(list.cell(1, 3), u"Open Meter");
     EXPECT_EQ(list.longestTexts(3), QStringList{u"Open Meter"_s});
     // A test changed in place.
     dm->database.exec(u"UPDATE Results SET Cable = '99' WHERE WC = 'NORTH'");
-    ASSERT_EQ(views::loadResultList(list, *dm, 0, u"ASC"_s), 2);
+    ASSERT_EQ(views::loadResultList(list, *dm, 0, Qt::AscendingOrder), 2);
     EXPECT_EQ(list.cell(0, 1), u"99");
     // The dates in the format chosen since.
     session.fmt.shortDateFormat = u"d/M/yyyy"_s;
-    ASSERT_EQ(views::loadResultList(list, *dm, 0, u"DESC"_s), 2);
+    ASSERT_EQ(views::loadResultList(list, *dm, 0, Qt::DescendingOrder), 2);
     EXPECT_EQ(list.cell(1, 6), u"3/2/2016 9:00:00 AM");
     // Emptied: no rows, and the next load reads afresh.
     store::Store::refill(dm->results);
-    EXPECT_EQ(views::loadResultList(list, *dm, 0, u"ASC"_s), 0);
+    EXPECT_EQ(views::loadResultList(list, *dm, 0, Qt::AscendingOrder), 0);
     EXPECT_EQ(list.rowCount(), 0);
 }
