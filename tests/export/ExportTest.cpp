@@ -23,11 +23,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <thread>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 using namespace lx;
 using namespace lx::testing;
@@ -290,6 +292,7 @@ protected:
     exporting::Exporter ex{QLocale::c(), session.fmt};
 };
 
+#ifndef _WIN32
 // Reads a pipe to its end in a thread of its own while the test writes into it.
 class PipeReader {
 public:
@@ -325,6 +328,7 @@ private:
     QByteArray m_bytes;
     std::thread m_thread;
 };
+#endif
 
 TEST_F(ExportSaveTest, ASymbolicLinkStaysAndTheFileItNamesIsReplaced)
 {
@@ -340,6 +344,9 @@ TEST_F(ExportSaveTest, ASymbolicLinkStaysAndTheFileItNamesIsReplaced)
 
 TEST_F(ExportSaveTest, ANamedPipeIsWrittenIntoNotReplaced)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a named pipe, which Windows gives no program among its files";
+#else
     const QString fifo = dir.filePath(u"fifo.xls"_s);
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
@@ -352,10 +359,14 @@ TEST_F(ExportSaveTest, ANamedPipeIsWrittenIntoNotReplaced)
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe was replaced";
     EXPECT_TRUE(bytes == savedBytes());
+#endif
 }
 
 TEST_F(ExportSaveTest, StandardOutputThatIsAPipeIsWrittenInto)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a named pipe, which Windows gives no program among its files";
+#else
     // /dev/stdout is a link to /proc/self/fd/1; a pipe's write end stands in for it here.
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
@@ -364,6 +375,7 @@ TEST_F(ExportSaveTest, StandardOutputThatIsAPipeIsWrittenInto)
     ::close(ends[1]);
     EXPECT_EQ(failure, u""_s);
     EXPECT_TRUE(reader.bytes() == savedBytes());
+#endif
 }
 
 TEST_F(ExportSaveTest, AFolderIsRefusedAndNamed)
@@ -376,6 +388,9 @@ TEST_F(ExportSaveTest, AFolderIsRefusedAndNamed)
 
 TEST_F(ExportSaveTest, AFullDeviceIsSaidToBeFull)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a full device (/dev/full), which Windows has not";
+#else
     // A node of the full device (1, 7) of our own where we may make one (as root), so that a
     // save that replaced device nodes could not harm the system's /dev/full; /dev/full itself
     // otherwise, which no one else may replace.
@@ -388,6 +403,7 @@ TEST_F(ExportSaveTest, AFullDeviceIsSaidToBeFull)
     EXPECT_EQ(saveFailure(full), u"Cannot save the workbook \"%1\": the disk is full"_s.arg(full));
     ASSERT_EQ(::stat(QFile::encodeName(full).constData(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode)) << "the device node was replaced";
+#endif
 }
 
 TEST_F(ExportTest, AnIndependentReaderAgrees)

@@ -16,10 +16,13 @@
 #include <QFileInfo>
 #include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -179,6 +182,9 @@ TEST_F(IntakeTest, AnUnwritableLogIsStillNamedWhenTheGroupingFails)
 // A device that is always full stands in for a full disk.
 TEST_F(IntakeTest, AFullDiskIsSaidInWordsNamingTheResultsLog)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs /dev/full, a device Windows has not";
+#endif
     session.logging = true;
     session.resultsLogPath = u"/dev/full"_s;
     deliverDump("Info\tDate\tTime\tTest\tFail\tMeasurement\r\n"
@@ -266,33 +272,55 @@ struct Refused {
 
 class RefusedFileTest : public IntakeTest, public ::testing::WithParamInterface<Refused> {};
 
+// Should a pipe ever be opened, a writer comes and goes so that the test ends, and fails.
+class PipeWriter {
+public:
+    explicit PipeWriter(const QString& path)
+    {
+#ifndef _WIN32
+        m_writer = std::thread([this, name = QFile::encodeName(path)] {
+            while (!m_done) {
+                const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ::close(fd);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+#else
+        Q_UNUSED(path);  // Windows gives a program no pipes by name among its files
+#endif
+    }
+    ~PipeWriter()
+    {
+        m_done = true;
+        if (m_writer.joinable())
+            m_writer.join();
+    }
+    PipeWriter(const PipeWriter&) = delete;
+    PipeWriter& operator=(const PipeWriter&) = delete;
+
+private:
+    std::atomic<bool> m_done = false;
+    std::thread m_writer;
+};
+
 TEST_P(RefusedFileTest, IsNamedAndChangesNothing)
 {
     openLog(Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz"}));
     ASSERT_EQ(results().size(), 1);
     const QString path = GetParam().make(dir.path());
     ASSERT_FALSE(path.isEmpty());
-    // Should a pipe ever be opened, a writer comes and goes so that the test ends, and fails.
-    std::atomic<bool> done = false;
-    std::thread writer([&] {
-        const QByteArray name = QFile::encodeName(path);
-        while (!done) {
-            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0) {
-                ::close(fd);
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
     QString message;
-    try {
-        intake->openLogFile(path);
-    } catch (const LxError& e) {
-        message = e.message();
+    {
+        const PipeWriter writer(path);
+        try {
+            intake->openLogFile(path);
+        } catch (const LxError& e) {
+            message = e.message();
+        }
     }
-    done = true;
-    writer.join();
     EXPECT_TRUE(message.contains(u'"' + QDir::toNativeSeparators(path) + u'"')) << message.toStdString();
     EXPECT_TRUE(message.contains(QLatin1StringView(GetParam().says))) << message.toStdString();
     EXPECT_EQ(results().size(), 1);
@@ -300,37 +328,48 @@ TEST_P(RefusedFileTest, IsNamedAndChangesNothing)
     EXPECT_TRUE(ui.messages.isEmpty());
 }
 
+#ifndef _WIN32
 QString MakePipe(const QString& folder)
 {
     const QString path = folder + u"/pipe.csv"_s;
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
 }
+#endif
+
+std::vector<Refused> RefusedFiles()
+{
+    std::vector<Refused> files = {
+        {"AFolder",
+         [](const QString& folder) {
+             QDir(folder).mkdir(u"logs.csv"_s);
+             return folder + u"/logs.csv"_s;
+         },
+         "is a folder"},
+        {"AFileFarTooLarge",
+         [](const QString& folder) {
+             // Sparse: it takes no room on the disk.
+             QFile f(folder + u"/huge.csv"_s);
+             return f.open(QIODevice::WriteOnly) && f.resize(LogLineReader::kMaxLogBytes + 1) ? f.fileName()
+                                                                                           : QString();
+         },
+         "too large"},
+    };
+#ifndef _WIN32
+    // Pipes and devices by name: Windows gives a program none among its files.
+    files.push_back({"APipe", MakePipe, "not a regular file"});
+    files.push_back({"ALinkToAPipe",
+                     [](const QString& folder) {
+                         const QString link = folder + u"/link.csv"_s;
+                         return QFile::link(MakePipe(folder), link) ? link : QString();
+                     },
+                     "not a regular file"});
+    files.push_back({"ADevice", [](const QString&) { return u"/dev/null"_s; }, "not a regular file"});
+#endif
+    return files;
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, RefusedFileTest,
-    ::testing::Values(
-        Refused{"APipe", MakePipe, "not a regular file"},
-        Refused{"ALinkToAPipe",
-                [](const QString& folder) {
-                    const QString link = folder + u"/link.csv"_s;
-                    return QFile::link(MakePipe(folder), link) ? link : QString();
-                },
-                "not a regular file"},
-        Refused{"ADevice", [](const QString&) { return u"/dev/null"_s; }, "not a regular file"},
-        Refused{"AFolder",
-                [](const QString& folder) {
-                    QDir(folder).mkdir(u"logs.csv"_s);
-                    return folder + u"/logs.csv"_s;
-                },
-                "is a folder"},
-        Refused{"AFileFarTooLarge",
-                [](const QString& folder) {
-                    // Sparse: it takes no room on the disk.
-                    QFile f(folder + u"/huge.csv"_s);
-                    return f.open(QIODevice::WriteOnly) && f.resize(LogLineReader::kMaxLogBytes + 1) ? f.fileName()
-                                                                                                  : QString();
-                },
-                "too large"}),
+    Files, RefusedFileTest, ::testing::ValuesIn(RefusedFiles()),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 TEST_F(IntakeTest, ALinkToAResultsLogIsRead)

@@ -477,6 +477,9 @@ TEST_F(LintrexTest, AThresholdDumpThatIsNotAFileIsRefused)
 // Output that cannot be written is a failure, not success with a truncated document.
 TEST_F(LintrexTest, JsonThatCannotBeWrittenFails)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs /dev/full, a device Windows has not";
+#else
     QProcess p;
     p.setStandardOutputFile(u"/dev/full"_s);
     p.start(QStringLiteral(LX_LINTREX_EXE), {u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--json"_s});
@@ -485,6 +488,7 @@ TEST_F(LintrexTest, JsonThatCannotBeWrittenFails)
     // A full disk is told as such, and where the output went.
     const QByteArray err = p.readAllStandardError();
     EXPECT_TRUE(err.contains("lintrex: cannot write to standard output: the disk is full\n")) << err.constData();
+#endif
 }
 
 struct Escape {
