@@ -317,15 +317,12 @@ bool TypedEntryReader::readNumber(QStringView s, Entry& e) const
     }
     using Symbol = NumberReader::Symbol;
     NumberReader r(s, m_decimal, m_group, m_spaceGroups);
-    bool signed_ = r.readSign(m_minus, m_plus);
+    const bool signedFirst = r.readSign(m_minus, m_plus);
     const Symbol leading = r.readSymbol(m_percent, m_currency);
     if (leading != Symbol::None) {
         r.skipBlanks();
-        if (r.readSign(m_minus, m_plus)) {
-            if (signed_)
-                return false;
-            signed_ = true;
-        }
+        if (r.readSign(m_minus, m_plus) && signedFirst)
+            return false;  // one sign at most, before or after the symbol
     }
     if (!r.readMantissa())
         return false;
