@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     settings::IniFile ini(path);
     // The defaults of Left and Top centre the window; any values do here. Start-up reads the
     // file unguarded, so nothing may be thrown here.
-    const settings::ReporterSettings read = settings::ReadSettings(ini, 120, 80);
+    const settings::ReporterSettings read = settings::readSettings(ini, 120, 80);
 
     FormatSettings fmt = FormatSettings::fromSystemLocale();
     fmt.shortDateFormat = read.dateFormat;
@@ -61,15 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)xls::typedEntry(QStringLiteral("11/17/2015 10:20:20 AM"), QLocale(), fmt.shortDateFormat, fmt.shortTimeFormat);
 
     fuzz::Guarded([&] {
-        settings::WriteSettings(ini, read);
+        settings::writeSettings(ini, read);
         ini.save();
         const QByteArray written = ReadAll(path);
         settings::IniFile reread(path);
-        const settings::ReporterSettings again = settings::ReadSettings(reread, 120, 80);
+        const settings::ReporterSettings again = settings::readSettings(reread, 120, 80);
         if (Describe(again) != Describe(read))
             fuzz::Fail("the settings written are not the settings read back",
                        Describe(read) + QStringLiteral(" became ") + Describe(again));
-        settings::WriteSettings(reread, again);
+        settings::writeSettings(reread, again);
         reread.save();
         if (ReadAll(path) != written)
             fuzz::Fail("writing the same settings again changed the file");

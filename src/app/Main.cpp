@@ -381,7 +381,7 @@ QString MainWindow::workingFolder() const
 {
     if (!m_options.workFolder.isEmpty())
         return m_options.workFolder;
-    return settings::DefaultWorkingFolder();
+    return settings::defaultWorkingFolder();
 }
 
 void MainWindow::deferredStartUp()
@@ -398,7 +398,7 @@ void MainWindow::deferredStartUp()
         showMessage(MsgKind::Warning, m_workFolder->failure());
     // The window at its present size, centred on its screen's available area: the place of a
     // first run and the read defaults of "Left" and "Top".
-    settings::StartupSettings opened = settings::OpenSettings(*m_workFolder, CentredPlacement(*this), *this);
+    settings::StartupSettings opened = settings::openSettings(*m_workFolder, CentredPlacement(*this), *this);
     m_settingsFile = std::move(opened.file);
     const settings::ReporterSettings& st = opened.values;
 
@@ -406,7 +406,7 @@ void MainWindow::deferredStartUp()
 
     PlaceWindow(*this, QPoint(st.left, st.top), QSize(st.width, st.height));
     if (m_settingsFile)
-        m_resultsPage->restoreLayout(settings::ReadLayoutSettings(*m_settingsFile));
+        m_resultsPage->restoreLayout(settings::readLayoutSettings(*m_settingsFile));
 
     m_controller->setDateFormat(st.dateFormat);
     m_ddmmAction->setChecked(st.dateFormat == u"d/M/yyyy");
@@ -443,8 +443,8 @@ void MainWindow::closeEvent(QCloseEvent* e)
         st.logging = m_logDataAction->isChecked();
         st.closeOnExport = m_closeOnExportAction->isChecked();
         try {
-            settings::WriteSettings(*m_settingsFile, st);
-            settings::WriteLayoutSettings(*m_settingsFile, m_resultsPage->layoutSettings());
+            settings::writeSettings(*m_settingsFile, st);
+            settings::writeLayoutSettings(*m_settingsFile, m_resultsPage->layoutSettings());
             m_settingsFile->save();
         } catch (const std::exception& ex) {
             showMessage(MsgKind::Error, describeException(ex));

@@ -55,7 +55,7 @@ class TfrmAbout;
 
 // What tests and measurements change of the program's surroundings.
 struct MainOptions {
-    QString workFolder;                      // empty: settings::DefaultWorkingFolder()
+    QString workFolder;                      // empty: settings::defaultWorkingFolder()
     const Clock* clock = nullptr;            // empty: the system clock
     std::optional<bool> debugging;           // empty: a debugger attached
     QString helpFolder;                      // empty: the executable's folder

@@ -143,7 +143,7 @@ void SessionController::setReplySizeLimit(qsizetype bytes) { m_link->replyCollec
 
 bool SessionController::openPort(const QString& device)
 {
-    settings::MakeLogFileNames(m_s, m_clock);
+    settings::makeLogFileNames(m_s, m_clock);
     m_identification = {};
     m_link->setRawLogName(m_s.rawLogPath);
     m_ui.clearResultList();
@@ -607,7 +607,7 @@ void SessionController::openLog(const QString& path)
 
 QString SessionController::beginExport()
 {
-    settings::MakeLogFileNames(m_s, m_clock);
+    settings::makeLogFileNames(m_s, m_clock);
     m_exporter = std::make_unique<exporting::Exporter>(QLocale::system(), m_s.fmt);
     m_exportCounts = std::make_unique<exporting::ExportCounts>();
     {

@@ -28,7 +28,7 @@ QStringConverter::Encoding QtEncoding(IniFile::Encoding e)
 }
 
 // UTF-16 code units as they stand in the bytes, without checking surrogate pairs.
-QString Utf16Units(QByteArrayView bytes, IniFile::Encoding e)
+QString utf16Units(QByteArrayView bytes, IniFile::Encoding e)
 {
     QString text(bytes.size() / 2, Qt::Uninitialized);
     const bool le = e == IniFile::Encoding::Utf16LE;
@@ -60,7 +60,7 @@ QByteArray Encode(QStringView text, IniFile::Encoding e)
 
 // The text of bytes in a Unicode encoding, or nothing when the bytes are not valid in it or
 // would not come back the same (so no byte of the file is ever lost or changed).
-std::optional<QString> DecodeExactly(QByteArrayView bytes, IniFile::Encoding e)
+std::optional<QString> decodeExactly(QByteArrayView bytes, IniFile::Encoding e)
 {
     QStringDecoder dec(QtEncoding(e), QStringConverter::Flag::Stateless);
     QString text = dec.decode(bytes);
@@ -69,7 +69,7 @@ std::optional<QString> DecodeExactly(QByteArrayView bytes, IniFile::Encoding e)
     return text;
 }
 
-bool IsAscii(QByteArrayView bytes)
+bool isAscii(QByteArrayView bytes)
 {
     for (const char c : bytes)
         if (uchar(c) >= 0x80)
@@ -77,7 +77,7 @@ bool IsAscii(QByteArrayView bytes)
     return true;
 }
 
-bool IsSectionLine(QStringView line, QString* name = nullptr)
+bool isSectionLine(QStringView line, QString* name = nullptr)
 {
     const QStringView t = trimView(line);
     if (t.size() < 2 || t.front() != u'[')
@@ -92,7 +92,7 @@ bool IsSectionLine(QStringView line, QString* name = nullptr)
 
 // Splits "key=value"; false for comments and lines without "=". valueAt is where the value
 // starts in the line, after the blanks that follow "=".
-bool SplitKey(QStringView line, QStringView* key, QStringView* value, qsizetype* valueAt = nullptr)
+bool splitKey(QStringView line, QStringView* key, QStringView* value, qsizetype* valueAt = nullptr)
 {
     const QStringView t = trimView(line);
     if (t.isEmpty() || t.front() == u';' || t.front() == u'#')
@@ -145,13 +145,13 @@ IniFile::Document IniFile::readFile() const
         d.bom = body.first(2).toByteArray();
         const QByteArrayView units = body.sliced(2, (body.size() - 2) & ~qsizetype(1));
         d.tail = body.sliced(2 + units.size()).toByteArray();
-        text = Utf16Units(units, d.encoding);
+        text = utf16Units(units, d.encoding);
     } else {
         if (body.startsWith(kUtf8Bom)) {
             d.bom = kUtf8Bom;
             body = body.sliced(3);
         }
-        if ((text = DecodeExactly(body, Encoding::Utf8)))
+        if ((text = decodeExactly(body, Encoding::Utf8)))
             d.encoding = Encoding::Utf8;
     }
     if (!text) {
@@ -203,12 +203,12 @@ qsizetype IniFile::findKey(const QString& section, const QString& key) const
     QString current;
     bool inSection = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (IsSectionLine(lines[i].text, &current)) {
+        if (isSectionLine(lines[i].text, &current)) {
             inSection = Same(current, section);
             continue;
         }
         QStringView k, v;
-        if (inSection && SplitKey(lines[i].text, &k, &v) && Same(k, key))
+        if (inSection && splitKey(lines[i].text, &k, &v) && Same(k, key))
             return qsizetype(i);
     }
     return -1;
@@ -220,7 +220,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     if (at < 0)
         return def;
     QStringView k, v;
-    SplitKey(doc().lines[at].text, &k, &v);
+    splitKey(doc().lines[at].text, &k, &v);
     return v.toString();
 }
 
@@ -244,7 +244,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (const qsizetype at = findKey(section, key); at >= 0) {
         QStringView k, v;
         qsizetype valueAt = 0;
-        SplitKey(lines[at].text, &k, &v, &valueAt);
+        splitKey(lines[at].text, &k, &v, &valueAt);
         if (v != value)  // the name as it was written, then the new value
             lines[at].text = lines[at].text.first(valueAt) + value;
         lines[at].program = true;
@@ -256,7 +256,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     QString current;
     bool inSection = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (IsSectionLine(lines[i].text, &current)) {
+        if (isSectionLine(lines[i].text, &current)) {
             if (inSection)
                 break;
             inSection = Same(current, section);
@@ -265,7 +265,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             continue;
         }
         QStringView k, v;
-        if (inSection && SplitKey(lines[i].text, &k, &v))
+        if (inSection && splitKey(lines[i].text, &k, &v))
             insertAt = qsizetype(i) + 1;
     }
     const Line entry{key + u'=' + value, d.newLineEnd, true};
@@ -304,7 +304,7 @@ QByteArray IniFile::bytes() const
         text += l.end;
     }
     QByteArray body = Encode(text, d.encoding);
-    if (d.encoding == Encoding::Windows1252 && !IsAscii(body) && DecodeExactly(body, Encoding::Utf8)) {
+    if (d.encoding == Encoding::Windows1252 && !isAscii(body) && decodeExactly(body, Encoding::Utf8)) {
         // Read next time, these bytes would be UTF-8 and the program's values would change (a
         // value read as "\u00ef\u00bb\u00bf" would come back as one U+FEFF). UTF-8 cannot span a
         // line end, so every line is valid UTF-8 on its own: the program's lines go in UTF-8,

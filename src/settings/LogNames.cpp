@@ -4,7 +4,7 @@
 
 namespace lx::settings {
 
-QString LogStamp(const QDateTime& now, const FormatSettings& fmt)
+QString logStamp(const QDateTime& now, const FormatSettings& fmt)
 {
     const QTime t = now.time();
     const int seconds = t.hour() * 3600 + t.minute() * 60 + t.second();
@@ -13,9 +13,9 @@ QString LogStamp(const QDateTime& now, const FormatSettings& fmt)
     return date + u'-' + QString::number(seconds);
 }
 
-void MakeLogFileNames(Session& s, const Clock& clock)
+void makeLogFileNames(Session& s, const Clock& clock)
 {
-    const QString stamp = LogStamp(clock.now(), s.fmt);
+    const QString stamp = logStamp(clock.now(), s.fmt);
     // The working folder has no final separator, except after an export into another folder;
     // the names then hold a doubled separator, which the file system accepts.
     s.resultsLogPath = s.workFolder + QStringLiteral("/LXR-") + stamp + QStringLiteral(".csv");

@@ -13,9 +13,9 @@
 
 namespace lx::settings {
 
-QString LogStamp(const QDateTime& now, const FormatSettings& fmt);
+QString logStamp(const QDateTime& now, const FormatSettings& fmt);
 
 // Sets resultsLogPath, rawLogPath and exportPath from the working folder and the clock.
-void MakeLogFileNames(Session& s, const Clock& clock);
+void makeLogFileNames(Session& s, const Clock& clock);
 
 }  // namespace lx::settings

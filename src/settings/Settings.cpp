@@ -5,7 +5,7 @@
 
 namespace lx::settings {
 
-ReporterSettings ReadSettings(const IniFile& ini, int leftDefault, int topDefault)
+ReporterSettings readSettings(const IniFile& ini, int leftDefault, int topDefault)
 {
     ReporterSettings s;
     s.left = ini.readInteger(kSection, QStringLiteral("Left"), leftDefault);
@@ -19,7 +19,7 @@ ReporterSettings ReadSettings(const IniFile& ini, int leftDefault, int topDefaul
     return s;
 }
 
-ReporterSettings FirstRunSettings(const QRect& outer)
+ReporterSettings firstRunSettings(const QRect& outer)
 {
     ReporterSettings s;
     s.left = outer.left();
@@ -31,12 +31,12 @@ ReporterSettings FirstRunSettings(const QRect& outer)
     return s;
 }
 
-void WriteDefaultSettings(IniFile& ini, const QRect& outer)
+void writeDefaultSettings(IniFile& ini, const QRect& outer)
 {
-    WriteSettings(ini, FirstRunSettings(outer));
+    writeSettings(ini, firstRunSettings(outer));
 }
 
-void WriteSettings(IniFile& ini, const ReporterSettings& s)
+void writeSettings(IniFile& ini, const ReporterSettings& s)
 {
     ini.writeInteger(kSection, QStringLiteral("Left"), s.left);
     ini.writeInteger(kSection, QStringLiteral("Top"), s.top);
@@ -51,7 +51,7 @@ void WriteSettings(IniFile& ini, const ReporterSettings& s)
 namespace {
 
 // "318,212": whole numbers of a count, each at least `least`; anything else gives an empty list.
-QList<int> ReadNumbers(const IniFile& ini, const QString& key, qsizetype count, int least)
+QList<int> readNumbers(const IniFile& ini, const QString& key, qsizetype count, int least)
 {
     const QStringList parts = ini.readString(kLayoutSection, key, QString()).split(u',');
     QList<int> numbers;
@@ -65,7 +65,7 @@ QList<int> ReadNumbers(const IniFile& ini, const QString& key, qsizetype count, 
     return numbers.size() == count ? numbers : QList<int>();
 }
 
-void WriteNumbers(IniFile& ini, const QString& key, const QList<int>& numbers)
+void writeNumbers(IniFile& ini, const QString& key, const QList<int>& numbers)
 {
     if (numbers.isEmpty())
         return;
@@ -80,44 +80,44 @@ const QString kColumnsKey = QStringLiteral("Results Column Widths");
 
 }  // namespace
 
-LayoutSettings ReadLayoutSettings(const IniFile& ini)
+LayoutSettings readLayoutSettings(const IniFile& ini)
 {
     LayoutSettings s;
-    s.resultsSplitter = ReadNumbers(ini, kSplitterKey, 2, 1);
-    s.resultsColumnWidths = ReadNumbers(ini, kColumnsKey, 7, 0);
+    s.resultsSplitter = readNumbers(ini, kSplitterKey, 2, 1);
+    s.resultsColumnWidths = readNumbers(ini, kColumnsKey, 7, 0);
     return s;
 }
 
-void WriteLayoutSettings(IniFile& ini, const LayoutSettings& s)
+void writeLayoutSettings(IniFile& ini, const LayoutSettings& s)
 {
-    WriteNumbers(ini, kSplitterKey, s.resultsSplitter);
-    WriteNumbers(ini, kColumnsKey, s.resultsColumnWidths);
+    writeNumbers(ini, kSplitterKey, s.resultsSplitter);
+    writeNumbers(ini, kColumnsKey, s.resultsColumnWidths);
 }
 
-ReporterSettings LoadSettings(IniFile& ini, const QRect& centred)
+ReporterSettings loadSettings(IniFile& ini, const QRect& centred)
 {
     if (!ini.exists()) {
-        WriteDefaultSettings(ini, centred);
+        writeDefaultSettings(ini, centred);
         ini.save();
     }
-    return ReadSettings(ini, centred.left(), centred.top());
+    return readSettings(ini, centred.left(), centred.top());
 }
 
-QString SettingsFilePath(const QString& folder) { return folder + QStringLiteral("/LXR.ini"); }
+QString settingsFilePath(const QString& folder) { return folder + QStringLiteral("/LXR.ini"); }
 
-StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, UserInterface& ui)
+StartupSettings openSettings(const WorkFolder& folder, const QRect& centred, UserInterface& ui)
 {
     StartupSettings s;
-    s.values = FirstRunSettings(centred);
+    s.values = firstRunSettings(centred);
     if (!folder.isWorkingFolder())
         return s;
-    auto file = std::make_unique<IniFile>(SettingsFilePath(folder.path()));
+    auto file = std::make_unique<IniFile>(settingsFilePath(folder.path()));
     try {
-        s.values = LoadSettings(*file, centred);
+        s.values = loadSettings(*file, centred);
         s.file = std::move(file);
     } catch (const std::exception& e) {
         ui.showMessage(MsgKind::Error, describeException(e));
-        s.values = FirstRunSettings(centred);
+        s.values = firstRunSettings(centred);
     }
     return s;
 }

@@ -28,23 +28,23 @@ struct ReporterSettings {
 
 // Reads the eight keys; a missing key, or one that is not a whole number where one belongs,
 // gives its read default. leftDefault and topDefault centre the window on the screen.
-ReporterSettings ReadSettings(const IniFile& ini, int leftDefault, int topDefault);
+ReporterSettings readSettings(const IniFile& ini, int leftDefault, int topDefault);
 
 // The first-run defaults: the window's place and outer size, then "Aqua Light Slate",
 // "M/d/yyyy", logging on, close on export on.
-ReporterSettings FirstRunSettings(const QRect& outerGeometry);
+ReporterSettings firstRunSettings(const QRect& outerGeometry);
 
 // Sets the first-run defaults in the file object, in this order: "Left", "Top", "Width",
 // "Height", "Style", "Date Format", "Logging", "Close on Export". Nothing is written to disk.
-void WriteDefaultSettings(IniFile& ini, const QRect& outerGeometry);
+void writeDefaultSettings(IniFile& ini, const QRect& outerGeometry);
 
 // Sets all eight keys in the file object, as at close. Nothing is written to disk.
-void WriteSettings(IniFile& ini, const ReporterSettings& s);
+void writeSettings(IniFile& ini, const ReporterSettings& s);
 
 // The settings at start-up. A missing file is first written with the first-run defaults, the
 // window placed at centred; the read defaults of "Left" and "Top" are centred's corner too.
 // Throws LxError naming the file when it cannot be read, or is missing and cannot be written.
-ReporterSettings LoadSettings(IniFile& ini, const QRect& centred);
+ReporterSettings loadSettings(IniFile& ini, const QRect& centred);
 
 // Section "Layout": how the "Test Results" page was laid out at the last close.
 //
@@ -60,15 +60,15 @@ struct LayoutSettings {
 
 // Reads the section; a key that is missing, or does not hold whole numbers of the right count
 // (two heights above 0; seven widths of 0 or more), reads as empty.
-LayoutSettings ReadLayoutSettings(const IniFile& ini);
+LayoutSettings readLayoutSettings(const IniFile& ini);
 // Sets the section's keys in the file object; an empty list is not written. Nothing is written
 // to disk.
-void WriteLayoutSettings(IniFile& ini, const LayoutSettings& s);
+void writeLayoutSettings(IniFile& ini, const LayoutSettings& s);
 
 class WorkFolder;
 
 // The settings file of a folder: folder + "/LXR.ini".
-QString SettingsFilePath(const QString& folder);
+QString settingsFilePath(const QString& folder);
 
 // The settings a run starts with, and the file object they go back to at close.
 struct StartupSettings {
@@ -76,9 +76,9 @@ struct StartupSettings {
     std::unique_ptr<IniFile> file;  // null: the settings file is not in use this run
 };
 
-// Opens "LXR.ini" of the working folder with LoadSettings. Where the file is not in use (the
+// Opens "LXR.ini" of the working folder with loadSettings. Where the file is not in use (the
 // working folder could not be made) or cannot be read or first written (said once through
 // ui), the run goes on with the first-run defaults and no file object.
-StartupSettings OpenSettings(const WorkFolder& folder, const QRect& centred, UserInterface& ui);
+StartupSettings openSettings(const WorkFolder& folder, const QRect& centred, UserInterface& ui);
 
 }  // namespace lx::settings

@@ -7,7 +7,7 @@
 
 namespace lx::settings {
 
-QString DefaultWorkingFolder() { return platform::CommonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR"); }
+QString defaultWorkingFolder() { return platform::CommonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR"); }
 
 WorkFolder::WorkFolder(const QString& wanted) : m_path(wanted)
 {

@@ -10,7 +10,7 @@ namespace lx::settings {
 
 // The working folder of the program and the batch tool: "Tarvonel Networks/LXR" in the
 // documents folder of all users (platform::CommonDocumentsFolder).
-QString DefaultWorkingFolder();
+QString defaultWorkingFolder();
 
 class WorkFolder {
 public:

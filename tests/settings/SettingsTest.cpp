@@ -51,13 +51,13 @@ TEST_F(SettingsTest, FirstRunDefaultsAreWrittenInOrder)
 {
     IniFile ini(path());
     EXPECT_FALSE(ini.exists());
-    WriteDefaultSettings(ini, QRect(100, 50, 725, 645));
+    writeDefaultSettings(ini, QRect(100, 50, 725, 645));
     EXPECT_FALSE(ini.exists());  // edits stay in memory until the file is saved
     ini.save();
     EXPECT_EQ(readText(), QByteArray("[Reporter]\r\nLeft=100\r\nTop=50\r\nWidth=725\r\nHeight=645\r\n"
                                      "Style=Aqua Light Slate\r\nDate Format=M/d/yyyy\r\nLogging=1\r\n"
                                      "Close on Export=1\r\n"));
-    const ReporterSettings s = ReadSettings(ini, 0, 0);
+    const ReporterSettings s = readSettings(ini, 0, 0);
     EXPECT_TRUE(s.logging);
     EXPECT_TRUE(s.closeOnExport);
 }
@@ -81,14 +81,14 @@ TEST_F(SettingsTest, TheLayoutSectionReadsOnlyWholeLists)
     for (const Case& c : cases) {
         writeText(QByteArray("[Reporter]\r\nLeft=1\r\n[Layout]\r\nResults Splitter=") + c.splitter
                   + "\r\nResults Column Widths=" + c.columns + "\r\n");
-        const LayoutSettings s = ReadLayoutSettings(IniFile(path()));
+        const LayoutSettings s = readLayoutSettings(IniFile(path()));
         EXPECT_EQ(s.resultsSplitter, c.splitterRead) << c.splitter;
         EXPECT_EQ(s.resultsColumnWidths, c.columnsRead) << c.columns;
     }
     // Written in a section of its own; empty lists are left out.
     writeText("[Reporter]\r\nLeft=1\r\n");
     IniFile ini(path());
-    WriteLayoutSettings(ini, LayoutSettings{{300, 200}, {}});
+    writeLayoutSettings(ini, LayoutSettings{{300, 200}, {}});
     ini.save();
     EXPECT_EQ(readText(), QByteArray("[Reporter]\r\nLeft=1\r\n\r\n[Layout]\r\nResults Splitter=300,200\r\n"));
 }
@@ -96,7 +96,7 @@ TEST_F(SettingsTest, TheLayoutSectionReadsOnlyWholeLists)
 TEST_F(SettingsTest, MissingOrMalformedKeysGiveTheReadDefaults)
 {
     writeText("[Reporter]\r\n");
-    ReporterSettings s = ReadSettings(IniFile(path()), 37, 12);
+    ReporterSettings s = readSettings(IniFile(path()), 37, 12);
     EXPECT_EQ(s.left, 37);
     EXPECT_EQ(s.top, 12);
     EXPECT_EQ(s.width, 725);
@@ -108,7 +108,7 @@ TEST_F(SettingsTest, MissingOrMalformedKeysGiveTheReadDefaults)
 
     writeText("; edited by hand\n[reporter]\nwidth = wide\nHeight= 700 \nLogging=2\nClose on Export=x\n"
               "Date Format = yyyy-MM-dd\n");
-    s = ReadSettings(IniFile(path()), 0, 0);
+    s = readSettings(IniFile(path()), 0, 0);
     EXPECT_EQ(s.width, 725);
     EXPECT_EQ(s.height, 700);
     EXPECT_TRUE(s.logging);  // any whole number but 0
@@ -120,8 +120,8 @@ TEST_F(SettingsTest, WritingKeepsTheRestOfTheFile)
 {
     writeText("; a comment\r\n[Other]\r\nKey=1\r\n\r\n[Reporter]\r\nDate Format=yyyy-MM-dd\r\nExtra=kept\r\n");
     IniFile ini(path());
-    ReporterSettings s = ReadSettings(ini, 1, 2);
-    WriteSettings(ini, s);
+    ReporterSettings s = readSettings(ini, 1, 2);
+    writeSettings(ini, s);
     ini.save();
     EXPECT_EQ(readText(), QByteArray("; a comment\r\n[Other]\r\nKey=1\r\n\r\n[Reporter]\r\nDate Format=yyyy-MM-dd\r\n"
                                      "Extra=kept\r\nLeft=1\r\nTop=2\r\nWidth=725\r\nHeight=645\r\n"
@@ -150,16 +150,16 @@ TEST_F(SettingsTest, TextBeyondAsciiSurvivesEveryClose)
         SCOPED_TRACE(c.what);
         writeText(c.file);
         IniFile ini(path());
-        const ReporterSettings first = ReadSettings(ini, 0, 0);
+        const ReporterSettings first = readSettings(ini, 0, 0);
         EXPECT_EQ(first.style, c.style);
-        WriteSettings(ini, first);
+        writeSettings(ini, first);
         ini.save();
         const QByteArray written = readText();
         IniFile reread(path());
-        const ReporterSettings again = ReadSettings(reread, 0, 0);
+        const ReporterSettings again = readSettings(reread, 0, 0);
         EXPECT_EQ(again.style, c.style);
         EXPECT_EQ(written.left(7), c.file.left(7));  // the hand-written first line as it was
-        WriteSettings(reread, again);
+        writeSettings(reread, again);
         reread.save();
         EXPECT_EQ(readText(), written);
     }
@@ -234,12 +234,12 @@ protected:
     void run(int left, const QString& dateFormat)
     {
         IniFile ini(path());
-        ReporterSettings s = LoadSettings(ini, QRect(0, 0, 725, 645));
+        ReporterSettings s = loadSettings(ini, QRect(0, 0, 725, 645));
         EXPECT_EQ(ini.encoding(), GetParam().encoding);
         EXPECT_EQ(ini.hasByteOrderMark(), GetParam().bom);
         s.left = left;
         s.dateFormat = dateFormat;
-        WriteSettings(ini, s);
+        writeSettings(ini, s);
         ini.save();
     }
 };
@@ -299,7 +299,7 @@ TEST_F(SettingsTest, EditsStayInMemoryUntilOneSave)
     IniFile ini(path());
     ini.writeInteger(kSection, u"Left"_s, 1);
     EXPECT_FALSE(ini.modified());  // the same value changes nothing
-    WriteSettings(ini, ReporterSettings());
+    writeSettings(ini, ReporterSettings());
     EXPECT_TRUE(ini.modified());
     EXPECT_EQ(readText(), QByteArray("[Reporter]\nLeft=1\n"));
     ini.save();
@@ -392,7 +392,7 @@ TEST_F(SettingsTest, ASettingsFileThatCannotBeMadeIsSaidOnceAndTheDefaultsServe)
     if (!locked.refusesNewFiles())
         GTEST_SKIP() << "the folder cannot be locked here";
     RecordingUserInterface ui;
-    const StartupSettings opened = OpenSettings(folder, QRect(3, 4, 725, 645), ui);
+    const StartupSettings opened = openSettings(folder, QRect(3, 4, 725, 645), ui);
     EXPECT_EQ(opened.file, nullptr);
     EXPECT_EQ(opened.values.left, 3);
     EXPECT_TRUE(opened.values.logging);
@@ -406,15 +406,15 @@ TEST(LogNames, StampsFollowTheDateFormatAndTheSecondsSinceMidnight)
     Session s;
     s.workFolder = u"W"_s;
     ManualClock clock(QDateTime(QDate(2015, 1, 14), QTime(0, 0, 5)));
-    MakeLogFileNames(s, clock);
+    makeLogFileNames(s, clock);
     EXPECT_EQ(s.resultsLogPath, u"W/LXR-1-14-2015-5.csv");
     EXPECT_EQ(s.rawLogPath, u"W/RAW-1-14-2015-5.log");
     EXPECT_EQ(s.exportPath, u"W/LXII-Results-1-14-2015-5.xls");
     s.fmt.shortDateFormat = u"d/M/yyyy"_s;
     clock.set(QDateTime(QDate(2015, 1, 14), QTime(23, 59, 59)));
-    MakeLogFileNames(s, clock);
+    makeLogFileNames(s, clock);
     EXPECT_EQ(s.resultsLogPath, u"W/LXR-14-1-2015-86399.csv");
     s.workFolder = u"E/"_s;  // after an export into another folder
-    MakeLogFileNames(s, clock);
+    makeLogFileNames(s, clock);
     EXPECT_EQ(s.exportPath, u"E//LXII-Results-14-1-2015-86399.xls");
 }

@@ -352,9 +352,9 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
 
     // The program's settings: its date format and whether it logs.
     Workbench wb(err);
-    const QString workFolder = settings::DefaultWorkingFolder();
+    const QString workFolder = settings::defaultWorkingFolder();
     const settings::ReporterSettings stored =
-        settings::ReadSettings(settings::IniFile(settings::SettingsFilePath(workFolder)), 0, 0);
+        settings::readSettings(settings::IniFile(settings::settingsFilePath(workFolder)), 0, 0);
     wb.ctl.setWorkingFolder(workFolder);
     wb.ctl.setDateFormat(stored.dateFormat);
     wb.ctl.setLogging(stored.logging);
