@@ -63,7 +63,7 @@ struct Window {
 void BM_PlatformSerialPorts(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(lx::platform::SerialPorts());
+        benchmark::DoNotOptimize(lx::platform::serialPorts());
 }
 BENCHMARK(BM_PlatformSerialPorts)->Unit(benchmark::kMillisecond);
 
@@ -77,7 +77,7 @@ BENCHMARK(BM_QtSerialPortInfo)->Unit(benchmark::kMillisecond);
 // The handler of the menu's opening; range 0: the platform's list, 1: Qt's, 2: a changing one.
 void BM_PortMenuOpening(benchmark::State& state)
 {
-    const std::function<QList<SerialPort>()> lists[] = {&lx::platform::SerialPorts, &QtSerialPorts, &ChangingPorts};
+    const std::function<QList<SerialPort>()> lists[] = {&lx::platform::serialPorts, &QtSerialPorts, &ChangingPorts};
     Window w(lists[state.range(0)]);
     QMenu* menu = w.portMenu();
     for (auto _ : state)
@@ -89,7 +89,7 @@ BENCHMARK(BM_PortMenuOpening)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisec
 // The whole popup on the offscreen platform: the handler, the layout and the painting.
 void BM_PortMenuPopup(benchmark::State& state)
 {
-    Window w(&lx::platform::SerialPorts);
+    Window w(&lx::platform::serialPorts);
     QMenu* menu = w.portMenu();
     for (auto _ : state) {
         menu->popup(QPoint(10, 10));

@@ -35,8 +35,8 @@ void TfrmAbout::showEvent(QShowEvent* e)
 {
     lines[0]->setText(QCoreApplication::organizationName() + u' ' + QCoreApplication::applicationName());
     lines[1]->setText(QStringLiteral("Version ") + QCoreApplication::applicationVersion());
-    lines[2]->setText(QStringLiteral("Running ") + platform::OperatingSystemName() + QStringLiteral(" on ")
-                      + platform::ComputerName());
+    lines[2]->setText(QStringLiteral("Running ") + platform::operatingSystemName() + QStringLiteral(" on ")
+                      + platform::computerName());
     adjustSize();
     // A fixed size, large enough that no text is clipped.
     setFixedSize(size().expandedTo(QSize(285, 120)));

@@ -66,7 +66,7 @@ QList<platform::SerialPort> ListSystemPorts(const std::function<QList<platform::
     if (serialPorts)
         return serialPorts();
     if (!systemPorts)
-        return platform::SerialPorts();
+        return platform::serialPorts();
     QList<platform::SerialPort> ports;
     for (const QString& name : systemPorts())
         ports.append({name, QString()});
@@ -418,7 +418,7 @@ void MainWindow::deferredStartUp()
 
     m_openLogFolder = m_workFolder->dialogFolder();
     m_exportFolder = m_workFolder->dialogFolder();
-    m_controller->setDebugging(m_options.debugging.value_or(platform::DebuggerPresent()));
+    m_controller->setDebugging(m_options.debugging.value_or(platform::debuggerPresent()));
 
     m_controller->startStore(folder);
     m_startupDone = true;
@@ -540,18 +540,18 @@ void MainWindow::openLogTriggered()
 void MainWindow::resultsFolderTriggered()
 {
     OpenResultsFolder(m_controller->session().workFolder, *this,
-                      m_options.showFolder ? m_options.showFolder : platform::ShowFolder);
+                      m_options.showFolder ? m_options.showFolder : platform::showFolder);
 }
 
 void MainWindow::openFolderTriggered()
 {
-    OpenResultsFolder(m_outcomeFolder, *this, m_options.showFolder ? m_options.showFolder : platform::ShowFolder);
+    OpenResultsFolder(m_outcomeFolder, *this, m_options.showFolder ? m_options.showFolder : platform::showFolder);
 }
 
 void MainWindow::contentsTriggered()
 {
     const QString folder = m_options.helpFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.helpFolder;
-    OpenHelpDocument(folder, *this, platform::OpenDocument);
+    OpenHelpDocument(folder, *this, platform::openDocument);
 }
 
 void MainWindow::aboutTriggered()

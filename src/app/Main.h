@@ -74,7 +74,7 @@ struct MainOptions {
     // platform's list. Read at start-up and again each time the "Port" menu opens.
     std::function<QList<platform::SerialPort>()> serialPorts;
     // Shows a folder in the system's file browser ("Results Folder", "Open Folder" after an
-    // export); false when it could not. Empty: platform::ShowFolder.
+    // export); false when it could not. Empty: platform::showFolder.
     std::function<bool(const QString& folder)> showFolder;
 };
 

@@ -8,9 +8,9 @@ namespace lx::platform {
 
 // Opens a document with the program the system gives its kind; false when the system has
 // none or could not start it.
-bool OpenDocument(const QString& path);
+bool openDocument(const QString& path);
 
 // Shows a folder in the system's file browser; false when the system could not.
-bool ShowFolder(const QString& path);
+bool showFolder(const QString& path);
 
 }  // namespace lx::platform

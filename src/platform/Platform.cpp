@@ -27,7 +27,7 @@
 
 namespace lx::platform {
 
-QString CommonDocumentsFolder()
+QString commonDocumentsFolder()
 {
 #ifdef Q_OS_WIN
     wchar_t path[MAX_PATH];
@@ -39,7 +39,7 @@ QString CommonDocumentsFolder()
 #endif
 }
 
-bool MakeFolder(const QString& path, QString* why)
+bool makeFolder(const QString& path, QString* why)
 {
 #ifdef Q_OS_WIN
     const std::filesystem::path native(path.toStdWString());
@@ -55,7 +55,7 @@ bool MakeFolder(const QString& path, QString* why)
     return false;
 }
 
-bool DebuggerPresent()
+bool debuggerPresent()
 {
 #ifdef Q_OS_WIN
     return IsDebuggerPresent() != 0;
@@ -75,7 +75,7 @@ namespace {
 
 // Whether a standard PC UART slot has a UART behind it: the kernel lists every slot it was
 // built for (ttyS0 to ttyS31), answered or not.
-bool UartAnswers(const QString& device)
+bool uartAnswers(const QString& device)
 {
 #ifdef Q_OS_LINUX
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_NONBLOCK | O_NOCTTY);
@@ -93,7 +93,7 @@ bool UartAnswers(const QString& device)
 
 }  // namespace
 
-QStringList TtyPortNames(const QString& sysClassTty, const QString& devFolder)
+QStringList ttyPortNames(const QString& sysClassTty, const QString& devFolder)
 {
     QStringList names;
     const QDir ttys(sysClassTty);
@@ -101,7 +101,7 @@ QStringList TtyPortNames(const QString& sysClassTty, const QString& devFolder)
         const QString device = ttys.filePath(name) + QStringLiteral("/device");
         if (QFileInfo::exists(device)) {
             const QString driver = QFileInfo(QFileInfo(device + QStringLiteral("/driver")).symLinkTarget()).fileName();
-            if (driver == u"serial8250" && !UartAnswers(QDir(devFolder).filePath(name)))
+            if (driver == u"serial8250" && !uartAnswers(QDir(devFolder).filePath(name)))
                 continue;
             names << name;
         } else if (name.startsWith(u"rfcomm") || name.startsWith(u"tnt") || name.startsWith(u"ttyGS")) {
@@ -124,7 +124,7 @@ QString Attribute(const QDir& dir, const char* name)
 
 }  // namespace
 
-QString TtyPortDescription(const QString& sysClassTty, const QString& name)
+QString ttyPortDescription(const QString& sysClassTty, const QString& name)
 {
     // The tty's device and the devices above it, as far as the USB device it stands on:
     //   ttyUSB0 -> 1-1:1.0/ttyUSB0 (the adapter's port) -> 1-1:1.0 (interface) -> 1-1 (device)
@@ -154,7 +154,7 @@ QString TtyPortDescription(const QString& sysClassTty, const QString& name)
     return {};
 }
 
-std::optional<QStringList> SerialPortNames()
+std::optional<QStringList> serialPortNames()
 {
 #if defined(Q_OS_WIN)
     QStringList names;
@@ -178,25 +178,25 @@ std::optional<QStringList> SerialPortNames()
     RegCloseKey(key);
     return names;
 #elif defined(Q_OS_LINUX)
-    return TtyPortNames(QStringLiteral("/sys/class/tty"), QStringLiteral("/dev"));
+    return ttyPortNames(QStringLiteral("/sys/class/tty"), QStringLiteral("/dev"));
 #else
     return std::nullopt;
 #endif
 }
 
-QList<SerialPort> SerialPorts()
+QList<SerialPort> serialPorts()
 {
     QList<SerialPort> ports;
 #if defined(Q_OS_LINUX)
     const QString sysClassTty = QStringLiteral("/sys/class/tty");
-    for (const QString& name : TtyPortNames(sysClassTty, QStringLiteral("/dev")))
-        ports.append({name, TtyPortDescription(sysClassTty, name)});
+    for (const QString& name : ttyPortNames(sysClassTty, QStringLiteral("/dev")))
+        ports.append({name, ttyPortDescription(sysClassTty, name)});
 #elif defined(Q_OS_WIN)
-    for (const lx::platform::WinSerialPortInfo& info : lx::platform::AvailableWinSerialPorts())
+    for (const lx::platform::WinSerialPortInfo& info : lx::platform::availableWinSerialPorts())
         ports.append({info.portName, info.description});
 #else
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
-    if (const std::optional<QStringList> names = SerialPortNames()) {
+    if (const std::optional<QStringList> names = serialPortNames()) {
         QHash<QString, QString> descriptions;
         for (const QSerialPortInfo& info : infos)
             descriptions.insert(info.portName(), info.description());
@@ -210,8 +210,8 @@ QList<SerialPort> SerialPorts()
     return ports;
 }
 
-QString OperatingSystemName() { return QSysInfo::prettyProductName(); }
+QString operatingSystemName() { return QSysInfo::prettyProductName(); }
 
-QString ComputerName() { return QSysInfo::machineHostName(); }
+QString computerName() { return QSysInfo::machineHostName(); }
 
 }  // namespace lx::platform

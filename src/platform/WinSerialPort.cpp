@@ -61,7 +61,7 @@ struct Operation {
 // The errors with which a driver fails the operations of a device that has gone: a pulled USB
 // adapter fails them with any of these, depending on the driver; Wine's serial port on a
 // pseudo-terminal whose far end hung up, with ERROR_NOT_READY and ERROR_BROKEN_PIPE.
-bool DeviceGone(DWORD code)
+bool deviceGone(DWORD code)
 {
     switch (code) {
     case ERROR_ACCESS_DENIED:
@@ -80,16 +80,16 @@ bool DeviceGone(DWORD code)
     }
 }
 
-QString SystemMessage(DWORD code) { return qt_error_string(int(code)); }
+QString systemMessage(DWORD code) { return qt_error_string(int(code)); }
 
 // Registry string data, which may or may not end with a null character.
-QString RegistryText(const wchar_t* data, DWORD bytes)
+QString registryText(const wchar_t* data, DWORD bytes)
 {
     return QString::fromWCharArray(data, qsizetype(bytes / sizeof(wchar_t))).section(QChar(u'\0'), 0, 0);
 }
 
 // The friendly names of the present devices of the ports class, by port name.
-QHash<QString, QString> FriendlyNames()
+QHash<QString, QString> friendlyNames()
 {
     QHash<QString, QString> names;
     const HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVCLASS_PORTS, nullptr, nullptr, DIGCF_PRESENT);
@@ -113,8 +113,8 @@ QHash<QString, QString> FriendlyNames()
         if (!SetupDiGetDeviceRegistryPropertyW(set, &device, SPDRP_FRIENDLYNAME, nullptr, reinterpret_cast<BYTE*>(friendly),
                                                sizeof(friendly), &friendlySize))
             continue;
-        const QString portName = RegistryText(port, portSize);
-        QString name = RegistryText(friendly, friendlySize);
+        const QString portName = registryText(port, portSize);
+        QString name = registryText(friendly, friendlySize);
         const QString suffix = QStringLiteral(" (%1)").arg(portName);
         if (name.endsWith(suffix, Qt::CaseInsensitive))
             name.chop(suffix.size());
@@ -161,7 +161,7 @@ bool WinSerialPort::open(OpenMode mode)
     const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), GENERIC_READ | GENERIC_WRITE, 0,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        setErrorString(SystemMessage(GetLastError()));
+        setErrorString(systemMessage(GetLastError()));
         return false;
     }
 
@@ -201,7 +201,7 @@ bool WinSerialPort::open(OpenMode mode)
     if (!ok) {
         const DWORD code = GetLastError();
         CloseHandle(handle);
-        setErrorString(SystemMessage(code));
+        setErrorString(systemMessage(code));
         return false;
     }
 
@@ -373,10 +373,10 @@ void WinSerialPort::startWrite()
         && GetLastError() != ERROR_IO_PENDING) {
         const DWORD code = GetLastError();
         io.sending.clear();
-        if (DeviceGone(code)) {
+        if (deviceGone(code)) {
             fail(code);
         } else {
-            setErrorString(SystemMessage(code));
+            setErrorString(systemMessage(code));
             io.lineError = true;
         }
         return;
@@ -396,11 +396,11 @@ void WinSerialPort::onWriteDone()
         io.toSend.prepend(io.sending.mid(qsizetype(bytes)));  // a write time-out of the driver's
     io.sending.clear();
     if (!ok) {
-        if (DeviceGone(code)) {
+        if (deviceGone(code)) {
             fail(code);
             return;
         }
-        setErrorString(SystemMessage(code));
+        setErrorString(systemMessage(code));
         io.lineError = true;
     } else if (bytes > 0) {
         emit bytesWritten(qint64(bytes));
@@ -411,13 +411,13 @@ void WinSerialPort::onWriteDone()
 
 void WinSerialPort::fail(unsigned long code)
 {
-    const QString reason = SystemMessage(code);
+    const QString reason = systemMessage(code);
     close();
     setErrorString(reason);
     emit connectionLost();
 }
 
-QList<WinSerialPortInfo> AvailableWinSerialPorts()
+QList<WinSerialPortInfo> availableWinSerialPorts()
 {
     QList<WinSerialPortInfo> ports;
     HKEY key = nullptr;
@@ -433,12 +433,12 @@ QList<WinSerialPortInfo> AvailableWinSerialPorts()
         if (r == ERROR_NO_MORE_ITEMS)
             break;
         if (r == ERROR_SUCCESS && type == REG_SZ)
-            ports.append({RegistryText(data, dataSize), QString()});
+            ports.append({registryText(data, dataSize), QString()});
     }
     RegCloseKey(key);
     if (ports.isEmpty())
         return ports;
-    const QHash<QString, QString> names = FriendlyNames();
+    const QHash<QString, QString> names = friendlyNames();
     for (WinSerialPortInfo& port : ports)
         port.description = names.value(port.portName);
     return ports;

@@ -62,6 +62,6 @@ struct WinSerialPortInfo {
 // The ports in HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM, each with the friendly name of
 // its device from the ports class of the device manager (the port's own name in brackets left
 // out).
-QList<WinSerialPortInfo> AvailableWinSerialPorts();
+QList<WinSerialPortInfo> availableWinSerialPorts();
 
 }  // namespace lx::platform

@@ -7,12 +7,12 @@
 
 namespace lx::settings {
 
-QString defaultWorkingFolder() { return platform::CommonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR"); }
+QString defaultWorkingFolder() { return platform::commonDocumentsFolder() + QStringLiteral("/Tarvonel Networks/LXR"); }
 
 WorkFolder::WorkFolder(const QString& wanted) : m_path(wanted)
 {
     QString why;
-    if (platform::MakeFolder(wanted, &why))
+    if (platform::makeFolder(wanted, &why))
         return;
     m_failure = QStringLiteral("The working folder \"%1\" could not be made (%2).\r\n")
                     .arg(QDir::toNativeSeparators(wanted), why);

@@ -9,7 +9,7 @@
 namespace lx::settings {
 
 // The working folder of the program and the batch tool: "Tarvonel Networks/LXR" in the
-// documents folder of all users (platform::CommonDocumentsFolder).
+// documents folder of all users (platform::commonDocumentsFolder).
 QString defaultWorkingFolder();
 
 class WorkFolder {

@@ -37,7 +37,7 @@ protected:
     }
     QStringList names() const
     {
-        QStringList n = platform::TtyPortNames(root.filePath(u"class/tty"_s), root.filePath(u"dev"_s));
+        QStringList n = platform::ttyPortNames(root.filePath(u"class/tty"_s), root.filePath(u"dev"_s));
         n.sort();
         return n;
     }
@@ -93,7 +93,7 @@ protected:
     }
     QString description(const QString& name) const
     {
-        return platform::TtyPortDescription(root.filePath(u"class/tty"_s), name);
+        return platform::ttyPortDescription(root.filePath(u"class/tty"_s), name);
     }
 
     QTemporaryDir root;
@@ -143,9 +143,9 @@ TEST_F(TtyPortDescriptionTest, TheDeviceDescribesItselfUpToItsUsbDevice)
 #ifdef Q_OS_LINUX
 // On the machine the tests run on, the quick list names the ports Qt's serial port module
 // finds through udev.
-TEST(SerialPortNames, NameThePortsQtFinds)
+TEST(serialPortNames, NameThePortsQtFinds)
 {
-    const std::optional<QStringList> listed = platform::SerialPortNames();
+    const std::optional<QStringList> listed = platform::serialPortNames();
     ASSERT_TRUE(listed.has_value());
     QStringList mine = *listed;
     QStringList qts;
@@ -156,25 +156,25 @@ TEST(SerialPortNames, NameThePortsQtFinds)
     EXPECT_EQ(mine, qts);
     // The ports with their descriptions are the same ports.
     QStringList described;
-    for (const platform::SerialPort& p : platform::SerialPorts())
+    for (const platform::SerialPort& p : platform::serialPorts())
         described << p.name;
     described.sort();
     EXPECT_EQ(described, mine);
 }
 #endif
 
-TEST(MakeFolder, MakesEveryMissingFolderOrSaysWhyNot)
+TEST(makeFolder, MakesEveryMissingFolderOrSaysWhyNot)
 {
     QTemporaryDir dir;
     QString why;
-    EXPECT_TRUE(platform::MakeFolder(dir.filePath(u"a/b/c"_s), &why));
+    EXPECT_TRUE(platform::makeFolder(dir.filePath(u"a/b/c"_s), &why));
     EXPECT_TRUE(QFileInfo(dir.filePath(u"a/b/c"_s)).isDir());
-    EXPECT_TRUE(platform::MakeFolder(dir.filePath(u"a/b/c"_s), &why));  // already there
+    EXPECT_TRUE(platform::makeFolder(dir.filePath(u"a/b/c"_s), &why));  // already there
 
     QFile file(dir.filePath(u"file"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_FALSE(platform::MakeFolder(dir.filePath(u"file/LXR"_s), &why));
+    EXPECT_FALSE(platform::makeFolder(dir.filePath(u"file/LXR"_s), &why));
     EXPECT_FALSE(why.isEmpty());
-    EXPECT_FALSE(platform::MakeFolder(dir.filePath(u"file"_s), &why));  // a file in the way
+    EXPECT_FALSE(platform::makeFolder(dir.filePath(u"file"_s), &why));  // a file in the way
 }

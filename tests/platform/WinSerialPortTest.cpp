@@ -102,7 +102,7 @@ TEST_F(WinSerialPortTest, ClosesAndOpensAgain)
 
 TEST_F(WinSerialPortTest, ListsThePort)
 {
-    const QList<WinSerialPortInfo> ports = AvailableWinSerialPorts();
+    const QList<WinSerialPortInfo> ports = availableWinSerialPorts();
     EXPECT_TRUE(std::any_of(ports.cbegin(), ports.cend(), [&](const WinSerialPortInfo& p) { return p.portName == port.portName(); }));
 }
 
