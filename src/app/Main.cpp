@@ -651,8 +651,8 @@ void MainWindow::awaitingChanged(Awaiting awaiting)
 
 void MainWindow::progressReported(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedMs)
 {
-    statusBar()->showMessage(m_controller->draining() ? control::DrainText(bytes, elapsedMs)
-                                                      : control::ProgressText(awaiting, bytes, tests, elapsedMs));
+    statusBar()->showMessage(m_controller->draining() ? control::drainText(bytes, elapsedMs)
+                                                      : control::progressText(awaiting, bytes, tests, elapsedMs));
 }
 
 void MainWindow::operationFinished(control::Operation operation, control::Outcome outcome, const QString& summary)

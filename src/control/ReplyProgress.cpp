@@ -5,23 +5,23 @@
 namespace lx::control {
 namespace {
 
-QLocale GroupingLocale()
+QLocale groupingLocale()
 {
     QLocale locale = QLocale::system();
     locale.setNumberOptions(QLocale::DefaultNumberOptions);  // grouped, also in the C locale
     return locale;
 }
 
-QString ElapsedText(qint64 elapsedMs)
+QString elapsedText(qint64 elapsedMs)
 {
     const qint64 seconds = elapsedMs / 1000;
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // True for a line of six tab-separated fields whose fourth field is not blank.
-bool StartsATest(QByteArrayView line)
+bool startsATest(QByteArrayView line)
 {
     int field = 0;
     bool named = false;
@@ -30,7 +30,7 @@ bool StartsATest(QByteArrayView line)
             ++field;
             continue;
         }
-        if (field == 3 && !IsBlank(c))
+        if (field == 3 && !isBlank(c))
             named = true;
     }
     return field == 5 && named;
@@ -48,7 +48,7 @@ void ReplyProgress::update(QByteArrayView replySoFar)
     for (qsizetype i = m_scanned; i < replySoFar.size(); ++i) {
         if (replySoFar[i] != '\n')
             continue;
-        if (m_lines > 0 && StartsATest(replySoFar.sliced(m_lineStart, i - m_lineStart)))
+        if (m_lines > 0 && startsATest(replySoFar.sliced(m_lineStart, i - m_lineStart)))
             ++m_tests;
         ++m_lines;
         m_lineStart = i + 1;
@@ -56,9 +56,9 @@ void ReplyProgress::update(QByteArrayView replySoFar)
     m_scanned = replySoFar.size();
 }
 
-QString ProgressText(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedMs)
+QString progressText(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedMs)
 {
-    const QLocale locale = GroupingLocale();
+    const QLocale locale = groupingLocale();
     QString what;
     switch (awaiting) {
     case Awaiting::Identification: what = QStringLiteral("Identifying the test set"); break;
@@ -71,13 +71,13 @@ QString ProgressText(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedM
     QString text = what + QStringLiteral(": ") + locale.toString(bytes) + QStringLiteral(" bytes");
     if (awaiting == Awaiting::Results)
         text += QStringLiteral(", ") + locale.toString(tests) + (tests == 1 ? QStringLiteral(" test") : QStringLiteral(" tests"));
-    return text + QStringLiteral(", ") + ElapsedText(elapsedMs);
+    return text + QStringLiteral(", ") + elapsedText(elapsedMs);
 }
 
-QString DrainText(qint64 bytes, qint64 elapsedMs)
+QString drainText(qint64 bytes, qint64 elapsedMs)
 {
     return QStringLiteral("Waiting for the test set to finish the cancelled answer: %1 bytes so far, %2")
-        .arg(GroupingLocale().toString(bytes), ElapsedText(elapsedMs));
+        .arg(groupingLocale().toString(bytes), elapsedText(elapsedMs));
 }
 
 }  // namespace lx::control

@@ -35,10 +35,10 @@ private:
 
 // The status-bar text while a reply arrives: "Receiving results: 123,456 bytes, 87 tests, 0:32".
 // Numbers are grouped as the process's locale groups them.
-QString ProgressText(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedMs);
+QString progressText(Awaiting awaiting, qint64 bytes, int tests, qint64 elapsedMs);
 
 // The status-bar text while a command waits for the set to finish sending a cancelled reply:
 // "Waiting for the test set to finish the cancelled answer: 12,345 bytes so far, 0:05".
-QString DrainText(qint64 bytes, qint64 elapsedMs);
+QString drainText(qint64 bytes, qint64 elapsedMs);
 
 }  // namespace lx::control

@@ -27,7 +27,7 @@ namespace {
 
 const QString kNotOpen = QStringLiteral("The serial port is not open.");
 
-QString OperationName(Operation op)
+QString operationName(Operation op)
 {
     switch (op) {
     case Operation::Connect: return QStringLiteral("Connecting");
@@ -58,12 +58,12 @@ QString Seconds(qint64 ms)
 SessionController::SessionController(UserInterface& ui, const Clock& clock, QObject* parent)
     : QObject(parent), m_ui(ui), m_clock(clock), m_replyLimitMs(ReplyCollector::kTimeLimitMs)
 {
-    m_s.fmt = FormatSettings::fromSystemLocale();
-    m_dm = std::make_unique<store::Store>(m_s.fmt);
-    m_intake = std::make_unique<ResultIntake>(m_s, *m_dm, m_ui);
-    m_link = std::make_unique<SerialLink>(m_s, m_clock);
-    m_dispatch = std::make_unique<ReplyDispatcher>(m_s, *m_dm, m_ui, *m_intake);
-    m_blockLines = std::make_unique<views::BlockLineIndex>(*m_dm);
+    m_session.fmt = FormatSettings::fromSystemLocale();
+    m_store = std::make_unique<store::Store>(m_session.fmt);
+    m_intake = std::make_unique<ResultIntake>(m_session, *m_store, m_ui);
+    m_link = std::make_unique<SerialLink>(m_session, m_clock);
+    m_dispatch = std::make_unique<ReplyDispatcher>(m_session, *m_store, m_ui, *m_intake);
+    m_blockLines = std::make_unique<views::BlockLineIndex>(*m_store);
     // The handlers catch their own failures; this only keeps anything else out of Qt's frames.
     m_dispatch->setFailureReport([this](const std::exception& e) {
         m_ui.setBusyCursor(false);
@@ -114,21 +114,21 @@ SessionController::~SessionController()
 
 void SessionController::startStore(const QString& folder, bool exclusive)
 {
-    m_dm->startDatabase(folder, m_ui);
-    if (exclusive && m_dm->database.isOpen())
-        m_dm->database.keepLock();
+    m_store->startDatabase(folder, m_ui);
+    if (exclusive && m_store->database.isOpen())
+        m_store->database.keepLock();
 }
 
 void SessionController::closeDown()
 {
     endWait();
     m_link->close();
-    m_dm->closeDatabase(m_s.debugging);
+    m_store->closeDatabase(m_session.debugging);
 }
 
 void SessionController::setLogging(bool on)
 {
-    m_s.logging = on;
+    m_session.logging = on;
     m_link->setLogging(on);
 }
 
@@ -143,13 +143,13 @@ void SessionController::setReplySizeLimit(qsizetype bytes) { m_link->replyCollec
 
 bool SessionController::openPort(const QString& device)
 {
-    settings::makeLogFileNames(m_s, m_clock);
+    settings::makeLogFileNames(m_session, m_clock);
     m_identification = {};
-    m_link->setRawLogName(m_s.rawLogPath);
+    m_link->setRawLogName(m_session.rawLogPath);
     m_ui.clearResultList();
     m_ui.clearResultDetails();
-    m_dm->detailsView.close();
-    m_dm->exportView.close();
+    m_store->detailsView.close();
+    m_store->exportView.close();
     if (device.isEmpty())
         return true;
     cancel();
@@ -184,10 +184,10 @@ void SessionController::closePort()
         m_ui.setCommandEnabled(c, false);
     m_ui.clearResultList();
     m_ui.clearResultDetails();
-    m_dm->detailsView.close();
-    m_dm->exportView.close();
-    m_dm->thresholds.close();
-    m_dm->waveforms.close();
+    m_store->detailsView.close();
+    m_store->exportView.close();
+    m_store->thresholds.close();
+    m_store->waveforms.close();
     m_ui.selectPage(0);
     m_ui.setCommandEnabled(Command::ClosePort, false);
     emit portClosed();
@@ -240,11 +240,11 @@ void SessionController::getResults()
     m_ui.clearResultList();
     m_ui.clearResultDetails();
     m_blockLines->invalidate();  // each intake writes the stored lines anew
-    store::Store::refill(m_dm->results);
-    store::Store::refill(m_dm->dataLines);
+    store::Store::refill(m_store->results);
+    store::Store::refill(m_store->dataLines);
     m_unsavedResults = false;
     // Until the dump is stored there are no tests to export; a cancelled download leaves none.
-    m_ui.setCommandEnabled(Command::ExportData, m_dm->thresholds.active() && m_dm->thresholds.recordCount() > 0);
+    m_ui.setCommandEnabled(Command::ExportData, m_store->thresholds.active() && m_store->thresholds.recordCount() > 0);
     command(Awaiting::Results, Operation::GetResults, "RESULTS TAB");
 }
 
@@ -268,7 +268,7 @@ void SessionController::getThresholds()
 
 void SessionController::getTdrData()
 {
-    if (!m_s.debugging)
+    if (!m_session.debugging)
         return;
     refuseWhileBlocked();
     requireOpenPort();
@@ -290,7 +290,7 @@ void SessionController::cancel()
     if (const std::optional<Operation> op = endWait()) {
         startDrain(sentAt);
         m_ui.setBusyCursor(false);
-        emit finished(*op, Outcome::Cancelled, OperationName(*op) + QStringLiteral(" cancelled."));
+        emit finished(*op, Outcome::Cancelled, operationName(*op) + QStringLiteral(" cancelled."));
     }
 }
 
@@ -493,8 +493,8 @@ void SessionController::handleReply(const QByteArray& reply, Awaiting answers, O
             summary = QStringLiteral("Results received: %1 tests.").arg(Number(counted.tests()));
             // With Log Data on, the intake has written the results log (or warned that it
             // could not).
-            const bool logged = m_s.logging && QFileInfo::exists(m_s.resultsLogPath);
-            m_unsavedResults = !logged && m_dm->hasResults();
+            const bool logged = m_session.logging && QFileInfo::exists(m_session.resultsLogPath);
+            m_unsavedResults = !logged && m_store->hasResults();
             break;
         }
         case Awaiting::Thresholds: summary = QStringLiteral("Thresholds received."); break;
@@ -598,7 +598,7 @@ void SessionController::openLog(const QString& path)
         emit finished(Operation::OpenLog, Outcome::Done, QStringLiteral("Opened \"%1\".").arg(file));
         return;
     }
-    const int read = m_dm->results.recordCount();
+    const int read = m_store->results.recordCount();
     emit finished(Operation::OpenLog, Outcome::Partial,
                   read == 0 ? QStringLiteral("No tests could be read from \"%1\".").arg(file)
                             : QStringLiteral("Only part of \"%1\" could be read: %2 %3.")
@@ -607,15 +607,15 @@ void SessionController::openLog(const QString& path)
 
 QString SessionController::beginExport()
 {
-    settings::makeLogFileNames(m_s, m_clock);
-    m_exporter = std::make_unique<exporting::Exporter>(QLocale::system(), m_s.fmt);
+    settings::makeLogFileNames(m_session, m_clock);
+    m_exporter = std::make_unique<exporting::Exporter>(QLocale::system(), m_session.fmt);
     m_exportCounts = std::make_unique<exporting::ExportCounts>();
     {
         BusyCursor busy(m_ui);
         m_exporter->openTemplate();
-        *m_exportCounts = exporting::fillWorkbook(*m_exporter, *m_dm);
+        *m_exportCounts = exporting::fillWorkbook(*m_exporter, *m_store);
     }
-    return QFileInfo(m_s.exportPath).fileName();
+    return QFileInfo(m_session.exportPath).fileName();
 }
 
 void SessionController::finishExport(const QString& path)
@@ -635,7 +635,7 @@ void SessionController::finishExport(const QString& path)
     m_exportedFile = QFileInfo(path).absoluteFilePath();
     if (m_closeOnExport)
         closePort();
-    m_s.workFolder = QFileInfo(path).absolutePath() + u'/';
+    m_session.workFolder = QFileInfo(path).absolutePath() + u'/';
     const int written = counts->records;
     QString summary = QStringLiteral("%1 %2 exported to %3")
                           .arg(Number(written), written == 1 ? QStringLiteral("test") : QStringLiteral("tests"),
@@ -656,13 +656,13 @@ void SessionController::exportTo(const QString& path)
 
 int SessionController::loadResultList(views::ResultListModel& list, int column)
 {
-    return views::loadResultList(list, *m_dm, column, m_s.sortOrder);
+    return views::loadResultList(list, *m_store, column, m_session.sortOrder);
 }
 
 views::ResultRowView SessionController::resultRow(const views::ResultListModel& list, int row,
                                                   const QString& currentCaption)
 {
-    return views::showResultRow(*m_dm, list, row, currentCaption, [this](qint64 rowId) { return testReadings(rowId); });
+    return views::showResultRow(*m_store, list, row, currentCaption, [this](qint64 rowId) { return testReadings(rowId); });
 }
 
 QStringList SessionController::testReadings(qint64 rowId)
@@ -674,22 +674,22 @@ QStringList SessionController::testReadings(qint64 rowId)
     return m_blockLines->blockLines(block);
 }
 
-QList<QStringList> SessionController::thresholdRows() { return views::ThresholdRows(m_dm->thresholds); }
+QList<QStringList> SessionController::thresholdRows() { return views::ThresholdRows(m_store->thresholds); }
 
 void SessionController::setThresholdListener(std::function<void()> listener)
 {
-    m_dm->thresholds.setChangeListener(std::move(listener));
+    m_store->thresholds.setChangeListener(std::move(listener));
 }
 
 void SessionController::readThresholdDump(const QByteArray& dump)
 {
-    ThresholdIntake(m_s, *m_dm, m_ui).parseThresholds(prepareReply(dump).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    ThresholdIntake(m_session, *m_store, m_ui).parseThresholds(prepareReply(dump).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
-bool SessionController::holdsResults() { return m_dm->hasResults(); }
+bool SessionController::holdsResults() { return m_store->hasResults(); }
 
-store::Table& SessionController::resultsTable() { return m_dm->results; }
+store::Table& SessionController::resultsTable() { return m_store->results; }
 
-store::Table& SessionController::thresholdsTable() { return m_dm->thresholds; }
+store::Table& SessionController::thresholdsTable() { return m_store->thresholds; }
 
 }  // namespace lx::control

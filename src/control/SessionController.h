@@ -101,8 +101,8 @@ public:
     SessionController(UserInterface& ui, const Clock& clock, QObject* parent = nullptr);
     ~SessionController() override;
 
-    Session& session() { return m_s; }
-    const Session& session() const { return m_s; }
+    Session& session() { return m_session; }
+    const Session& session() const { return m_session; }
     Awaiting awaiting() const { return m_awaiting; }
     // True while a command waits for the set to finish sending a reply whose wait has ended
     // (cancelled, or run past the size limit); progress() then counts that reply's bytes.
@@ -110,7 +110,7 @@ public:
 
     // --- Start and close ---------------------------------------------------------------
     // The working folder: the dated logs and the export's default names.
-    void setWorkingFolder(const QString& folder) { m_s.workFolder = folder; }
+    void setWorkingFolder(const QString& folder) { m_session.workFolder = folder; }
     // A fresh database in folder (Store::startDatabase). exclusive: no other process
     // shares the file, which stays locked while it is open.
     void startStore(const QString& folder, bool exclusive = false);
@@ -121,8 +121,8 @@ public:
     // --- Settings ------------------------------------------------------------------------
     // "Log Data": the results log and the raw serial log.
     void setLogging(bool on);
-    void setDateFormat(const QString& shortDateFormat) { m_s.fmt.shortDateFormat = shortDateFormat; }
-    void setDebugging(bool on) { m_s.debugging = on; }
+    void setDateFormat(const QString& shortDateFormat) { m_session.fmt.shortDateFormat = shortDateFormat; }
+    void setDebugging(bool on) { m_session.debugging = on; }
     // "Close Port on Export".
     void setCloseOnExport(bool on) { m_closeOnExport = on; }
     // The silence that ends a reply (ReplyCollector::kTimeLimitMs unless changed); the
@@ -280,8 +280,8 @@ private:
 
     UserInterface& m_ui;
     const Clock& m_clock;
-    Session m_s;
-    std::unique_ptr<store::Store> m_dm;
+    Session m_session;
+    std::unique_ptr<store::Store> m_store;
     std::unique_ptr<ResultIntake> m_intake;
     std::unique_ptr<SerialLink> m_link;
     std::unique_ptr<ReplyDispatcher> m_dispatch;

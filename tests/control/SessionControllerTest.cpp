@@ -727,11 +727,11 @@ TEST_F(ControllerTest, ADownloadNoFileHoldsIsMarkedUntilSavedOrOutOfReach)
 
 TEST(ReplyProgressText, SaysWhatArrivesHowMuchAndHowLong)
 {
-    EXPECT_EQ(ProgressText(Awaiting::Results, 123456, 87, 32500), u"Receiving results: 123,456 bytes, 87 tests, 0:32");
-    EXPECT_EQ(ProgressText(Awaiting::Results, 10, 1, 61000), u"Receiving results: 10 bytes, 1 test, 1:01");
-    EXPECT_EQ(ProgressText(Awaiting::Thresholds, 2048, 0, 999), u"Receiving thresholds: 2,048 bytes, 0:00");
-    EXPECT_EQ(ProgressText(Awaiting::Nothing, 1, 1, 1), QString());
-    EXPECT_EQ(DrainText(12345, 65000), u"Waiting for the test set to finish the cancelled answer: 12,345 bytes so far, 1:05");
+    EXPECT_EQ(progressText(Awaiting::Results, 123456, 87, 32500), u"Receiving results: 123,456 bytes, 87 tests, 0:32");
+    EXPECT_EQ(progressText(Awaiting::Results, 10, 1, 61000), u"Receiving results: 10 bytes, 1 test, 1:01");
+    EXPECT_EQ(progressText(Awaiting::Thresholds, 2048, 0, 999), u"Receiving thresholds: 2,048 bytes, 0:00");
+    EXPECT_EQ(progressText(Awaiting::Nothing, 1, 1, 1), QString());
+    EXPECT_EQ(drainText(12345, 65000), u"Waiting for the test set to finish the cancelled answer: 12,345 bytes so far, 1:05");
 }
 
 TEST(ReplyProgressCount, CountsEachTestOnceHoweverTheDumpIsCut)
