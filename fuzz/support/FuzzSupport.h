@@ -29,7 +29,7 @@ bool IsExpectedFailure(const std::exception& e);
 
 // Runs f; swallows the expected refusals and lets everything else through.
 template <class F>
-void Guarded(F&& f)
+void guarded(F&& f)
 {
     try {
         f();

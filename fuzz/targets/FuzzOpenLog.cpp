@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     RecordingUserInterface ui;
     ResultIntake intake(store.session, store.dm, ui);
-    fuzz::Guarded([&] { intake.openLogFile(path); });
+    fuzz::guarded([&] { intake.openLogFile(path); });
     fuzz::Trace(ui, store.dm);
     return 0;
 }

@@ -56,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FormatSettings fmt = FormatSettings::fromSystemLocale();
     fmt.shortDateFormat = read.dateFormat;
     for (const char16_t* date : {u"11/17/2015", u"17.11.15", u"2015-11-17"})
-        fuzz::Guarded([&] { (void)parseDate(QStringView(date), fmt); });
+        fuzz::guarded([&] { (void)parseDate(QStringView(date), fmt); });
     (void)dateText(QDate(2015, 11, 17), fmt);
     (void)xls::typedEntry(QStringLiteral("11/17/2015 10:20:20 AM"), QLocale(), fmt.shortDateFormat, fmt.shortTimeFormat);
 
-    fuzz::Guarded([&] {
+    fuzz::guarded([&] {
         settings::writeSettings(ini, read);
         ini.save();
         const QByteArray written = ReadAll(path);

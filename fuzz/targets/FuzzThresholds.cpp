@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RecordingUserInterface ui;
     ui.setBusyCursor(true);  // "Get Thresholds" shows it while the dump comes in
     ThresholdIntake intake(store.session, store.dm, ui);
-    fuzz::Guarded([&] { intake.parseThresholds(text); });
+    fuzz::guarded([&] { intake.parseThresholds(text); });
     if (ui.busy)
         fuzz::Fail("the threshold intake left the busy cursor on");
     fuzz::Trace(ui, store.dm);

@@ -19,14 +19,14 @@ bool Application::notify(QObject* receiver, QEvent* event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        ReportFailure(describeException(e));
+        reportFailure(describeException(e));
     } catch (...) {
-        ReportFailure(QStringLiteral("An unexpected failure occurred."));
+        reportFailure(QStringLiteral("An unexpected failure occurred."));
     }
     return false;
 }
 
-void Application::ReportFailure(const QString& description)
+void Application::reportFailure(const QString& description)
 {
     // A long operation that failed leaves no busy cursor behind.
     while (QApplication::overrideCursor())

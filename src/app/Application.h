@@ -1,6 +1,6 @@
 #pragma once
 // The application object and the program's general error report. Every user command runs
-// under Guarded(), which stops its failure at the command's own slot; the application object's
+// under guarded(), which stops its failure at the command's own slot; the application object's
 // notify() is only the last resort for a failure that escaped that. Either way the failure is
 // shown with its own description and the program goes on.
 
@@ -18,7 +18,7 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Shows the general error report (a modal error box) and restores the normal cursor.
-    static void ReportFailure(const QString& description);
+    static void reportFailure(const QString& description);
 
     // Replaces the error box, for tests.
     static inline std::function<void(const QString&)> failureReporter;
@@ -28,14 +28,14 @@ public:
 // calls) and catches its failure there: the general error report shows it and restores the
 // normal cursor. Nothing is thrown on into Qt's own frames, which cannot carry it.
 template <typename Work>
-void Guarded(Work&& work) noexcept
+void guarded(Work&& work) noexcept
 {
     try {
         work();
     } catch (const std::exception& e) {
-        Application::ReportFailure(describeException(e));
+        Application::reportFailure(describeException(e));
     } catch (...) {
-        Application::ReportFailure(QStringLiteral("An unexpected failure occurred."));
+        Application::reportFailure(QStringLiteral("An unexpected failure occurred."));
     }
 }
 

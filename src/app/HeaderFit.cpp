@@ -8,7 +8,7 @@
 
 namespace lx::app {
 
-int HeaderSectionNeed(const QHeaderView& header, int section)
+int headerSectionNeed(const QHeaderView& header, int section)
 {
     // The style says how much of a section's width is not the label: margins, padding,
     // borders and the sort indicator. Measured on a wide section, since some styles cut
@@ -44,7 +44,7 @@ void HeaderMinimums::apply()
 {
     const QHeaderView& header = *m_view.horizontalHeader();
     for (int c = 0; c < header.count(); ++c) {
-        const int minimum = std::max(m_designed.value(c), HeaderSectionNeed(header, c));
+        const int minimum = std::max(m_designed.value(c), headerSectionNeed(header, c));
         if (m_view.columnWidth(c) < minimum)
             m_view.setColumnWidth(c, minimum);
     }

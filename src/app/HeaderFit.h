@@ -13,7 +13,7 @@ namespace lx::app {
 
 // The width a horizontal header section needs to show its text in full in the header's font
 // made bold, with room for a sort indicator, as the header's style lays out the section.
-int HeaderSectionNeed(const QHeaderView& header, int section);
+int headerSectionNeed(const QHeaderView& header, int section);
 
 // Keeps a grid's columns at least as wide as their designed widths and as their header texts
 // need, now and whenever the style or the font of the header changes. Lives as a child of

@@ -1,6 +1,6 @@
 #include "app/Main.h"
 
-#include "app/About.h"
+#include "app/AboutBox.h"
 #include "app/Application.h"
 #include "app/ElidedLabel.h"
 #include "app/HeaderFit.h"
@@ -53,14 +53,14 @@ constexpr int kSummaryShownMs = 10000;
 QString Caption() { return QStringLiteral("Lintrex Reporter"); }
 
 // The commands that talk to the test set: held back while a reply is awaited.
-bool IsDeviceCommand(Command c)
+bool isDeviceCommand(Command c)
 {
     return c == Command::GetResults || c == Command::EraseResults || c == Command::GetThresholds
            || c == Command::GetTDRData;
 }
 
 // The system's serial ports as the options give them, else as the platform lists them.
-QList<platform::SerialPort> ListSystemPorts(const std::function<QList<platform::SerialPort>()>& serialPorts,
+QList<platform::SerialPort> listSystemPorts(const std::function<QList<platform::SerialPort>()>& serialPorts,
                                             const std::function<QStringList()>& systemPorts)
 {
     if (serialPorts)
@@ -75,7 +75,7 @@ QList<platform::SerialPort> ListSystemPorts(const std::function<QList<platform::
 
 // The shortcut of a menu command: the platform's standard keys for it where it has them,
 // else key.
-void SetShortcut(QAction* action, QKeySequence::StandardKey standard, const QKeySequence& key)
+void setActionShortcut(QAction* action, QKeySequence::StandardKey standard, const QKeySequence& key)
 {
     const QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
     if (keys.isEmpty())
@@ -85,7 +85,7 @@ void SetShortcut(QAction* action, QKeySequence::StandardKey standard, const QKey
 }
 
 // The command whose answer is awaited, as its menu names it.
-QString AwaitedCommand(Awaiting awaiting)
+QString awaitedCommand(Awaiting awaiting)
 {
     switch (awaiting) {
     case Awaiting::Results: return QStringLiteral("Get Results");
@@ -118,21 +118,21 @@ MainWindow::MainWindow(MainOptions options, QWidget* parent)
     // the results list.
     ensurePolished();  // measured in the style it will be shown in
     resize(std::max(717, m_pages->sizeHint().width()), 595);
-    const QRect centred = CentredPlacement(*this);
-    PlaceWindow(*this, centred.topLeft(), centred.size());
+    const QRect centred = centredPlacement(*this);
+    placeWindow(*this, centred.topLeft(), centred.size());
 
     // The first listing of the machine's serial ports runs beside the window's first showing,
     // and the deferred start-up takes the list; the menu reads it again whenever it opens.
     m_systemPorts = std::async(std::launch::async, [serialPorts = m_options.serialPorts,
                                                     systemPorts = m_options.systemPorts] {
-        return ListSystemPorts(serialPorts, systemPorts);
+        return listSystemPorts(serialPorts, systemPorts);
     });
 
     // The one-shot start-up timer (the session starts sorted by pair, ascending).
     m_startupTimer = new QTimer(this);
     m_startupTimer->setSingleShot(true);
     m_startupTimer->setInterval(100);
-    connect(m_startupTimer, &QTimer::timeout, this, [this] { Guarded([this] { deferredStartUp(); }); });
+    connect(m_startupTimer, &QTimer::timeout, this, [this] { guarded([this] { deferredStartUp(); }); });
     m_startupTimer->start();
 }
 
@@ -170,7 +170,7 @@ void MainWindow::buildMenus()
     auto command = [this](QMenu* menu, const QString& caption, const char* name, void (MainWindow::*slot)()) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, slot] { Guarded([this, slot] { (this->*slot)(); }); });
+        connect(a, &QAction::triggered, this, [this, slot] { guarded([this, slot] { (this->*slot)(); }); });
         return a;
     };
 
@@ -180,7 +180,7 @@ void MainWindow::buildMenus()
     m_fileMenu = bar->addMenu(QStringLiteral("&File"));
     m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
     m_openLogAction = command(m_fileMenu, QStringLiteral("Open Log"), "openLogAction", &MainWindow::openLogTriggered);
-    SetShortcut(m_openLogAction, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
+    setActionShortcut(m_openLogAction, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
     m_fileMenu->addSeparator();
     m_exportDataAction =
         command(m_fileMenu, QStringLiteral("Export Data"), "exportDataAction", &MainWindow::exportDataTriggered);
@@ -191,7 +191,7 @@ void MainWindow::buildMenus()
     m_fileMenu->addSeparator();
     m_exitAction = m_fileMenu->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     m_exitAction->setObjectName(QStringLiteral("exitAction"));
-    SetShortcut(m_exitAction, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    setActionShortcut(m_exitAction, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
 
     m_settingsMenu = bar->addMenu(QStringLiteral("&Settings"));
     m_settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
@@ -213,7 +213,7 @@ void MainWindow::buildMenus()
     for (QAction* a : {m_ddmmAction, m_mmddAction}) {
         a->setCheckable(true);
         dateGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, a] { Guarded([this, a] { dateFormatTriggered(a); }); });
+        connect(a, &QAction::triggered, this, [this, a] { guarded([this, a] { dateFormatTriggered(a); }); });
     }
     m_ddmmAction->setData(1);
     m_mmddAction->setData(2);
@@ -221,11 +221,11 @@ void MainWindow::buildMenus()
     m_styleMenu = m_settingsMenu->addMenu(QStringLiteral("Style"));
     m_styleMenu->setObjectName(QStringLiteral("styleMenu"));
     m_styleGroup = new QActionGroup(this);
-    for (const QString& name : StyleNames()) {
+    for (const QString& name : styleNames()) {
         QAction* a = m_styleMenu->addAction(name);
         a->setCheckable(true);
         m_styleGroup->addAction(a);
-        connect(a, &QAction::triggered, this, [this, name] { Guarded([this, name] { styleTriggered(name); }); });
+        connect(a, &QAction::triggered, this, [this, name] { guarded([this, name] { styleTriggered(name); }); });
     }
 
     m_portMenu = bar->addMenu(QStringLiteral("&Port"));
@@ -236,7 +236,7 @@ void MainWindow::buildMenus()
     m_portGroup = new QActionGroup(this);
     m_portGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     // The ports are read again each time the menu opens: an adapter plugged in since shows.
-    connect(m_portMenu, &QMenu::aboutToShow, this, [this] { Guarded([this] { refreshPortMenu(); }); });
+    connect(m_portMenu, &QMenu::aboutToShow, this, [this] { guarded([this] { refreshPortMenu(); }); });
 
     m_lintrexMenu = bar->addMenu(QStringLiteral("&Lintrex"));
     m_lintrexMenu->setObjectName(QStringLiteral("lintrexMenu"));
@@ -258,7 +258,7 @@ void MainWindow::buildMenus()
     m_helpMenu = bar->addMenu(QStringLiteral("&Help"));
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
     m_contentsAction = command(m_helpMenu, QStringLiteral("Contents"), "contentsAction", &MainWindow::contentsTriggered);
-    SetShortcut(m_contentsAction, QKeySequence::HelpContents, QKeySequence(Qt::Key_F1));
+    setActionShortcut(m_contentsAction, QKeySequence::HelpContents, QKeySequence(Qt::Key_F1));
     m_helpMenu->addSeparator();
     m_aboutAction = command(m_helpMenu, QStringLiteral("About"), "aboutAction", &MainWindow::aboutTriggered);
 }
@@ -330,15 +330,15 @@ void MainWindow::buildStatusBar()
     m_cancelButton = new QPushButton(QStringLiteral("Cancel"));
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
     m_cancelButton->setVisible(false);
-    connect(m_cancelButton, &QPushButton::clicked, this, [this] { Guarded([this] { cancelTriggered(); }); });
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { guarded([this] { cancelTriggered(); }); });
     m_cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     m_cancelShortcut->setEnabled(false);
-    connect(m_cancelShortcut, &QShortcut::activated, this, [this] { Guarded([this] { cancelTriggered(); }); });
+    connect(m_cancelShortcut, &QShortcut::activated, this, [this] { guarded([this] { cancelTriggered(); }); });
     // After an export: a way to the workbook's folder, for as long as its message stands.
     m_openFolderButton = new QPushButton(QStringLiteral("Open Folder"));
     m_openFolderButton->setObjectName(QStringLiteral("openFolderButton"));
     m_openFolderButton->setVisible(false);
-    connect(m_openFolderButton, &QPushButton::clicked, this, [this] { Guarded([this] { openFolderTriggered(); }); });
+    connect(m_openFolderButton, &QPushButton::clicked, this, [this] { guarded([this] { openFolderTriggered(); }); });
     message->addWidget(m_openFolderButton);
     message->addWidget(m_cancelButton);
     // The status bar's own message (showMessage, its time-out, clearMessage) is shown on the
@@ -398,13 +398,13 @@ void MainWindow::deferredStartUp()
         showMessage(MsgKind::Warning, m_workFolder->failure());
     // The window at its present size, centred on its screen's available area: the place of a
     // first run and the read defaults of "Left" and "Top".
-    settings::StartupSettings opened = settings::openSettings(*m_workFolder, CentredPlacement(*this), *this);
+    settings::StartupSettings opened = settings::openSettings(*m_workFolder, centredPlacement(*this), *this);
     m_settingsFile = std::move(opened.file);
     const settings::ReporterSettings& st = opened.values;
 
     styleTriggered(st.style);
 
-    PlaceWindow(*this, QPoint(st.left, st.top), QSize(st.width, st.height));
+    placeWindow(*this, QPoint(st.left, st.top), QSize(st.width, st.height));
     if (m_settingsFile)
         m_resultsPage->restoreLayout(settings::readLayoutSettings(*m_settingsFile));
 
@@ -438,7 +438,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         st.top = outer.top();
         st.width = outer.width();
         st.height = outer.height();
-        st.style = ActiveStyleName();
+        st.style = activeStyleName();
         st.dateFormat = m_controller->session().fmt.shortDateFormat;
         st.logging = m_logDataAction->isChecked();
         st.closeOnExport = m_closeOnExportAction->isChecked();
@@ -451,7 +451,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         }
     }
     if (m_controller)
-        Guarded([this] { m_controller->closeDown(); });  // a raw log being collected is written
+        guarded([this] { m_controller->closeDown(); });  // a raw log being collected is written
     e->accept();
 }
 
@@ -480,10 +480,10 @@ void MainWindow::dateFormatTriggered(QAction* sender)
 
 void MainWindow::styleTriggered(const QString& name)
 {
-    if (name != ActiveStyleName())
-        ApplyStyle(*qApp, name);  // an unknown name falls back to the default style
+    if (name != activeStyleName())
+        applyStyle(*qApp, name);  // an unknown name falls back to the default style
     for (QAction* a : m_styleGroup->actions())
-        a->setChecked(a->text() == ActiveStyleName());
+        a->setChecked(a->text() == activeStyleName());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -515,7 +515,7 @@ void MainWindow::openLogTriggered()
     if (blocksCommands(m_controller->awaiting())) {
         const QString question = QStringLiteral("\"%1\" is still waiting for the test set's answer.\r\n"
                                                 "Cancel it and open a log?")
-                                     .arg(AwaitedCommand(m_controller->awaiting()));
+                                     .arg(awaitedCommand(m_controller->awaiting()));
         if (showMessage(MsgKind::Confirmation, question, MsgButtons::OkCancelDefaultCancel) != MsgAnswer::Ok)
             return;
         m_controller->cancel();  // nothing, if the answer came while the question was shown
@@ -539,19 +539,19 @@ void MainWindow::openLogTriggered()
 
 void MainWindow::resultsFolderTriggered()
 {
-    OpenResultsFolder(m_controller->session().workFolder, *this,
+    openResultsFolder(m_controller->session().workFolder, *this,
                       m_options.showFolder ? m_options.showFolder : platform::showFolder);
 }
 
 void MainWindow::openFolderTriggered()
 {
-    OpenResultsFolder(m_outcomeFolder, *this, m_options.showFolder ? m_options.showFolder : platform::showFolder);
+    openResultsFolder(m_outcomeFolder, *this, m_options.showFolder ? m_options.showFolder : platform::showFolder);
 }
 
 void MainWindow::contentsTriggered()
 {
     const QString folder = m_options.helpFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.helpFolder;
-    OpenHelpDocument(folder, *this, platform::openDocument);
+    openHelpDocument(folder, *this, platform::openDocument);
 }
 
 void MainWindow::aboutTriggered()
@@ -568,19 +568,19 @@ QList<QAction*> MainWindow::portItems() const { return m_portGroup->actions(); }
 void MainWindow::refreshPortMenu()
 {
     if (m_startupDone)
-        fillPortMenu(ListSystemPorts(m_options.serialPorts, m_options.systemPorts));
+        fillPortMenu(listSystemPorts(m_options.serialPorts, m_options.systemPorts));
 }
 
 void MainWindow::fillPortMenu(const QList<platform::SerialPort>& systemPorts)
 {
-    for (QAction* item : BuildPortMenu(*m_portMenu, *m_portGroup, systemPorts, m_options.extraPorts))
-        connect(item, &QAction::triggered, this, [this, item] { Guarded([this, item] { portItemTriggered(item); }); });
+    for (QAction* item : buildPortMenu(*m_portMenu, *m_portGroup, systemPorts, m_options.extraPorts))
+        connect(item, &QAction::triggered, this, [this, item] { guarded([this, item] { portItemTriggered(item); }); });
 }
 
 void MainWindow::portItemTriggered(QAction* item)
 {
     item->setChecked(true);
-    if (!m_controller->openPort(PortDevice(*item)))
+    if (!m_controller->openPort(portDevice(*item)))
         return;  // told, and closed: the items are enabled and unchecked again
     m_resultsPage->restoreDetailsCaption();
     const bool open = m_controller->portOpen();
@@ -757,7 +757,7 @@ void MainWindow::setCommandEnabled(Command cmd, bool enabled)
 void MainWindow::applyCommandState(Command cmd)
 {
     if (QAction* a = commandAction(cmd))
-        a->setEnabled(m_wantedEnabled.value(cmd, a->isEnabled()) && !(m_waitingForReply && IsDeviceCommand(cmd)));
+        a->setEnabled(m_wantedEnabled.value(cmd, a->isEnabled()) && !(m_waitingForReply && isDeviceCommand(cmd)));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 // window interface bring what it does back into the widgets. It holds no parsing, storing,
 // exporting or link code of its own.
 //
-// Every slot runs its work under Guarded(): a failing command is reported by the general
+// Every slot runs its work under guarded(): a failing command is reported by the general
 // error report and the window goes on.
 
 #include "app/PortMenu.h"
@@ -51,7 +51,7 @@ namespace lx::app {
 
 class ElidedLabel;
 class ResultsPage;
-class TfrmAbout;
+class AboutBox;
 
 // What tests and measurements change of the program's surroundings.
 struct MainOptions {
@@ -88,7 +88,7 @@ public:
     // The session controller (with the store module) and the about box, created after the
     // window as the program starts; both outlive the window's use of them.
     void setController(control::SessionController* controller);
-    void setAbout(TfrmAbout* about) { m_about = about; }
+    void setAbout(AboutBox* about) { m_about = about; }
 
     const Clock& clock() const { return m_clock; }
     control::SessionController& controller() { return *m_controller; }
@@ -163,7 +163,7 @@ private:
     SystemClock m_systemClock;
     const Clock& m_clock;
     control::SessionController* m_controller = nullptr;
-    TfrmAbout* m_about = nullptr;
+    AboutBox* m_about = nullptr;
     std::unique_ptr<settings::WorkFolder> m_workFolder;  // before the settings file: it lives in the folder
     std::unique_ptr<settings::IniFile> m_settingsFile;
     std::future<QList<platform::SerialPort>> m_systemPorts;  // listed while the window is being shown

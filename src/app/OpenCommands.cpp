@@ -5,7 +5,7 @@
 
 namespace lx::app {
 
-void OpenHelpDocument(const QString& folder, UserInterface& ui, const PathOpener& open)
+void openHelpDocument(const QString& folder, UserInterface& ui, const PathOpener& open)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("LXReporter.pdf"));
     if (!QFileInfo::exists(path)) {
@@ -18,7 +18,7 @@ void OpenHelpDocument(const QString& folder, UserInterface& ui, const PathOpener
                                              .arg(QDir::toNativeSeparators(path)));
 }
 
-void OpenResultsFolder(const QString& folder, UserInterface& ui, const PathOpener& show)
+void openResultsFolder(const QString& folder, UserInterface& ui, const PathOpener& show)
 {
     const QString path = QDir::cleanPath(folder);
     if (!show(path))

@@ -16,9 +16,9 @@ using PathOpener = std::function<bool(const QString& path)>;
 
 // Opens "LXReporter.pdf" of folder with open. A missing document gives the error box
 // "Unable to locate "<path>""; one the system could not open gives a warning naming it.
-void OpenHelpDocument(const QString& folder, UserInterface& ui, const PathOpener& open);
+void openHelpDocument(const QString& folder, UserInterface& ui, const PathOpener& open);
 
 // Shows folder with show; when the system could not, a warning names the folder.
-void OpenResultsFolder(const QString& folder, UserInterface& ui, const PathOpener& show);
+void openResultsFolder(const QString& folder, UserInterface& ui, const PathOpener& show);
 
 }  // namespace lx::app

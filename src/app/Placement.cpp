@@ -15,7 +15,7 @@ qint64 Area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.hei
 
 }  // namespace
 
-QRect PlaceOnScreen(QPoint pos, QSize size, const QList<QRect>& screens)
+QRect placeOnScreen(QPoint pos, QSize size, const QList<QRect>& screens)
 {
     QRect r(Bounded(pos.x(), -kFar), Bounded(pos.y(), -kFar), Bounded(size.width(), 1), Bounded(size.height(), 1));
     if (screens.isEmpty())
@@ -51,11 +51,11 @@ QRect PlaceOnScreen(QPoint pos, QSize size, const QList<QRect>& screens)
     return r;
 }
 
-QRect CentreOnScreen(QSize size, const QRect& screen)
+QRect centreOnScreen(QSize size, const QRect& screen)
 {
     const QPoint corner(screen.left() + screen.width() / 2 - size.width() / 2,
                         screen.top() + screen.height() / 2 - size.height() / 2);
-    return PlaceOnScreen(corner, size, {screen});
+    return placeOnScreen(corner, size, {screen});
 }
 
 }  // namespace lx::app

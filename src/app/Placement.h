@@ -16,9 +16,9 @@ namespace lx::app {
 // screen: it is shrunk to that screen's size where it is larger, then moved just far enough to
 // lie inside it, so its title bar and menus can always be reached. A size below 1 counts as 1;
 // with no screens the saved rectangle is kept.
-QRect PlaceOnScreen(QPoint pos, QSize size, const QList<QRect>& screens);
+QRect placeOnScreen(QPoint pos, QSize size, const QList<QRect>& screens);
 
 // A window of outer size size centred on a screen area, shrunk to fit it where it is larger.
-QRect CentreOnScreen(QSize size, const QRect& screen);
+QRect centreOnScreen(QSize size, const QRect& screen);
 
 }  // namespace lx::app

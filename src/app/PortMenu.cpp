@@ -18,14 +18,14 @@ namespace {
 constexpr char kName[] = "portName";
 constexpr char kDescription[] = "portDescription";
 
-platform::SerialPort PortOf(const QAction& item)
+platform::SerialPort portOf(const QAction& item)
 {
     return {item.property(kName).toString(), item.property(kDescription).toString()};
 }
 
 // A name of the form COMn is opened by its number: characters 4 to 6, so COM1234 gives 123.
 // Any other name is opened as it is (a device path, "ttyUSB0"): -1.
-int PortNumber(const QString& name)
+int portNumber(const QString& name)
 {
     if (!name.startsWith(u"COM", Qt::CaseInsensitive))
         return -1;
@@ -38,7 +38,7 @@ int PortNumber(const QString& name)
 
 }  // namespace
 
-QString PortItemCaption(const platform::SerialPort& port)
+QString portItemCaption(const platform::SerialPort& port)
 {
     QString caption = port.name;
     if (!port.description.isEmpty())
@@ -46,7 +46,7 @@ QString PortItemCaption(const platform::SerialPort& port)
     return caption.replace(u'&', QStringLiteral("&&"));
 }
 
-QList<QAction*> BuildPortMenu(QMenu& portMenu, QActionGroup& group, QList<platform::SerialPort> systemPorts,
+QList<QAction*> buildPortMenu(QMenu& portMenu, QActionGroup& group, QList<platform::SerialPort> systemPorts,
                               const QStringList& extraPorts)
 {
     const QList<QAction*> current = group.actions();
@@ -56,8 +56,8 @@ QList<QAction*> BuildPortMenu(QMenu& portMenu, QActionGroup& group, QList<platfo
                || std::any_of(systemPorts.cbegin(), systemPorts.cend(),
                               [&](const platform::SerialPort& p) { return p.name == name; });
     };
-    if (open && !listed(PortName(*open)))
-        systemPorts.append(PortOf(*open));  // gone from the system, but open until closed
+    if (open && !listed(itemPortName(*open)))
+        systemPorts.append(portOf(*open));  // gone from the system, but open until closed
     std::stable_sort(systemPorts.begin(), systemPorts.end(), [](const platform::SerialPort& a, const platform::SerialPort& b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
@@ -67,7 +67,7 @@ QList<QAction*> BuildPortMenu(QMenu& portMenu, QActionGroup& group, QList<platfo
 
     QList<platform::SerialPort> shown;
     for (const QAction* item : current)
-        shown.append(PortOf(*item));
+        shown.append(portOf(*item));
     if (shown == wanted)
         return {};
 
@@ -81,7 +81,7 @@ QList<QAction*> BuildPortMenu(QMenu& portMenu, QActionGroup& group, QList<platfo
     QList<QAction*> made;
     for (const platform::SerialPort& port : wanted) {
         QAction* item = nullptr;
-        if (open && port.name == PortName(*open)) {
+        if (open && port.name == itemPortName(*open)) {
             item = std::exchange(open, nullptr);
             portMenu.addAction(item);
         } else {
@@ -91,22 +91,22 @@ QList<QAction*> BuildPortMenu(QMenu& portMenu, QActionGroup& group, QList<platfo
             group.addAction(item);
             made.append(item);
         }
-        item->setText(PortItemCaption(port));
+        item->setText(portItemCaption(port));
         item->setProperty(kName, port.name);
         item->setProperty(kDescription, port.description);
-        item->setData(PortNumber(port.name));
+        item->setData(portNumber(port.name));
     }
     return made;
 }
 
-QString PortName(const QAction& item) { return item.property(kName).toString(); }
+QString itemPortName(const QAction& item) { return item.property(kName).toString(); }
 
-QString PortDevice(const QAction& item)
+QString portDevice(const QAction& item)
 {
     const int number = item.data().toInt();
     if (number > 0)
         return QStringLiteral("COM%1").arg(number);
-    return number < 0 ? PortName(item) : QString();
+    return number < 0 ? itemPortName(item) : QString();
 }
 
 }  // namespace lx::app

@@ -19,7 +19,7 @@ namespace lx::app {
 // What a port item shows: the port's name, then " - " and the system's description of its
 // device when there is one ("COM3 - USB Serial Port"). An "&" stays an "&" on screen rather
 // than marking a mnemonic.
-QString PortItemCaption(const platform::SerialPort& port);
+QString portItemCaption(const platform::SerialPort& port);
 
 // Fills the "Port" menu after its fixed items: one checkable item per port, the system's ports
 // sorted by name in text order regardless of letter case (COM10 before COM2), then the extra
@@ -34,14 +34,14 @@ QString PortItemCaption(const platform::SerialPort& port);
 // take the enabled state the items had (all disabled while a port is open).
 //
 // Returns the items it made, which the caller connects; an unchanged list gives none.
-QList<QAction*> BuildPortMenu(QMenu& portMenu, QActionGroup& group, QList<platform::SerialPort> systemPorts,
+QList<QAction*> buildPortMenu(QMenu& portMenu, QActionGroup& group, QList<platform::SerialPort> systemPorts,
                               const QStringList& extraPorts);
 
 // The port's system name of a port item (without its description).
-QString PortName(const QAction& item);
+QString itemPortName(const QAction& item);
 
 // The device a port item opens: "COMn" for a COMn item, the name itself for any other name,
 // and nothing (empty) for a COM0 item.
-QString PortDevice(const QAction& item);
+QString portDevice(const QAction& item);
 
 }  // namespace lx::app

@@ -51,8 +51,8 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     m_filterEdit->setMaximumWidth(m_filterEdit->fontMetrics().horizontalAdvance(m_filterEdit->placeholderText()) + 48);
     m_failedOnlyBox = new QCheckBox(QStringLiteral("Failed only"));
     m_failedOnlyBox->setObjectName(QStringLiteral("failedOnlyBox"));
-    connect(m_filterEdit, &QLineEdit::textChanged, this, [this] { Guarded([this] { filterChanged(); }); });
-    connect(m_failedOnlyBox, &QCheckBox::toggled, this, [this] { Guarded([this] { filterChanged(); }); });
+    connect(m_filterEdit, &QLineEdit::textChanged, this, [this] { guarded([this] { filterChanged(); }); });
+    connect(m_failedOnlyBox, &QCheckBox::toggled, this, [this] { guarded([this] { filterChanged(); }); });
 
     m_resultsModel = new views::ResultListModel(this);
     m_resultsView = new QTableView;
@@ -94,14 +94,14 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
         fitResultColumns();
     });
     connect(header, &QHeaderView::sectionClicked, this,
-            [this](int column) { Guarded([this, column] { resultsCellClicked(0, column); }); });
+            [this](int column) { guarded([this, column] { resultsCellClicked(0, column); }); });
     connect(m_resultsView, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        Guarded([this, index] { resultsCellClicked(listRow(index), index.column()); });
+        guarded([this, index] { resultsCellClicked(listRow(index), index.column()); });
     });
     connect(m_resultsView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current, const QModelIndex& previous) {
                 if (current.isValid() && current.row() != previous.row() && !m_highlighting)
-                    Guarded([this, row = listRow(current)] { resultsRowChanged(row); });
+                    guarded([this, row = listRow(current)] { resultsRowChanged(row); });
             });
     m_detailsCaption = new QLabel(QStringLiteral("Test Results"));
     m_detailsCaption->setObjectName(QStringLiteral("detailsCaption"));
@@ -222,7 +222,7 @@ void ResultsPage::filterChanged()
 
 void ResultsPage::updateFailureColour()
 {
-    m_resultsModel->setFailedForeground(FailureTextColour(m_resultsView->palette()));
+    m_resultsModel->setFailedForeground(failureTextColour(m_resultsView->palette()));
 }
 
 void ResultsPage::showFirstRow()
@@ -253,7 +253,7 @@ int ResultsPage::columnMinimum(int column) const
         const QHeaderView& header = *m_resultsView->horizontalHeader();
         for (int c = 0; c < views::kResultColumns; ++c) {
             const int designed = c == kLastColumn ? 0 : kDesignedColumnWidths[c];
-            m_minimums[size_t(c)] = std::max({designed, header.sectionSizeHint(c), HeaderSectionNeed(header, c)});
+            m_minimums[size_t(c)] = std::max({designed, header.sectionSizeHint(c), headerSectionNeed(header, c)});
         }
         m_minimumsKnown = true;
     }
@@ -359,7 +359,7 @@ bool ResultsPage::eventFilter(QObject* watched, QEvent* event)
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             if (event->type() == QEvent::KeyPress)
-                Guarded([this] {
+                guarded([this] {
                     if (m_resultsView->currentIndex().isValid())
                         showResultRow(listRow(m_resultsView->currentIndex()));
                 });

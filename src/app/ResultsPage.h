@@ -5,7 +5,7 @@
 // the highlighted row's test is the one the details show. The page reads the store through
 // the session controller and holds no data of its own beyond what it shows.
 //
-// Every slot runs its work under Guarded(): a failing click is reported by the general error
+// Every slot runs its work under guarded(): a failing click is reported by the general error
 // report and the page goes on.
 
 #include "settings/Settings.h"

@@ -12,7 +12,7 @@
 // The style sheet and the colour schemes (styles.qrc) are compiled into this library by rcc; a
 // static library keeps them only when something refers to them. Outside any namespace, as
 // Q_INIT_RESOURCE needs.
-static void InitStyleResources()
+static void initStyleResources()
 {
     Q_INIT_RESOURCE(styles);
 }
@@ -61,9 +61,9 @@ constexpr std::pair<const char*, QColor StyleScheme::*> kColours[] = {
     {"scrollHandleHover", &StyleScheme::scrollHandleHover},
 };
 
-QString StyleResource(const QString& file)
+QString styleResource(const QString& file)
 {
-    static const bool registered = (InitStyleResources(), true);
+    static const bool registered = (initStyleResources(), true);
     Q_UNUSED(registered);
     QFile f(QStringLiteral(":/lx/styles/") + file);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -71,7 +71,7 @@ QString StyleResource(const QString& file)
 
 // The schemes of schemes.qss in their order: blocks Scheme[name="..."] { key: value; ... }.
 // A colour the block does not give stays invalid (StylesTest looks at every one).
-std::vector<StyleScheme> ReadSchemes(const QString& text)
+std::vector<StyleScheme> readSchemes(const QString& text)
 {
     static const QRegularExpression comment(QStringLiteral(R"(/\*.*?\*/)"),
                                             QRegularExpression::DotMatchesEverythingOption);
@@ -98,25 +98,25 @@ std::vector<StyleScheme> ReadSchemes(const QString& text)
 
 const std::vector<StyleScheme>& Schemes()
 {
-    static const std::vector<StyleScheme> schemes = ReadSchemes(StyleResource(QStringLiteral("schemes.qss")));
+    static const std::vector<StyleScheme> schemes = readSchemes(styleResource(QStringLiteral("schemes.qss")));
     return schemes;
 }
 
 }  // namespace
 
-QColor MixColours(const QColor& a, const QColor& b, double t)
+QColor mixColours(const QColor& a, const QColor& b, double t)
 {
     auto ch = [t](int x, int y) { return int(x + (y - x) * t + 0.5); };
     return QColor(ch(a.red(), b.red()), ch(a.green(), b.green()), ch(a.blue(), b.blue()));
 }
 
-double ContrastRatio(const QColor& a, const QColor& b)
+double contrastRatio(const QColor& a, const QColor& b)
 {
     const double la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QStringList StyleNames()
+QStringList styleNames()
 {
     QStringList names;
     for (const auto& s : Schemes())
@@ -124,18 +124,18 @@ QStringList StyleNames()
     return names;
 }
 
-QString DefaultStyleName()
+QString defaultStyleName()
 {
     return QStringLiteral("Aqua Light Slate");
 }
 
-QString SheetTemplate()
+QString sheetTemplate()
 {
-    static const QString sheet = StyleResource(QStringLiteral("sheet.qss"));
+    static const QString sheet = styleResource(QStringLiteral("sheet.qss"));
     return sheet;
 }
 
-const StyleScheme* FindStyleScheme(const QString& name)
+const StyleScheme* findStyleScheme(const QString& name)
 {
     for (const auto& s : Schemes()) {
         if (s.name.compare(name, Qt::CaseInsensitive) == 0)
@@ -144,12 +144,12 @@ const StyleScheme* FindStyleScheme(const QString& name)
     return nullptr;
 }
 
-std::vector<SheetGlyph> SheetGlyphs(const StyleScheme& s)
+std::vector<SheetGlyph> sheetGlyphs(const StyleScheme& s)
 {
     // Glyphs on the accent take whichever of the text and base colours stands out more;
     // the sort arrow is accent-coloured on dark header shading, text-coloured on light.
     const QColor onAccent =
-        ContrastRatio(s.text, s.accent) > ContrastRatio(s.base, s.accent) ? s.text : s.base;
+        contrastRatio(s.text, s.accent) > contrastRatio(s.base, s.accent) ? s.text : s.base;
     const QColor sortArrow = s.dark ? s.accent : s.buttonText;
     return {
         {QStringLiteral("@imgCheckPopup@"), Glyph::Check, s.popupText},
@@ -170,14 +170,14 @@ std::vector<SheetGlyph> SheetGlyphs(const StyleScheme& s)
     };
 }
 
-QString GlyphName(Glyph glyph, const QColor& colour)
+QString glyphName(Glyph glyph, const QColor& colour)
 {
     static const char* const names[] = {"check", "dash", "dot", "up", "down", "right"};
     return QStringLiteral("%1-%2").arg(QLatin1StringView(names[int(glyph)]), colour.name().mid(1));
 }
 
 // One glyph in a 10 x 10 box, drawn at the given scale.
-QImage DrawGlyph(Glyph glyph, const QColor& colour, int scale)
+QImage drawGlyph(Glyph glyph, const QColor& colour, int scale)
 {
     QImage image(10 * scale, 10 * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

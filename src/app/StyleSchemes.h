@@ -57,23 +57,23 @@ struct StyleScheme {
 };
 
 // The style names in menu order.
-QStringList StyleNames();
+QStringList styleNames();
 
 // "Aqua Light Slate".
-QString DefaultStyleName();
+QString defaultStyleName();
 
 // The scheme of a style (names compare case-insensitively); nullptr for an unknown name.
-const StyleScheme* FindStyleScheme(const QString& name);
+const StyleScheme* findStyleScheme(const QString& name);
 
 // The sheet of all styles (styles/sheet.qss): @name@ stands for a colour or size of a
-// scheme, @imgName@ for a glyph image (SheetGlyphs).
-QString SheetTemplate();
+// scheme, @imgName@ for a glyph image (sheetGlyphs).
+QString sheetTemplate();
 
 // a blended with b; t = 0 gives a, t = 1 gives b.
-QColor MixColours(const QColor& a, const QColor& b, double t);
+QColor mixColours(const QColor& a, const QColor& b, double t);
 
 // WCAG 2 contrast ratio of two colours, from 1 to 21.
-double ContrastRatio(const QColor& a, const QColor& b);
+double contrastRatio(const QColor& a, const QColor& b);
 
 // The glyphs of the style sheets, each in a 10 x 10 box.
 enum class Glyph { Check, Dash, Dot, Up, Down, Right };
@@ -87,16 +87,16 @@ struct SheetGlyph {
 };
 
 // Every glyph of a scheme's sheet, one per placeholder of the sheet template.
-std::vector<SheetGlyph> SheetGlyphs(const StyleScheme& scheme);
+std::vector<SheetGlyph> sheetGlyphs(const StyleScheme& scheme);
 
 // The file name of a glyph image without its extension, named by glyph and colour:
 // "check-1c2630". The image twice the size for high-density screens adds "@2x".
-QString GlyphName(Glyph glyph, const QColor& colour);
+QString glyphName(Glyph glyph, const QColor& colour);
 
 // The folder of the program's resources that holds the glyph images.
 inline const QString kGlyphFolder = QStringLiteral(":/lx/glyphs");
 
 // A glyph drawn at scale (1: 10 x 10 pixels, 2: 20 x 20).
-QImage DrawGlyph(Glyph glyph, const QColor& colour, int scale);
+QImage drawGlyph(Glyph glyph, const QColor& colour, int scale);
 
 }  // namespace lx::app

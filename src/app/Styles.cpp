@@ -11,14 +11,14 @@
 
 // The glyph images are compiled into this library by rcc; a static library keeps them only
 // when something refers to them. Outside any namespace, as Q_INIT_RESOURCE needs.
-static void InitGlyphResources()
+static void initGlyphResources()
 {
     Q_INIT_RESOURCE(lx_glyphs);
 }
 
 namespace lx::app {
 
-QPalette BuildPalette(const StyleScheme& s)
+QPalette buildPalette(const StyleScheme& s)
 {
     QPalette p;
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -43,11 +43,11 @@ QPalette BuildPalette(const StyleScheme& s)
         p.setColor(group, QPalette::PlaceholderText, off ? dis : s.placeholder);
         // Bevel shades around the button colour, used by Fusion for frames and indicators.
         const QColor black(Qt::black), white(Qt::white);
-        p.setColor(group, QPalette::Light, MixColours(s.button, white, s.dark ? 0.18 : 0.6));
-        p.setColor(group, QPalette::Midlight, MixColours(s.button, white, s.dark ? 0.09 : 0.3));
-        p.setColor(group, QPalette::Mid, MixColours(s.button, s.border, 0.6));
+        p.setColor(group, QPalette::Light, mixColours(s.button, white, s.dark ? 0.18 : 0.6));
+        p.setColor(group, QPalette::Midlight, mixColours(s.button, white, s.dark ? 0.09 : 0.3));
+        p.setColor(group, QPalette::Mid, mixColours(s.button, s.border, 0.6));
         p.setColor(group, QPalette::Dark, s.border);
-        p.setColor(group, QPalette::Shadow, MixColours(s.border, black, 0.6));
+        p.setColor(group, QPalette::Shadow, mixColours(s.border, black, 0.6));
     }
     return p;
 }
@@ -56,16 +56,16 @@ namespace {
 
 // The resource file of a glyph in a colour, drawn when the program was built (with an @2x
 // twin for high-density screens).
-QString GlyphFile(Glyph glyph, const QColor& colour)
+QString glyphFile(Glyph glyph, const QColor& colour)
 {
-    static const bool registered = (InitGlyphResources(), true);
+    static const bool registered = (initGlyphResources(), true);
     Q_UNUSED(registered);
-    return kGlyphFolder + u'/' + GlyphName(glyph, colour) + QStringLiteral(".png");
+    return kGlyphFolder + u'/' + glyphName(glyph, colour) + QStringLiteral(".png");
 }
 
 }  // namespace
 
-QString BuildStyleSheet(const StyleScheme& s)
+QString buildStyleSheet(const StyleScheme& s)
 {
     const std::pair<QString, QColor> colours[] = {
         {QStringLiteral("@window@"), s.window},
@@ -86,9 +86,9 @@ QString BuildStyleSheet(const StyleScheme& s)
         {QStringLiteral("@highlightedText@"), s.highlightedText},
         {QStringLiteral("@accent@"), s.accent},
         {QStringLiteral("@border@"), s.border},
-        {QStringLiteral("@grid@"), MixColours(s.border, s.base, 0.45)},
+        {QStringLiteral("@grid@"), mixColours(s.border, s.base, 0.45)},
         // Check box frames need more weight than plain frame lines.
-        {QStringLiteral("@control@"), MixColours(s.border, s.windowText, 0.35)},
+        {QStringLiteral("@control@"), mixColours(s.border, s.windowText, 0.35)},
         {QStringLiteral("@disabledText@"), s.disabledText},
         {QStringLiteral("@toolTip@"), s.toolTip},
         {QStringLiteral("@toolTipText@"), s.toolTipText},
@@ -96,9 +96,9 @@ QString BuildStyleSheet(const StyleScheme& s)
         {QStringLiteral("@scrollHandle@"), s.scrollHandle},
         {QStringLiteral("@scrollHandleHover@"), s.scrollHandleHover},
     };
-    QString sheet = SheetTemplate();
-    for (const SheetGlyph& g : SheetGlyphs(s))
-        sheet.replace(g.token, GlyphFile(g.glyph, g.colour));
+    QString sheet = sheetTemplate();
+    for (const SheetGlyph& g : sheetGlyphs(s))
+        sheet.replace(g.token, glyphFile(g.glyph, g.colour));
     for (const auto& [token, colour] : colours)
         sheet.replace(token, colour.name());
     sheet.replace(QStringLiteral("@radius@"), QString::number(s.radius));
@@ -118,7 +118,7 @@ QString& Active()
 
 }  // namespace
 
-const QStyle* BaseStyle(const QStyle* style)
+const QStyle* baseStyle(const QStyle* style)
 {
     if (style && style->inherits("QStyleSheetStyle")) {
         if (const auto* base = style->findChild<QStyle*>(QString(), Qt::FindDirectChildrenOnly))
@@ -127,25 +127,25 @@ const QStyle* BaseStyle(const QStyle* style)
     return style;
 }
 
-bool ApplyStyle(QApplication& app, const QString& name)
+bool applyStyle(QApplication& app, const QString& name)
 {
-    const StyleScheme* scheme = FindStyleScheme(name);
+    const StyleScheme* scheme = findStyleScheme(name);
     const bool known = scheme != nullptr;
     if (!known)
-        scheme = FindStyleScheme(DefaultStyleName());
+        scheme = findStyleScheme(defaultStyleName());
 
     // Creating a style is what costs and repolishes everything: do it only when another style
     // (the platform default on the first call) is in place.
-    const QStyle* base = BaseStyle(app.style());
+    const QStyle* base = baseStyle(app.style());
     if (!base || base->name().compare(u"fusion", Qt::CaseInsensitive) != 0) {
         if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
             app.setStyle(fusion);
     }
 
-    app.setPalette(BuildPalette(*scheme));
+    app.setPalette(buildPalette(*scheme));
     // Replacing the application sheet repolishes the widgets; the sheet style object that
     // Qt created for the first sheet is reused.
-    app.setStyleSheet(BuildStyleSheet(*scheme));
+    app.setStyleSheet(buildStyleSheet(*scheme));
 
     // Rich text takes its link colour from the application palette when it is parsed, so
     // labels showing links get their text again. QLabel ignores the same text set twice.
@@ -163,12 +163,12 @@ bool ApplyStyle(QApplication& app, const QString& name)
     return known;
 }
 
-QString ActiveStyleName()
+QString activeStyleName()
 {
     return Active();
 }
 
-QColor FailureTextColour(const QPalette& palette)
+QColor failureTextColour(const QPalette& palette)
 {
     const QColor base = palette.color(QPalette::Active, QPalette::Base);
     const QColor alternate = palette.color(QPalette::Active, QPalette::AlternateBase);
@@ -178,7 +178,7 @@ QColor FailureTextColour(const QPalette& palette)
     for (int step = 0; step <= 20; ++step) {
         const double lightness = darkRows ? 0.62 + 0.018 * step : 0.42 - 0.02 * step;
         const QColor red = QColor::fromHslF(0.0, 0.75, lightness);
-        if (ContrastRatio(red, base) >= kMinimumContrast && ContrastRatio(red, alternate) >= kMinimumContrast)
+        if (contrastRatio(red, base) >= kMinimumContrast && contrastRatio(red, alternate) >= kMinimumContrast)
             return red;
     }
     return palette.color(QPalette::Active, QPalette::Text);

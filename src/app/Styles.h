@@ -15,28 +15,28 @@ class QStyle;
 namespace lx::app {
 
 // The palette built from a scheme; the inactive group equals the active one.
-QPalette BuildPalette(const StyleScheme& scheme);
+QPalette buildPalette(const StyleScheme& scheme);
 
 // The style sheet built from a scheme. Check marks and arrows are small images in the scheme's
 // colours, drawn when the program was built; the sheet refers to them in the resources.
-QString BuildStyleSheet(const StyleScheme& scheme);
+QString buildStyleSheet(const StyleScheme& scheme);
 
 // Puts Fusion, the palette and the style sheet of the named style on the application and
 // returns true. For an unknown name it applies the default style and returns false. Safe to
 // call again at any time to switch styles while windows are open: the Fusion style object is
 // created once and the application style sheet is replaced, not stacked. Labels showing links
 // get their text again, since rich text fixes its link colour when it is parsed.
-bool ApplyStyle(QApplication& app, const QString& name);
+bool applyStyle(QApplication& app, const QString& name);
 
 // The style under a style sheet's style (the style itself when no sheet is set).
-const QStyle* BaseStyle(const QStyle* style);
+const QStyle* baseStyle(const QStyle* style);
 
-// The canonical name of the style applied last; empty before the first ApplyStyle.
-QString ActiveStyleName();
+// The canonical name of the style applied last; empty before the first applyStyle.
+QString activeStyleName();
 
 // The text colour that marks a failed test on rows of the palette's Base and AlternateBase
 // colours: a red that reads at 4.5:1 or more against both, dark on light rows, light on dark
 // ones. Where no red does, the palette's Text.
-QColor FailureTextColour(const QPalette& palette);
+QColor failureTextColour(const QPalette& palette);
 
 }  // namespace lx::app

@@ -10,7 +10,7 @@
 
 namespace lx::app {
 
-QList<QRect> AvailableScreenAreas()
+QList<QRect> availableScreenAreas()
 {
     QList<QRect> areas;
     const QScreen* primary = QGuiApplication::primaryScreen();
@@ -23,16 +23,16 @@ QList<QRect> AvailableScreenAreas()
     return areas;
 }
 
-QRect CentredPlacement(const QWidget& window)
+QRect centredPlacement(const QWidget& window)
 {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
     const QSize size = window.frameGeometry().size();
-    return screen ? CentreOnScreen(size, screen->availableGeometry()) : QRect(window.frameGeometry().topLeft(), size);
+    return screen ? centreOnScreen(size, screen->availableGeometry()) : QRect(window.frameGeometry().topLeft(), size);
 }
 
-void PlaceWindow(QWidget& window, QPoint pos, QSize outerSize)
+void placeWindow(QWidget& window, QPoint pos, QSize outerSize)
 {
-    const QRect outer = PlaceOnScreen(pos, outerSize, AvailableScreenAreas());
+    const QRect outer = placeOnScreen(pos, outerSize, availableScreenAreas());
     // A top-level window's position is that of its frame; its size is that of its inside.
     const QSize frame = window.frameGeometry().size() - window.geometry().size();
     window.move(outer.topLeft());

@@ -5,7 +5,7 @@
 // --port adds a device to the "Port" menu after the serial ports the system lists: a serial
 // adapter the system does not list, or the simulated test set (lintrex-sim prints its device).
 
-#include "app/About.h"
+#include "app/AboutBox.h"
 #include "app/Application.h"
 #include "app/Main.h"
 #include "app/Styles.h"
@@ -28,22 +28,22 @@ int main(int argc, char* argv[])
     parser.addOption(port);
     parser.process(app);
 
-    lx::app::ApplyStyle(app, lx::app::DefaultStyleName());
+    lx::app::applyStyle(app, lx::app::defaultStyleName());
 
     lx::app::MainOptions options;
     options.extraPorts = parser.values(port);
-    lx::app::MainWindow frmMain(options);
+    lx::app::MainWindow window(options);
     // The session with the test set, with the store module dmMain.
-    lx::control::SessionController session(frmMain, frmMain.clock());
-    lx::app::TfrmAbout frmAbout(&frmMain);
-    frmMain.setController(&session);
-    frmMain.setAbout(&frmAbout);
+    lx::control::SessionController session(window, window.clock());
+    lx::app::AboutBox aboutBox(&window);
+    window.setController(&session);
+    window.setAbout(&aboutBox);
 
     // For measuring start-up: quit as soon as the deferred start-up has run.
     if (qEnvironmentVariableIsSet("LX_QUIT_AFTER_STARTUP"))
-        QObject::connect(&frmMain, &lx::app::MainWindow::startupFinished, &frmMain,
-                         [&frmMain] { QTimer::singleShot(0, &frmMain, &QWidget::close); });
+        QObject::connect(&window, &lx::app::MainWindow::startupFinished, &window,
+                         [&window] { QTimer::singleShot(0, &window, &QWidget::close); });
 
-    frmMain.show();
+    window.show();
     return app.exec();
 }

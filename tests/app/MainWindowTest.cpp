@@ -2,7 +2,7 @@
 // and the details pane.
 
 #include "support/WindowProbe.h"
-#include "app/About.h"
+#include "app/AboutBox.h"
 #include "app/Application.h"
 #include "app/Main.h"
 #include "control/SessionController.h"
@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, AnUnknownDateFormatIsKeptAndWrittenBack)
     EXPECT_TRUE(action("mmddAction")->isChecked());
     EXPECT_FALSE(action("ddmmAction")->isChecked());
     EXPECT_EQ(win->frameGeometry().width(), 725);
-    EXPECT_EQ(ActiveStyleName(), DefaultStyleName());  // an unknown style falls back quietly
+    EXPECT_EQ(activeStyleName(), defaultStyleName());  // an unknown style falls back quietly
     EXPECT_TRUE(messages.isEmpty());
     stop();
     EXPECT_TRUE(iniText().contains(u"Date Format=yyyy-MM-dd\r\n"));
@@ -469,7 +469,7 @@ TEST_F(MainWindowTest, AMissingHelpDocumentIsNamed)
 
 TEST_F(MainWindowTest, TheAboutBoxClosesWithEscapeAndEnter)
 {
-    TfrmAbout about(win.get());
+    AboutBox about(win.get());
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
         QTimer::singleShot(0, &about, [&about, key] {
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

@@ -297,7 +297,7 @@ TEST_F(MenusTest, ThePortMenuIsReadAgainEachTimeItOpens)
                                        u"/tmp/lintrex-sim"_s}));
     QStringList devices;
     for (const QAction* a : win->portItems()) {
-        devices << PortDevice(*a);
+        devices << portDevice(*a);
         EXPECT_TRUE(a->isCheckable());
         EXPECT_TRUE(a->isEnabled());
         EXPECT_FALSE(a->isChecked());

@@ -43,7 +43,7 @@ protected:
 TEST_F(OpenCommandsTest, TheHelpDocumentGoesToTheSystem)
 {
     writeHelpDocument();
-    OpenHelpDocument(dir.path(), ui, system(true));
+    openHelpDocument(dir.path(), ui, system(true));
     EXPECT_EQ(handed, QStringList{dir.filePath(u"LXReporter.pdf"_s)});
     EXPECT_TRUE(ui.messages.isEmpty());
 }
@@ -51,7 +51,7 @@ TEST_F(OpenCommandsTest, TheHelpDocumentGoesToTheSystem)
 TEST_F(OpenCommandsTest, AHelpDocumentNothingCanOpenIsNamed)
 {
     writeHelpDocument();
-    OpenHelpDocument(dir.path(), ui, system(false));
+    openHelpDocument(dir.path(), ui, system(false));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, MsgKind::Warning);
     EXPECT_EQ(ui.messages[0].text,
@@ -60,7 +60,7 @@ TEST_F(OpenCommandsTest, AHelpDocumentNothingCanOpenIsNamed)
 
 TEST_F(OpenCommandsTest, AMissingHelpDocumentIsNamedAndNotHandedOn)
 {
-    OpenHelpDocument(dir.path(), ui, system(true));
+    openHelpDocument(dir.path(), ui, system(true));
     EXPECT_TRUE(handed.isEmpty());
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, MsgKind::Error);
@@ -70,11 +70,11 @@ TEST_F(OpenCommandsTest, AMissingHelpDocumentIsNamedAndNotHandedOn)
 TEST_F(OpenCommandsTest, TheResultsFolderGoesToTheSystemOrIsNamed)
 {
     // After an export the working folder ends with a separator.
-    OpenResultsFolder(dir.path() + u'/', ui, system(true));
+    openResultsFolder(dir.path() + u'/', ui, system(true));
     EXPECT_EQ(handed, QStringList{dir.path()});
     EXPECT_TRUE(ui.messages.isEmpty());
 
-    OpenResultsFolder(dir.path(), ui, system(false));
+    openResultsFolder(dir.path(), ui, system(false));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].kind, MsgKind::Warning);
     EXPECT_EQ(ui.messages[0].text, u"The results folder could not be shown.\r\nOpen it by hand: \""_s

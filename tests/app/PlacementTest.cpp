@@ -61,17 +61,17 @@ class PlaceOnScreenTest : public ::testing::TestWithParam<PlaceCase> {};
 TEST_P(PlaceOnScreenTest, PlacesTheWindowWhollyOnOneScreen)
 {
     const PlaceCase& c = GetParam();
-    EXPECT_EQ(PlaceOnScreen(c.pos, c.size, c.screens), c.placed);
+    EXPECT_EQ(placeOnScreen(c.pos, c.size, c.screens), c.placed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceOnScreenTest, ::testing::ValuesIn(kPlaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CentreOnScreen, CentresOnTheAvailableAreaAndNeverAboveIt)
+TEST(centreOnScreen, CentresOnTheAvailableAreaAndNeverAboveIt)
 {
-    EXPECT_EQ(CentreOnScreen(QSize(725, 645), kFullHd), QRect(598, 198, 725, 645));
-    EXPECT_EQ(CentreOnScreen(QSize(725, 645), kRight), QRect(2198, 170, 725, 645));
-    EXPECT_EQ(CentreOnScreen(QSize(725, 645), kTaskBarOnTop), QRect(598, 238, 725, 645));
+    EXPECT_EQ(centreOnScreen(QSize(725, 645), kFullHd), QRect(598, 198, 725, 645));
+    EXPECT_EQ(centreOnScreen(QSize(725, 645), kRight), QRect(2198, 170, 725, 645));
+    EXPECT_EQ(centreOnScreen(QSize(725, 645), kTaskBarOnTop), QRect(598, 238, 725, 645));
     // Taller than the screen: the title bar stays on it.
-    EXPECT_EQ(CentreOnScreen(QSize(725, 645), kSmallScaled), QRect(93, 0, 725, 485));
+    EXPECT_EQ(centreOnScreen(QSize(725, 645), kSmallScaled), QRect(93, 0, 725, 485));
 }

@@ -52,7 +52,7 @@ protected:
 
     void start()
     {
-        ApplyStyle(*qApp, DefaultStyleName());  // as the program does before its window is made
+        applyStyle(*qApp, defaultStyleName());  // as the program does before its window is made
         MainOptions o;
         o.workFolder = dir.path();
         o.debugging = false;
@@ -289,14 +289,14 @@ void ExpectHeadersInFull(const QTableView& view)
 TEST_F(ResultsPageTest, HeadersShowInFullInEveryStyle)
 {
     auto* thresholds = child<QTableView>("thresholdsView");
-    for (const QString& style : StyleNames()) {
+    for (const QString& style : styleNames()) {
         SCOPED_TRACE(style.toStdString());
-        ApplyStyle(*qApp, style);
+        applyStyle(*qApp, style);
         QCoreApplication::processEvents();
         ExpectHeadersInFull(*list());
         ExpectHeadersInFull(*thresholds);
     }
-    ApplyStyle(*qApp, DefaultStyleName());
+    applyStyle(*qApp, defaultStyleName());
     openLog(lx::sample::DumpBuilder::Realistic(25, 5).log());
     ExpectHeadersInFull(*list());
 }
@@ -359,14 +359,14 @@ TEST_F(ResultsPageTest, TheThresholdsGridShowsEveryHeaderWholeAndFillsItsPage)
     table.post();
     child<QTabWidget>("pages")->setCurrentIndex(1);
     ASSERT_EQ(thresholds->model()->rowCount(), 1);
-    for (const QString& style : StyleNames()) {
+    for (const QString& style : styleNames()) {
         SCOPED_TRACE(style.toStdString());
-        ApplyStyle(*qApp, style);
+        applyStyle(*qApp, style);
         QCoreApplication::processEvents();
         ExpectHeadersDrawnWhole(*thresholds);
         EXPECT_EQ(thresholds->horizontalHeader()->length(), thresholds->viewport()->width());
     }
-    ApplyStyle(*qApp, DefaultStyleName());
+    applyStyle(*qApp, defaultStyleName());
 }
 
 TEST_F(ResultsPageTest, EveryDateShowsInFullAtTheFirstRunsSize)
@@ -546,17 +546,17 @@ TEST_F(ResultsPageTest, FailedTestsStandOutInEveryStyle)
     EXPECT_EQ(cell(1, 4), u"\u2716 Y");  // the mark before the stored "Y"
     EXPECT_FALSE(model()->index(0, 0).data(Qt::ForegroundRole).isValid());
     QList<QColor> colours;
-    for (const QString& style : StyleNames()) {
+    for (const QString& style : styleNames()) {
         SCOPED_TRACE(style.toStdString());
-        ApplyStyle(*qApp, style);
+        applyStyle(*qApp, style);
         QCoreApplication::processEvents();
         const QPalette& rows = list()->palette();
         for (int c = 0; c < model()->columnCount(); ++c) {
             const QVariant v = model()->index(1, c).data(Qt::ForegroundRole);
             ASSERT_TRUE(v.canConvert<QColor>()) << c;
             const QColor failed = v.value<QColor>();
-            EXPECT_GE(ContrastRatio(failed, rows.color(QPalette::Base)), 4.5);
-            EXPECT_GE(ContrastRatio(failed, rows.color(QPalette::AlternateBase)), 4.5);
+            EXPECT_GE(contrastRatio(failed, rows.color(QPalette::Base)), 4.5);
+            EXPECT_GE(contrastRatio(failed, rows.color(QPalette::AlternateBase)), 4.5);
             EXPECT_GT(failed.red(), std::max(failed.green(), failed.blue()) + 60);  // a red
             if (c == 0)
                 colours << failed;

@@ -55,7 +55,7 @@ double Contrast(const QColor& a, const QColor& b)
 }
 
 // The style under the application's style sheet.
-const QStyle* BaseStyle()
+const QStyle* baseStyle()
 {
     const QStyle* style = App().style();
     if (const auto* base = style->findChild<QStyle*>(QString(), Qt::FindDirectChildrenOnly))
@@ -68,8 +68,8 @@ TEST(Styles, NamesAndDefault)
     QStringList expected;
     for (const char* n : kNames)
         expected << Q(n);
-    EXPECT_EQ(StyleNames(), expected);
-    EXPECT_EQ(DefaultStyleName(), Q("Aqua Light Slate"));
+    EXPECT_EQ(styleNames(), expected);
+    EXPECT_EQ(defaultStyleName(), Q("Aqua Light Slate"));
 }
 
 // Every scheme of styles/schemes.qss gives every colour: one misspelt or left out would stay
@@ -78,7 +78,7 @@ TEST(Styles, EverySchemeGivesEveryColour)
 {
     for (const char* n : kNames) {
         SCOPED_TRACE(n);
-        const StyleScheme* s = FindStyleScheme(Q(n));
+        const StyleScheme* s = findStyleScheme(Q(n));
         ASSERT_NE(s, nullptr);
         const QColor* colours[] = {
             &s->window, &s->windowText, &s->base, &s->alternateBase, &s->text, &s->button, &s->buttonLight,
@@ -97,15 +97,15 @@ TEST(Styles, EveryNameAppliesFusionPaletteAndSheet)
     QStringList sheets;
     for (const char* n : kNames) {
         SCOPED_TRACE(n);
-        const StyleScheme* scheme = FindStyleScheme(Q(n));
+        const StyleScheme* scheme = findStyleScheme(Q(n));
         ASSERT_NE(scheme, nullptr);
-        EXPECT_TRUE(ApplyStyle(app, Q(n)));
-        EXPECT_EQ(ActiveStyleName(), Q(n));
-        EXPECT_EQ(BaseStyle()->name().toLower(), Q("fusion"));
-        EXPECT_EQ(app.palette(), BuildPalette(*scheme));
+        EXPECT_TRUE(applyStyle(app, Q(n)));
+        EXPECT_EQ(activeStyleName(), Q(n));
+        EXPECT_EQ(baseStyle()->name().toLower(), Q("fusion"));
+        EXPECT_EQ(app.palette(), buildPalette(*scheme));
         EXPECT_EQ(app.palette().color(QPalette::Active, QPalette::Highlight), scheme->highlight);
         EXPECT_EQ(app.palette().color(QPalette::Disabled, QPalette::Text), scheme->disabledText);
-        EXPECT_EQ(app.styleSheet(), BuildStyleSheet(*scheme));
+        EXPECT_EQ(app.styleSheet(), buildStyleSheet(*scheme));
         EXPECT_FALSE(app.styleSheet().contains(QRegularExpression(Q("@[A-Za-z]+@"))));
         sheets << app.styleSheet();
     }
@@ -115,34 +115,34 @@ TEST(Styles, EveryNameAppliesFusionPaletteAndSheet)
 
 TEST(Styles, NamesMatchIgnoringCase)
 {
-    EXPECT_TRUE(ApplyStyle(App(), Q("cyan dusk")));
-    EXPECT_EQ(ActiveStyleName(), Q("Cyan Dusk"));
+    EXPECT_TRUE(applyStyle(App(), Q("cyan dusk")));
+    EXPECT_EQ(activeStyleName(), Q("Cyan Dusk"));
 }
 
 TEST(Styles, UnknownNameFallsBackToDefault)
 {
     QApplication& app = App();
-    ASSERT_TRUE(ApplyStyle(app, Q("Sapphire Kamri")));
-    EXPECT_FALSE(ApplyStyle(app, Q("No Such Style")));
-    EXPECT_EQ(ActiveStyleName(), DefaultStyleName());
-    EXPECT_EQ(app.palette(), BuildPalette(*FindStyleScheme(DefaultStyleName())));
-    EXPECT_FALSE(ApplyStyle(app, QString()));
-    EXPECT_EQ(ActiveStyleName(), DefaultStyleName());
+    ASSERT_TRUE(applyStyle(app, Q("Sapphire Kamri")));
+    EXPECT_FALSE(applyStyle(app, Q("No Such Style")));
+    EXPECT_EQ(activeStyleName(), defaultStyleName());
+    EXPECT_EQ(app.palette(), buildPalette(*findStyleScheme(defaultStyleName())));
+    EXPECT_FALSE(applyStyle(app, QString()));
+    EXPECT_EQ(activeStyleName(), defaultStyleName());
 }
 
 TEST(Styles, SwitchingBackGivesTheSameResultAsApplyingOnce)
 {
     QApplication& app = App();
-    ASSERT_TRUE(ApplyStyle(app, Q("Amakrits")));
+    ASSERT_TRUE(applyStyle(app, Q("Amakrits")));
     const QPalette palette = app.palette();
     const QString sheet = app.styleSheet();
     const QStyle* style = app.style();
     const auto styleObjects = app.findChildren<QStyle*>().size();
 
     for (const char* n : kNames) {
-        ApplyStyle(app, Q(n));
-        ApplyStyle(app, Q("Amakrits"));
-        ApplyStyle(app, Q("Amakrits"));
+        applyStyle(app, Q(n));
+        applyStyle(app, Q("Amakrits"));
+        applyStyle(app, Q("Amakrits"));
     }
     EXPECT_EQ(app.palette(), palette);
     EXPECT_EQ(app.styleSheet(), sheet);
@@ -155,7 +155,7 @@ TEST(Styles, SheetImagesExistAndLoad)
     const QRegularExpression url(Q(R"re(url\("([^"]+)"\))re"));
     for (const char* n : kNames) {
         SCOPED_TRACE(n);
-        const QString sheet = BuildStyleSheet(*FindStyleScheme(Q(n)));
+        const QString sheet = buildStyleSheet(*findStyleScheme(Q(n)));
         int count = 0;
         for (auto it = url.globalMatch(sheet); it.hasNext(); ++count) {
             const QString file = it.next().captured(1);
@@ -222,8 +222,8 @@ class StyleContrast : public ::testing::TestWithParam<std::tuple<const char*, Pa
 TEST_P(StyleContrast, MeetsMinimum)
 {
     const auto& [name, pair] = GetParam();
-    ASSERT_TRUE(ApplyStyle(App(), Q(name)));
-    const StyleScheme& scheme = *FindStyleScheme(Q(name));
+    ASSERT_TRUE(applyStyle(App(), Q(name)));
+    const StyleScheme& scheme = *findStyleScheme(Q(name));
     const QPalette palette = App().palette();
     const QColor fg = pair.fg(scheme, palette), bg = pair.bg(scheme, palette);
     EXPECT_GE(Contrast(fg, bg), pair.min)

@@ -4,7 +4,7 @@
 //   lx_make_glyphs OUTPUT_FOLDER
 //
 // Writes OUTPUT_FOLDER/<name>.png and <name>@2x.png for each glyph and colour the sheets use
-// (GlyphName), and OUTPUT_FOLDER/glyphs.qrc, which places them under ":/lx/glyphs". Any file
+// (glyphName), and OUTPUT_FOLDER/glyphs.qrc, which places them under ":/lx/glyphs". Any file
 // that cannot be written prints a message and ends with exit status 1; wrong usage gives 2.
 
 #include "app/StyleSchemes.h"
@@ -49,17 +49,17 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // The prefix and names must match kGlyphFolder and GlyphName.
+    // The prefix and names must match kGlyphFolder and glyphName.
     QString qrc = QStringLiteral("<RCC>\n  <qresource prefix=\"/lx/glyphs\">\n");
     QSet<QString> done;
-    for (const QString& style : StyleNames()) {
-        for (const SheetGlyph& g : SheetGlyphs(*FindStyleScheme(style))) {
-            const QString name = GlyphName(g.glyph, g.colour);
+    for (const QString& style : styleNames()) {
+        for (const SheetGlyph& g : sheetGlyphs(*findStyleScheme(style))) {
+            const QString name = glyphName(g.glyph, g.colour);
             if (done.contains(name))
                 continue;
             done.insert(name);
-            if (!WriteImage(DrawGlyph(g.glyph, g.colour, 1), out.filePath(name + QStringLiteral(".png")))
-                || !WriteImage(DrawGlyph(g.glyph, g.colour, 2), out.filePath(name + QStringLiteral("@2x.png"))))
+            if (!WriteImage(drawGlyph(g.glyph, g.colour, 1), out.filePath(name + QStringLiteral(".png")))
+                || !WriteImage(drawGlyph(g.glyph, g.colour, 2), out.filePath(name + QStringLiteral("@2x.png"))))
                 return 1;
             qrc += QStringLiteral("    <file>%1.png</file>\n    <file>%1@2x.png</file>\n").arg(name);
         }

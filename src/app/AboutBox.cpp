@@ -1,4 +1,4 @@
-#include "app/About.h"
+#include "app/AboutBox.h"
 
 #include "platform/Platform.h"
 
@@ -11,7 +11,7 @@
 
 namespace lx::app {
 
-TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Lintrex Reporter"));
     auto* v = new QVBoxLayout(this);
@@ -31,7 +31,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     setMinimumSize(285, 120);
 }
 
-void TfrmAbout::showEvent(QShowEvent* e)
+void AboutBox::showEvent(QShowEvent* e)
 {
     lines[0]->setText(QCoreApplication::organizationName() + u' ' + QCoreApplication::applicationName());
     lines[1]->setText(QStringLiteral("Version ") + QCoreApplication::applicationVersion());
@@ -45,7 +45,7 @@ void TfrmAbout::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
 }
 
-void TfrmAbout::keyPressEvent(QKeyEvent* e)
+void AboutBox::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape) {
         e->accept();

@@ -1,5 +1,5 @@
 #pragma once
-// The about box `TfrmAbout`: the program's identity from its version data, and the machine it
+// The about box: the program's identity from its version data, and the machine it
 // runs on.
 
 #include <QDialog>
@@ -8,11 +8,11 @@ class QLabel;
 
 namespace lx::app {
 
-class TfrmAbout : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmAbout(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 
     QLabel* lines[3];
 
