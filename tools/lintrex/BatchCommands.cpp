@@ -149,7 +149,7 @@ struct Workbench {
     // False with a message when the output refused it (a full disk, a closed pipe).
     bool writeJson(QIODevice& out, const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& error)
     {
-        if (json::WriteDocument(out, ctl.resultsTable(), ui.reports, extra, error))
+        if (json::writeDocument(out, ctl.resultsTable(), ui.reports, extra, error))
             return true;
         Write(err, QStringLiteral("lintrex: cannot write to standard output: ") + out.errorString() + u'\n');
         return false;
@@ -172,7 +172,7 @@ struct Workbench {
     QByteArray thresholdRows()
     {
         openThresholds();
-        return json::TableRows(ctl.thresholdsTable());
+        return json::tableRowsJson(ctl.thresholdsTable());
     }
 
     // True when the store holds tests or thresholds.
@@ -241,7 +241,7 @@ private:
 };
 
 // The bytes of a threshold dump saved to a file. Throws LxError naming the file.
-QByteArray ReadThresholdDump(const QString& path)
+QByteArray readThresholdFile(const QString& path)
 {
     // A threshold dump is a file the set's reply was saved in: a pipe or a device would never end.
     if (const QFileInfo info(path); info.exists() && !info.isFile())
@@ -301,7 +301,7 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
     if (!thresholds.isEmpty()) {
         // The dump as the reply handler gives it to the threshold intake.
         try {
-            wb.ctl.readThresholdDump(ReadThresholdDump(thresholds));
+            wb.ctl.readThresholdDump(readThresholdFile(thresholds));
         } catch (const std::exception& e) {
             wb.fail(describeException(e));
         }

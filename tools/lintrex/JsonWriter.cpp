@@ -210,14 +210,14 @@ QByteArray Number(double v)
     return w.take();
 }
 
-QByteArray TableRows(store::Table& table)
+QByteArray tableRowsJson(store::Table& table)
 {
     Writer w;
     w.tableRows(table);
     return w.take();
 }
 
-bool WriteDocument(QIODevice& out, store::Table& results, const QStringList& reports,
+bool writeDocument(QIODevice& out, store::Table& results, const QStringList& reports,
                    const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& error)
 {
     Writer w(&out);

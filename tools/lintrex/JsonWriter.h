@@ -74,11 +74,11 @@ QByteArray String(QStringView s);
 // The shortest decimal form that reads back to exactly the same double.
 QByteArray Number(double v);
 // The table's rows as Writer::tableRows writes them.
-QByteArray TableRows(store::Table& table);
+QByteArray tableRowsJson(store::Table& table);
 
 // The document the batch tool prints: {"results": [...], "reports": [...], then the extra
 // members in their order, and "error" when there is one}. False when out refused some of it.
-bool WriteDocument(QIODevice& out, store::Table& results, const QStringList& reports,
+bool writeDocument(QIODevice& out, store::Table& results, const QStringList& reports,
                    const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& error);
 
 }  // namespace lx::json
