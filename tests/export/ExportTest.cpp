@@ -332,6 +332,9 @@ private:
 
 TEST_F(ExportSaveTest, ASymbolicLinkStaysAndTheFileItNamesIsReplaced)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a shell shortcut on Windows, not a link the file system follows";
+#endif
     const QString real = writeFile(u"real.xls"_s, "an older file");
     const QString link = dir.filePath(u"link.xls"_s);
     ASSERT_TRUE(QFile::link(real, link));
@@ -382,7 +385,8 @@ TEST_F(ExportSaveTest, AFolderIsRefusedAndNamed)
 {
     const QString folder = dir.filePath(u"folder.xls"_s);
     ASSERT_TRUE(QDir().mkdir(folder));
-    EXPECT_EQ(saveFailure(folder), u"Cannot save the workbook \"%1\": it is a folder"_s.arg(folder));
+    EXPECT_EQ(saveFailure(folder),
+              u"Cannot save the workbook \"%1\": it is a folder"_s.arg(QDir::toNativeSeparators(folder)));
     EXPECT_TRUE(QFileInfo(folder).isDir());
 }
 
@@ -433,7 +437,8 @@ TEST_F(ExportTest, AnIndependentReaderAgrees)
                                                                  {u"thresholds"_s, thresholds}})
                                            .toJson());
     QProcess p;
-    p.start(u"/usr/bin/python3"_s, {QStringLiteral(LX_EXPORT_TEST_DIR "/check_export.py"), path, expected});
+    p.start(u"/usr/bin/python3"_s, {QStringLiteral(LX_EXPORT_TEST_DIR "/check_export.py"), xls::test::PythonPath(path),
+                                    xls::test::PythonPath(expected)});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
     if (p.exitCode() == 77)

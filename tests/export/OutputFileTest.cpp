@@ -83,6 +83,9 @@ TEST_P(XlsFullDisk, SaysSoAndLeavesWhatWasThere)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
     }
     if (c.before == Before::LinkToFile) {
+#ifdef _WIN32
+        GTEST_SKIP() << "QFile::link makes a shell shortcut on Windows, not a link the file system follows";
+#endif
         target = m_dir.filePath(QStringLiteral("link.xls"));
         ASSERT_TRUE(QFile::link(file, target));
     }
@@ -113,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, XlsFullDisk, ::testing::ValuesIn(kFullDiskCases)
 
 TEST(XlsSaveFile, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "permission modes and the umask are POSIX";
+#endif
     QTemporaryDir dir;
     const Workbook book = SampleWorkbook::make();
     const QString kept = dir.filePath(QStringLiteral("kept.xls"));

@@ -1,8 +1,15 @@
 #include "XlrdBook.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <string>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -16,6 +23,27 @@ quint32 Key(int row, int col) { return quint32(row) << 8 | quint32(col); }
 
 }  // namespace
 
+QString PythonPath(const QString& path)
+{
+#ifdef _WIN32
+    // Wine's kernel32 tells the Unix name of a Windows path; Windows itself has no such export.
+    using UnixName = char* (*)(const wchar_t*);
+    static const auto unixName = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName || path.size() < 2 || path[1] != u':')
+        return path;
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    char* name = unixName(native.c_str());
+    if (!name)
+        return path;
+    const QString unix = QString::fromLocal8Bit(name);
+    HeapFree(GetProcessHeap(), 0, name);
+    return unix;
+#else
+    return path;
+#endif
+}
+
 bool HaveXlrd()
 {
     static const bool have = [] {
@@ -28,8 +56,11 @@ bool HaveXlrd()
 
 QJsonObject RunXlrdCheck(const QStringList& args)
 {
+    QStringList named;
+    for (const QString& a : args)
+        named.append(PythonPath(a));
     QProcess p;
-    p.start(kPython, QStringList{QStringLiteral(LX_XLRD_CHECK)} + args);
+    p.start(kPython, QStringList{QStringLiteral(LX_XLRD_CHECK)} + named);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         ADD_FAILURE() << "xlrd_check.py " << args.join(u' ').toStdString()
                       << " failed (python3-xlrd comes with scripts/install-deps.sh): "

@@ -18,6 +18,10 @@ inline constexpr int kText = 1, kNumber = 2, kDate = 3, kBoolean = 4, kError = 5
 // Whether /usr/bin/python3 has xlrd.
 bool HaveXlrd();
 
+// The name by which python3 reads `path`: under Wine, whose Windows programs run the Linux
+// python3, the file's Unix name; elsewhere the path itself.
+QString PythonPath(const QString& path);
+
 // What xlrd_check.py answers to these arguments; an empty object, with the test failed, when
 // it cannot answer.
 QJsonObject RunXlrdCheck(const QStringList& args);

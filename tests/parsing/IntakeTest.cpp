@@ -374,6 +374,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IntakeTest, ALinkToAResultsLogIsRead)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a shell shortcut on Windows, not a link the file system follows";
+#endif
     const QString log = writeFile(u"real.csv"_s, Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , a"}));
     const QString link = dir.filePath(u"link.csv"_s);
     ASSERT_TRUE(QFile::link(log, link));

@@ -1,5 +1,6 @@
 // The settings file and the dated log names.
 
+#include "core/Codec.h"
 #include "core/Errors.h"
 #include "core/RecordingUserInterface.h"
 #include "settings/IniFile.h"
@@ -210,7 +211,8 @@ struct EncodingCase {
 };
 
 const EncodingCase kEncodingCases[] = {
-    {"Windows1252", [](const QString& t) { return Encoded(t, "windows-1252"); }, IniFile::Encoding::Windows1252, false},
+    // Qt has no windows-1252 encoder of its own where it is built without ICU (Windows).
+    {"Windows1252", [](const QString& t) { return encodeCp1252(t); }, IniFile::Encoding::Windows1252, false},
     {"Utf8", [](const QString& t) { return Encoded(t, "UTF-8"); }, IniFile::Encoding::Utf8, false},
     {"Utf8WithMark", [](const QString& t) { return "\xEF\xBB\xBF" + Encoded(t, "UTF-8"); }, IniFile::Encoding::Utf8, true},
     {"Utf16WithMark", [](const QString& t) { return "\xFF\xFE" + Encoded(t, "UTF-16LE"); }, IniFile::Encoding::Utf16LE, true},
