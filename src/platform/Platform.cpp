@@ -157,26 +157,7 @@ QString ttyPortDescription(const QString& sysClassTty, const QString& name)
 std::optional<QStringList> serialPortNames()
 {
 #if defined(Q_OS_WIN)
-    QStringList names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return names;
-    for (DWORD i = 0;; ++i) {
-        wchar_t valueName[256];
-        DWORD nameLength = 256;
-        wchar_t data[256];
-        DWORD dataSize = sizeof(data);
-        DWORD type = 0;
-        const LONG r = RegEnumValueW(key, i, valueName, &nameLength, nullptr, &type, reinterpret_cast<LPBYTE>(data), &dataSize);
-        if (r == ERROR_NO_MORE_ITEMS)
-            break;
-        if (r != ERROR_SUCCESS || type != REG_SZ)
-            continue;
-        // The data may or may not end with a null character.
-        names << QString::fromWCharArray(data, int(dataSize / sizeof(wchar_t))).section(QChar(u'\0'), 0, 0);
-    }
-    RegCloseKey(key);
-    return names;
+    return winSerialPortNames();
 #elif defined(Q_OS_LINUX)
     return ttyPortNames(QStringLiteral("/sys/class/tty"), QStringLiteral("/dev"));
 #else

@@ -417,12 +417,12 @@ void WinSerialPort::fail(unsigned long code)
     emit connectionLost();
 }
 
-QList<WinSerialPortInfo> availableWinSerialPorts()
+QStringList winSerialPortNames()
 {
-    QList<WinSerialPortInfo> ports;
+    QStringList names;
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return ports;
+        return names;
     for (DWORD i = 0;; ++i) {
         wchar_t valueName[256];
         DWORD nameLength = 256;
@@ -433,14 +433,21 @@ QList<WinSerialPortInfo> availableWinSerialPorts()
         if (r == ERROR_NO_MORE_ITEMS)
             break;
         if (r == ERROR_SUCCESS && type == REG_SZ)
-            ports.append({registryText(data, dataSize), QString()});
+            names.append(registryText(data, dataSize));
     }
     RegCloseKey(key);
-    if (ports.isEmpty())
+    return names;
+}
+
+QList<WinSerialPortInfo> availableWinSerialPorts()
+{
+    QList<WinSerialPortInfo> ports;
+    const QStringList portNames = winSerialPortNames();
+    if (portNames.isEmpty())
         return ports;
     const QHash<QString, QString> names = friendlyNames();
-    for (WinSerialPortInfo& port : ports)
-        port.description = names.value(port.portName);
+    for (const QString& name : portNames)
+        ports.append({name, names.value(name)});
     return ports;
 }
 

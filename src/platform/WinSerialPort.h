@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -51,6 +52,9 @@ private:
     QString m_portName;
     std::unique_ptr<Io> m_io;
 };
+
+// The names of the machine's serial ports ("COM3"), from HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM.
+QStringList winSerialPortNames();
 
 // A serial port of the machine: its system name ("COM3") and the friendly name of the device
 // behind it ("USB Serial Port"), empty where the system has none.
