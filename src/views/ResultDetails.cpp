@@ -105,6 +105,7 @@ ResultRowView showResultRow(store::Store& store, const ResultListModel& list, in
             if (!trimView(line).isEmpty())
                 shown.lines << measurementLine(line);
     }
+    shown.failed.fill(false, shown.lines.size());
     return shown;
 }
 

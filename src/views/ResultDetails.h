@@ -64,6 +64,11 @@ QStringList showResultDetails(store::Store& store, const ResultListModel& list, 
 struct ResultRowView {
     QString caption;
     QStringList lines;
+    // Per line: true where the line shows a reading that carries the set's failure mark.
+    QList<bool> failed;
+
+    // How many of the readings shown failed.
+    int failedCount() const { return int(failed.count(true)); }
 };
 // For a test that shows its measurement lines, they follow its fields, from measurements.
 ResultRowView showResultRow(store::Store& store, const ResultListModel& list, int row, const QString& currentCaption,
