@@ -414,7 +414,11 @@ TEST_F(MainWindowTest, AFailedOpenLogLeavesATruePicture)
 TEST_F(MainWindowTest, AFileThatCannotBeReadAsALogIsNamed)
 {
     openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , a\r\n");
-    for (const QString& path : {dir.path(), u"/dev/null"_s, dir.filePath(u"missing.csv"_s)}) {
+    QStringList unreadable = {dir.path(), dir.filePath(u"missing.csv"_s)};
+#ifndef _WIN32
+    unreadable << u"/dev/null"_s;  // a device node
+#endif
+    for (const QString& path : std::as_const(unreadable)) {
         messages.clear();
         nextLog = path;
         QStringList reported;

@@ -85,9 +85,9 @@ TEST_F(LintrexTest, AnUnreadableLogIsNamedOnStandardErrorAndInTheObject)
     for (const QString& log : {missing, oversized}) {
         const Outcome r = Lintrex({u"convert"_s, log, u"--json"_s});
         EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(r.err.contains(log.toUtf8())) << r.err.constData();
+        EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(log).toUtf8())) << r.err.constData();
         const QJsonObject doc = r.json();
-        EXPECT_TRUE(doc[u"error"].toString().contains(log)) << r.out.constData();
+        EXPECT_TRUE(doc[u"error"].toString().contains(QDir::toNativeSeparators(log))) << r.out.constData();
         EXPECT_EQ(doc[u"results"].toArray().size(), 0);
     }
 }
@@ -406,13 +406,15 @@ TEST_F(LintrexTest, TheSampleLogGivesItsKnownDocumentByteForByte)
 
 TEST_F(LintrexTest, WhatIsNotALogFileIsRefusedByName)
 {
+#ifndef _WIN32  // a device node; Windows has none to name
     const Outcome device = Lintrex({u"convert"_s, u"/dev/null"_s, u"--json"_s});
     EXPECT_EQ(device.code, 1);
     EXPECT_TRUE(device.json()[u"error"].toString().contains(u"\"/dev/null\" is not a regular file")) << device.out.constData();
     EXPECT_TRUE(device.err.contains("\"/dev/null\" is not a regular file")) << device.err.constData();
+#endif
     const Outcome folder = Lintrex({u"convert"_s, dir.path(), u"--json"_s});
     EXPECT_EQ(folder.code, 1);
-    EXPECT_TRUE(folder.err.contains(dir.path().toUtf8() + "\" is a folder")) << folder.err.constData();
+    EXPECT_TRUE(folder.err.contains(QDir::toNativeSeparators(dir.path()).toUtf8() + "\" is a folder")) << folder.err.constData();
 }
 
 namespace {
@@ -466,12 +468,27 @@ TEST_P(FailedConvertTest, SaysWhyAndLeavesTheWorkbookAlone)
 INSTANTIATE_TEST_SUITE_P(Failures, FailedConvertTest, ::testing::ValuesIn(kFailedConverts),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LintrexTest, AThresholdDumpThatIsNotAFileIsRefused)
+TEST_F(LintrexTest, AThresholdDumpThatIsNotADumpFileIsRefused)
 {
-    const Outcome r = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--thresholds"_s,
-                               u"/dev/zero"_s, u"--json"_s});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("\"/dev/zero\" is not a regular file")) << r.err.constData();
+    const QString huge = dir.filePath(u"huge.txt"_s);
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(1024 * 1024 + 1));
+    }
+    QList<std::pair<QString, QByteArray>> cases = {
+        {dir.path(), "is not a regular file"},
+        {huge, "is too large to be a threshold dump"},
+    };
+#ifndef _WIN32
+    cases.append({u"/dev/zero"_s, "is not a regular file"});  // a device that never ends
+#endif
+    for (const auto& [dump, why] : cases) {
+        const Outcome r = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--thresholds"_s,
+                                   dump, u"--json"_s});
+        EXPECT_EQ(r.code, 1) << dump.toStdString();
+        EXPECT_TRUE(r.err.contains('"' + QDir::toNativeSeparators(dump).toUtf8() + "\" " + why)) << r.err.constData();
+    }
 }
 
 // Output that cannot be written is a failure, not success with a truncated document.

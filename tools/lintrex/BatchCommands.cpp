@@ -250,7 +250,14 @@ QByteArray readThresholdFile(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw LxError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    return f.readAll();
+    // The set's whole dump is a few kilobytes; what goes on past a megabyte is something else
+    // (and a device that Windows shows as a file would never end).
+    constexpr qint64 kMaxDumpBytes = 1024 * 1024;
+    QByteArray dump = f.read(kMaxDumpBytes + 1);
+    if (dump.size() > kMaxDumpBytes)
+        throw LxError(QStringLiteral("\"%1\" is too large to be a threshold dump (a dump holds at most 1 MB).")
+                          .arg(QDir::toNativeSeparators(path)));
+    return dump;
 }
 
 int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
