@@ -178,11 +178,19 @@ void ResultsPage::setResultDetails(const QStringList& lines) { m_detailsPane->se
 
 void ResultsPage::loadResultList(int column)
 {
-    Session& s = m_controller->session();
-    const int count = m_controller->loadResultList(*m_resultsModel, column);
+    showListedTests(column, m_controller->loadResultList(*m_resultsModel, column));
+}
+
+void ResultsPage::sortResultList(int column)
+{
+    showListedTests(column, m_controller->sortResultList(*m_resultsModel, column));
+}
+
+void ResultsPage::showListedTests(int column, int count)
+{
     QHeaderView* header = m_resultsView->horizontalHeader();
     header->setSortIndicator(column >= 0 && column < views::kResultColumns ? column : 0,
-                             s.sortOrder);
+                             m_controller->session().sortOrder);
     m_loadedCount = count;
     updateListCaption();
     fitResultColumns();
@@ -391,7 +399,7 @@ void ResultsPage::resultsCellClicked(int row, int column)
         return;
     views::updateSortState(m_controller->session(), column);
     if (row == 0)
-        loadResultList(column);
+        sortResultList(column);
     else
         showResultRow(row);
 }

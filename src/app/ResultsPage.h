@@ -54,6 +54,8 @@ public:
     // fills the list, sets the caption from the count, fits the columns and highlights the
     // first row and shows its test.
     void loadResultList(int column);
+    // A header click: the same tests in the new order, then as after a load.
+    void sortResultList(int column);
     void setResultDetails(const QStringList& lines);
 
     // The captions as a port is chosen ("Test Results" above the details) and as it closes
@@ -78,6 +80,8 @@ private:
     void resultsCellClicked(int row, int column);  // row 0 is the header row
     void resultsRowChanged(int row);               // data rows count from 1
     void showResultRow(int row);
+    // The header's indicator, the caption, the columns and the first row after a load or a sort.
+    void showListedTests(int column, int count);
     void showFirstRow();
     void filterChanged();
     void updateListCaption();

@@ -659,6 +659,11 @@ int SessionController::loadResultList(views::ResultListModel& list, int column)
     return views::loadResultList(list, *m_store, column, m_session.sortOrder);
 }
 
+int SessionController::sortResultList(views::ResultListModel& list, int column)
+{
+    return views::sortResultList(list, *m_store, column, m_session.sortOrder);
+}
+
 views::ResultRowView SessionController::resultRow(const views::ResultListModel& list, int row,
                                                   const QString& currentCaption)
 {

@@ -201,6 +201,8 @@ public:
     // Fills list with the stored tests, sorted by column in the session's direction
     // (views::loadResultList). Returns the number of tests.
     int loadResultList(views::ResultListModel& list, int column);
+    // Sorts the tests the list holds anew (views::sortResultList). Returns the number of tests.
+    int sortResultList(views::ResultListModel& list, int column);
     // What the details show for a row of list (from 1): its caption and the test's fields,
     // followed, for a test without readings of its own, by the lines the set sent for it.
     views::ResultRowView resultRow(const views::ResultListModel& list, int row, const QString& currentCaption);

@@ -93,7 +93,10 @@ private:
 
 }  // namespace
 
-QString resultListSql(int column, Qt::SortOrder direction)
+namespace {
+
+// The list query's order: the first key in the sort direction, the others ascending.
+QString resultListOrder(int column, Qt::SortOrder direction)
 {
     const QString dir = direction == Qt::DescendingOrder ? QStringLiteral("DESC") : QStringLiteral("ASC");
     QString order;
@@ -106,7 +109,15 @@ QString resultListSql(int column, Qt::SortOrder direction)
     case 6: order = QStringLiteral("ORDER BY TestDate %1, Cable, Pair"); break;
     default: order = QStringLiteral("ORDER BY WC %1, Cable, Pair"); break;
     }
-    return QStringLiteral("SELECT rowid, %1 FROM Results\n").arg(QString::fromUtf16(kListColumns)) + order.arg(dir);
+    return order.arg(dir);
+}
+
+}  // namespace
+
+QString resultListSql(int column, Qt::SortOrder direction)
+{
+    return QStringLiteral("SELECT rowid, %1 FROM Results\n").arg(QString::fromUtf16(kListColumns))
+           + resultListOrder(column, direction);
 }
 
 QList<ResultListRow> loadResultRows(store::Store& store, int column, Qt::SortOrder direction, qsizetype expected)
@@ -149,8 +160,23 @@ int loadResultList(ResultListModel& list, store::Store& store, int column, Qt::S
 {
     QList<ResultListRow> rows = loadResultRows(store, column, direction, list.rowCount());
     const int count = int(rows.size());
-    list.setRows(std::move(rows));
+    list.setRows(std::move(rows), store.database.formatSettings().shortDateFormat);
     return count;
+}
+
+int sortResultList(ResultListModel& list, store::Store& store, int column, Qt::SortOrder direction)
+{
+    if (list.dateFormat() != store.database.formatSettings().shortDateFormat)  // the dates read anew
+        return loadResultList(list, store, column, direction);
+    store::Statement st = store.database.prepare(QStringLiteral("SELECT rowid FROM Results\n")
+                                                 + resultListOrder(column, direction));
+    std::vector<qint64> order;
+    order.reserve(size_t(list.listCount()));
+    while (st.step())
+        order.push_back(st.columnInt(0));
+    if (!list.reorder(order))
+        return loadResultList(list, store, column, direction);
+    return list.listCount();
 }
 
 QString resultListCaption(int count)

@@ -35,6 +35,12 @@ QList<ResultListRow> loadResultRows(store::Store& store, int column, Qt::SortOrd
 // result), after a new intake and at each new sort alike. Returns the number of tests found.
 int loadResultList(ResultListModel& list, store::Store& store, int column, Qt::SortOrder direction);
 
+// A new sort of the tests the list was loaded with (each intake loads the list anew): the query
+// orders their identities alone and the rows already read move with them. When the store's
+// rows are not those of the list, or the short date format changed since the load, the list is
+// loaded anew. Returns the number of tests.
+int sortResultList(ResultListModel& list, store::Store& store, int column, Qt::SortOrder direction);
+
 // "No Test Results Found", "1 Saved Test Result", "n Saved Test Results".
 QString resultListCaption(int count);
 // The same while a filter narrows the list: "12 of 25 Saved Test Results", "0 of 1 Saved Test

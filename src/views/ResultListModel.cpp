@@ -1,5 +1,7 @@
 #include "views/ResultListModel.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace lx::views {
@@ -128,13 +130,38 @@ const ResultListRow& ResultListModel::row(int index) const
 
 void ResultListModel::clear() { setRows({}); }
 
-void ResultListModel::setRows(QList<ResultListRow> rows)
+void ResultListModel::setRows(QList<ResultListRow> rows, const QString& dateFormat)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_dateFormat = dateFormat;
     findLongestTexts();
     filterRows();
     endResetModel();
+}
+
+bool ResultListModel::reorder(const std::vector<qint64>& rowIds)
+{
+    if (qsizetype(rowIds.size()) != m_rows.size())
+        return false;
+    QHash<qint64, int> at;
+    at.reserve(m_rows.size());
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        at.insert(m_rows[i].rowId, i);
+    QList<ResultListRow> rows;
+    rows.reserve(m_rows.size());
+    for (const qint64 id : rowIds) {
+        const auto found = at.find(id);
+        if (found == at.end() || *found < 0)
+            return false;
+        rows.append(m_rows[*found]);
+        *found = -1;  // taken
+    }
+    beginResetModel();
+    m_rows = std::move(rows);
+    filterRows();
+    endResetModel();
+    return true;
 }
 
 void ResultListModel::findLongestTexts()

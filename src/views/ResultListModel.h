@@ -71,8 +71,13 @@ public:
 
     // Empties the list: the header alone.
     void clear();
-    // The rows of a load, in their order.
-    void setRows(QList<ResultListRow> rows);
+    // The rows of a load, in their order, with the short date format their test dates were
+    // written under.
+    void setRows(QList<ResultListRow> rows, const QString& dateFormat = {});
+    const QString& dateFormat() const { return m_dateFormat; }
+    // Puts the rows in the order of their identities. False, and nothing changes, unless the
+    // identities are those of the rows held, each once.
+    bool reorder(const std::vector<qint64>& rowIds);
 
     // The texts of a column with the most characters (one of each shape, where texts that
     // differ only in their digits share a shape; a few, the longest first): where the widest
@@ -88,6 +93,7 @@ private:
     ResultFilter m_filter;
     std::vector<int> m_shown;  // while filtering: the list index of the row shown i-th
     QVariant m_failedForeground;
+    QString m_dateFormat;
     std::array<QStringList, kResultColumns> m_longest;
 };
 

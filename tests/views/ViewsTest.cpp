@@ -368,3 +368,38 @@ TEST_F(ViewsStoreTest, ASortAfterTheStoreOrTheDateFormatChangedReadsTheTextsAgai
     EXPECT_EQ(views::loadResultList(list, *dm, 0, Qt::AscendingOrder), 0);
     EXPECT_EQ(list.rowCount(), 0);
 }
+
+TEST_F(ViewsStoreTest, ASortMovesTheLoadedRowsIntoTheOrderOfTheListQuery)
+{
+    // Ties on every first key, a retest of one pair, a failure, a job number, a midnight test.
+    openLog("h\r\n"
+            "WC:B Ca:10 Pr:2, 1/14/2015, 8:00 AM, Tone, , a\r\n"
+            "WC:A Ca:9 Pr:10, 1/15/2015, 12:00 AM, Noise, *, Job#77\r\n"
+            "WC:A Ca:9 Pr:2, 1/14/2015, 9:30 PM, Tone, , a\r\n"
+            "WC:B Ca:10 Pr:2, 1/16/2015, 8:00 AM, Volt Meter, *, a\r\n"
+            "WC:C Ca:100 Pr:1, 1/14/2015, 8:00 AM, Noise, , Job#5\r\n");
+    views::ResultListModel list;
+    ASSERT_EQ(views::loadResultList(list, *dm, 0, Qt::AscendingOrder), 5);
+    const auto rowsOf = [](const views::ResultListModel& m) {
+        QList<std::pair<qint64, QStringList>> out;
+        for (int i = 0; i < m.listCount(); ++i)
+            out.append({m.row(i).rowId, QStringList(m.row(i).cells.begin(), m.row(i).cells.end())});
+        return out;
+    };
+    for (int column = 0; column < views::kResultColumns; ++column) {
+        for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+            ASSERT_EQ(views::sortResultList(list, *dm, column, order), 5);
+            views::ResultListModel loaded;
+            views::loadResultList(loaded, *dm, column, order);
+            EXPECT_EQ(rowsOf(list), rowsOf(loaded)) << "column " << column << ", order " << order;
+        }
+    }
+    // The dates follow a date format chosen since the load.
+    session.fmt.shortDateFormat = u"d/M/yyyy"_s;
+    ASSERT_EQ(views::sortResultList(list, *dm, 6, Qt::AscendingOrder), 5);
+    EXPECT_EQ(list.cell(0, 6), u"14/1/2015 8:00:00 AM");
+    // A store that holds other tests than the list: loaded anew.
+    dm->database.exec(u"DELETE FROM Results WHERE WC = 'C'");
+    ASSERT_EQ(views::sortResultList(list, *dm, 0, Qt::DescendingOrder), 4);
+    EXPECT_EQ(list.cell(0, 0), u"B");
+}
