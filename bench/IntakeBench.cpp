@@ -23,7 +23,7 @@
 
 namespace {
 
-const QByteArray& Dump400()
+const QByteArray& dump400()
 {
     static const QByteArray dump = lx::sample::DumpBuilder::Realistic(400, 11).dump();
     return dump;
@@ -49,7 +49,7 @@ void BM_Intake(benchmark::State& state)
     lx::RecordingUserInterface ui;
     dm.startDatabase(dir.path(), ui);
     lx::ResultIntake intake(session, dm, ui);
-    const QByteArray& dump = Dump400();
+    const QByteArray& dump = dump400();
     for (auto _ : state)
         RunIntakeOnce(session, dm, intake, dump);
     dm.results.open();
@@ -88,10 +88,10 @@ struct LineRow {
 };
 
 // The DataLines rows of the dump, ready to insert.
-std::vector<LineRow> DumpRows()
+std::vector<LineRow> dumpRows()
 {
     std::vector<LineRow> rows;
-    const QStringList lines = lx::cleanResultLines(lx::prepareReply(Dump400()));
+    const QStringList lines = lx::cleanResultLines(lx::prepareReply(dump400()));
     int testNum = 0;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         QStringView f[6];
@@ -125,7 +125,7 @@ std::vector<LineRow> DumpRows()
 void BM_BareInsert(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const std::vector<LineRow> rows = DumpRows();
+    const std::vector<LineRow> rows = dumpRows();
     sqlite3* db = nullptr;
     sqlite3_open(dir.filePath(QStringLiteral("bare.db")).toUtf8().constData(), &db);
     sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;", nullptr, nullptr, nullptr);

@@ -103,7 +103,7 @@ int posix_memalign(void** out, size_t alignment, size_t size)
 
 namespace {
 
-QByteArray ReadOr(const char* variable, const QByteArray& fallback)
+QByteArray readOr(const char* variable, const QByteArray& fallback)
 {
     const QByteArray path = qgetenv(variable);
     if (path.isEmpty())
@@ -117,7 +117,7 @@ QByteArray ReadOr(const char* variable, const QByteArray& fallback)
 }
 
 // 50 settings in the threshold dump's form.
-QByteArray Thresholds50()
+QByteArray thresholds50()
 {
     QByteArray dump = "DUMP\r\nLintrex Threshold Settings\r\nVERSION 2.61\r\n";
     for (int i = 1; i <= 50; ++i)
@@ -133,13 +133,13 @@ struct FilledStore {
         const QString log = dir.filePath(QStringLiteral("log.csv"));
         QFile f(log);
         if (!f.open(QIODevice::WriteOnly)
-            || f.write(ReadOr("LX_BENCH_LOG", lx::sample::DumpBuilder::Realistic(1000, 7).log())) < 0) {
+            || f.write(readOr("LX_BENCH_LOG", lx::sample::DumpBuilder::Realistic(1000, 7).log())) < 0) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(log));
             std::exit(1);
         }
         f.close();
         lx::ResultIntake(session, dm, ui).openLogFile(log);
-        const QByteArray thresholds = ReadOr("LX_BENCH_THRESHOLDS", Thresholds50());
+        const QByteArray thresholds = readOr("LX_BENCH_THRESHOLDS", thresholds50());
         lx::ThresholdIntake(session, dm, ui)
             .parseThresholds(lx::prepareReply(thresholds).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
         output = dir.filePath(QStringLiteral("out.xls"));

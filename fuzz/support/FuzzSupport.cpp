@@ -10,14 +10,14 @@
 
 namespace lx::fuzz {
 
-void InitProcess()
+void initProcess()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("LANG", "C.UTF-8", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
 }
 
-bool IsExpectedFailure(const std::exception& e)
+bool isExpectedFailure(const std::exception& e)
 {
     return dynamic_cast<const LxError*>(&e) != nullptr;
 }
@@ -29,7 +29,7 @@ void Fail(const char* what, const QString& detail)
     std::abort();
 }
 
-void Trace(const RecordingUserInterface& ui, store::Store& dm)
+void trace(const RecordingUserInterface& ui, store::Store& dm)
 {
     static const bool on = qEnvironmentVariableIsSet("LX_FUZZ_TRACE");
     if (!on)
@@ -61,7 +61,7 @@ namespace {
 
 // The files an input makes are written and synced many times over (the settings file is saved
 // once a key); in memory, where the system has a shared-memory file system, that costs little.
-QString TempTemplate()
+QString tempTemplate()
 {
     const QString dir = qEnvironmentVariable("LX_FUZZ_TMPDIR", QStringLiteral("/dev/shm"));
     if (QFileInfo(dir).isDir() && QFileInfo(dir).isWritable())
@@ -71,7 +71,7 @@ QString TempTemplate()
 
 }  // namespace
 
-TempFolder::TempFolder() : m_dir(TempTemplate())
+TempFolder::TempFolder() : m_dir(tempTemplate())
 {
     if (!m_dir.isValid())
         Fail("cannot create a temporary folder", m_dir.errorString());

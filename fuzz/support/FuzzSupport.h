@@ -22,10 +22,10 @@ namespace lx::fuzz {
 
 // Sets what Qt and the conversions need (offscreen platform, a UTF-8 C locale). Call it from
 // LLVMFuzzerInitialize.
-void InitProcess();
+void initProcess();
 
 // True for the exceptions by which the program refuses bad input.
-bool IsExpectedFailure(const std::exception& e);
+bool isExpectedFailure(const std::exception& e);
 
 // Runs f; swallows the expected refusals and lets everything else through.
 template <class F>
@@ -34,7 +34,7 @@ void guarded(F&& f)
     try {
         f();
     } catch (const std::exception& e) {
-        if (!IsExpectedFailure(e))
+        if (!isExpectedFailure(e))
             throw;
     }
 }
@@ -51,7 +51,7 @@ inline QByteArray Bytes(const uint8_t* data, size_t size)
 // With LX_FUZZ_TRACE set in the environment, prints what an input made the program show and
 // store (messages, parse-failure reports, status panels, details, row counts): for looking at
 // what a single input does, never while fuzzing.
-void Trace(const RecordingUserInterface& ui, store::Store& dm);
+void trace(const RecordingUserInterface& ui, store::Store& dm);
 
 // A temporary folder for the life of the process, in /dev/shm where it can (LX_FUZZ_TMPDIR
 // names another parent folder).

@@ -9,7 +9,7 @@ using namespace lx;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::InitProcess();
+    fuzz::initProcess();
     return 0;
 }
 
@@ -22,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RecordingUserInterface ui;
     ResultIntake intake(store.session, store.dm, ui);
     fuzz::guarded([&] { intake.openLogFile(path); });
-    fuzz::Trace(ui, store.dm);
+    fuzz::trace(ui, store.dm);
     return 0;
 }

@@ -49,7 +49,7 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::InitProcess();
+    fuzz::initProcess();
     return 0;
 }
 
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The controller reports a handler's failure and goes on with the queue; here only the
     // program's own refusals may fail a handler.
     dispatch.setFailureReport([](const std::exception& e) {
-        if (!fuzz::IsExpectedFailure(e))
+        if (!fuzz::isExpectedFailure(e))
             fuzz::Fail("a reply handler failed with a foreign exception", QString::fromUtf8(e.what()));
     });
 
@@ -118,6 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         waveformCollector.feed(chunk);
         at += n;
     }
-    fuzz::Trace(ui, store.dm);
+    fuzz::trace(ui, store.dm);
     return 0;
 }

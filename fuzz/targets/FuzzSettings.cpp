@@ -41,7 +41,7 @@ QByteArray ReadAll(const QString& path)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::InitProcess();
+    fuzz::initProcess();
     return 0;
 }
 

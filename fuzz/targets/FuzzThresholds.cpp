@@ -12,7 +12,7 @@ using namespace lx;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    fuzz::InitProcess();
+    fuzz::initProcess();
     return 0;
 }
 
@@ -34,6 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::guarded([&] { intake.parseThresholds(text); });
     if (ui.busy)
         fuzz::Fail("the threshold intake left the busy cursor on");
-    fuzz::Trace(ui, store.dm);
+    fuzz::trace(ui, store.dm);
     return 0;
 }

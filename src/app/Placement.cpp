@@ -9,15 +9,15 @@ namespace {
 // that no coordinate sum below can overflow.
 constexpr int kFar = 1 << 24;
 
-int Bounded(int v, int lo) { return std::clamp(v, lo, kFar); }
+int bounded(int v, int lo) { return std::clamp(v, lo, kFar); }
 
-qint64 Area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
+qint64 area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 
 }  // namespace
 
 QRect placeOnScreen(QPoint pos, QSize size, const QList<QRect>& screens)
 {
-    QRect r(Bounded(pos.x(), -kFar), Bounded(pos.y(), -kFar), Bounded(size.width(), 1), Bounded(size.height(), 1));
+    QRect r(bounded(pos.x(), -kFar), bounded(pos.y(), -kFar), bounded(size.width(), 1), bounded(size.height(), 1));
     if (screens.isEmpty())
         return r;
     for (const QRect& s : screens) {
@@ -35,8 +35,8 @@ QRect placeOnScreen(QPoint pos, QSize size, const QList<QRect>& screens)
     if (!target) {
         qint64 most = 0;
         for (const QRect& s : screens) {
-            if (Area(s & r) > most) {
-                most = Area(s & r);
+            if (area(s & r) > most) {
+                most = area(s & r);
                 target = &s;
             }
         }

@@ -22,7 +22,7 @@ namespace lx::app {
 namespace {
 
 // WCAG relative luminance.
-double Luminance(const QColor& c)
+double luminance(const QColor& c)
 {
     auto lin = [](double v) {
         return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
@@ -96,7 +96,7 @@ std::vector<StyleScheme> readSchemes(const QString& text)
     return schemes;
 }
 
-const std::vector<StyleScheme>& Schemes()
+const std::vector<StyleScheme>& allSchemes()
 {
     static const std::vector<StyleScheme> schemes = readSchemes(styleResource(QStringLiteral("schemes.qss")));
     return schemes;
@@ -112,14 +112,14 @@ QColor mixColours(const QColor& a, const QColor& b, double t)
 
 double contrastRatio(const QColor& a, const QColor& b)
 {
-    const double la = Luminance(a), lb = Luminance(b);
+    const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QStringList styleNames()
 {
     QStringList names;
-    for (const auto& s : Schemes())
+    for (const auto& s : allSchemes())
         names << s.name;
     return names;
 }
@@ -137,7 +137,7 @@ QString sheetTemplate()
 
 const StyleScheme* findStyleScheme(const QString& name)
 {
-    for (const auto& s : Schemes()) {
+    for (const auto& s : allSchemes()) {
         if (s.name.compare(name, Qt::CaseInsensitive) == 0)
             return &s;
     }

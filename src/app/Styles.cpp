@@ -110,7 +110,7 @@ QString buildStyleSheet(const StyleScheme& s)
 
 namespace {
 
-QString& Active()
+QString& activeSchemeName()
 {
     static QString active;
     return active;
@@ -159,13 +159,13 @@ bool applyStyle(QApplication& app, const QString& name)
         label->clear();
         label->setText(text);
     }
-    Active() = scheme->name;
+    activeSchemeName() = scheme->name;
     return known;
 }
 
 QString activeStyleName()
 {
-    return Active();
+    return activeSchemeName();
 }
 
 QColor failureTextColour(const QPalette& palette)

@@ -41,14 +41,14 @@ QString operationName(Operation op)
     return {};
 }
 
-QString Number(qint64 n)
+QString groupedNumber(qint64 n)
 {
     QLocale locale = QLocale::system();
     locale.setNumberOptions(QLocale::DefaultNumberOptions);
     return locale.toString(n);
 }
 
-QString Seconds(qint64 ms)
+QString secondsText(qint64 ms)
 {
     return ms == 1000 ? QStringLiteral("1 second") : QString::number(double(ms) / 1000.0) + QStringLiteral(" seconds");
 }
@@ -478,7 +478,7 @@ void SessionController::handleReply(const QByteArray& reply, Awaiting answers, O
             m_ui.showMessage(MsgKind::Warning,
                              QStringLiteral("The answer to \"%1\" holds a byte 0 after %2 bytes; the %3 bytes after it "
                                             "were ignored.%4")
-                                 .arg(QString::fromLatin1(m_command), Number(textEndingByteZero(reply)), Number(ignored),
+                                 .arg(QString::fromLatin1(m_command), groupedNumber(textEndingByteZero(reply)), groupedNumber(ignored),
                                       rawLogNote()));
         QString summary;
         switch (answers) {
@@ -490,7 +490,7 @@ void SessionController::handleReply(const QByteArray& reply, Awaiting answers, O
         case Awaiting::Results: {
             ReplyProgress counted;
             counted.update(reply);
-            summary = QStringLiteral("Results received: %1 tests.").arg(Number(counted.tests()));
+            summary = QStringLiteral("Results received: %1 tests.").arg(groupedNumber(counted.tests()));
             // With Log Data on, the intake has written the results log (or warned that it
             // could not).
             const bool logged = m_session.logging && QFileInfo::exists(m_session.resultsLogPath);
@@ -517,7 +517,7 @@ void SessionController::onWaveform(const QByteArray& bytes)
             if (awaited) {
                 m_ui.setBusyCursor(false);
                 emit finished(Operation::GetTDRData, Outcome::Done,
-                              QStringLiteral("TDR data received: %1 bytes.").arg(Number(bytes.size())));
+                              QStringLiteral("TDR data received: %1 bytes.").arg(groupedNumber(bytes.size())));
             }
         }, Operation::GetTDRData);
     });
@@ -551,12 +551,12 @@ void SessionController::onTimeout(qsizetype dropped)
         emit finished(operation, Outcome::NoAnswer,
                       dropped == 0 ? QStringLiteral("No test set answered on %1.").arg(m_portName)
                                    : QStringLiteral("The test set on %1 gave no complete answer to \"VER\" (%2 bytes).")
-                                         .arg(m_portName, Number(dropped)));
+                                         .arg(m_portName, groupedNumber(dropped)));
         return;
     }
     emit failed(operation, QStringLiteral("No complete answer to \"%1\" came from the test set: %2 bytes arrived, then "
                                           "nothing for %3. Nothing was stored.%4")
-                               .arg(command, Number(dropped), Seconds(m_replyLimitMs), rawLogNote()));
+                               .arg(command, groupedNumber(dropped), secondsText(m_replyLimitMs), rawLogNote()));
 }
 
 // The set sends without end: the reply is given up, and the next command waits until the
@@ -573,7 +573,7 @@ void SessionController::onOverflow()
     m_ui.setBusyCursor(false);
     emit failed(operation, QStringLiteral("The answer to \"%1\" ran past %2 bytes without its end: the test set seems "
                                           "to be sending without stopping. Nothing was stored.%3")
-                               .arg(command, Number(m_link->replyCollector.sizeLimit()), rawLogNote()));
+                               .arg(command, groupedNumber(m_link->replyCollector.sizeLimit()), rawLogNote()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -602,7 +602,7 @@ void SessionController::openLog(const QString& path)
     emit finished(Operation::OpenLog, Outcome::Partial,
                   read == 0 ? QStringLiteral("No tests could be read from \"%1\".").arg(file)
                             : QStringLiteral("Only part of \"%1\" could be read: %2 %3.")
-                                  .arg(file, Number(read), read == 1 ? QStringLiteral("test") : QStringLiteral("tests")));
+                                  .arg(file, groupedNumber(read), read == 1 ? QStringLiteral("test") : QStringLiteral("tests")));
 }
 
 QString SessionController::beginExport()
@@ -638,10 +638,10 @@ void SessionController::finishExport(const QString& path)
     m_session.workFolder = QFileInfo(path).absolutePath() + u'/';
     const int written = counts->records;
     QString summary = QStringLiteral("%1 %2 exported to %3")
-                          .arg(Number(written), written == 1 ? QStringLiteral("test") : QStringLiteral("tests"),
+                          .arg(groupedNumber(written), written == 1 ? QStringLiteral("test") : QStringLiteral("tests"),
                                QDir::toNativeSeparators(m_exportedFile));
     if (partial)
-        summary += QStringLiteral(" (%1 left out)").arg(Number(counts->leftOut));
+        summary += QStringLiteral(" (%1 left out)").arg(groupedNumber(counts->leftOut));
     emit finished(Operation::Export, partial ? Outcome::Partial : Outcome::Done, summary);
 }
 
@@ -679,7 +679,7 @@ QStringList SessionController::testReadings(qint64 rowId)
     return m_blockLines->blockLines(block);
 }
 
-QList<QStringList> SessionController::thresholdRows() { return views::ThresholdRows(m_store->thresholds); }
+QList<QStringList> SessionController::thresholdRows() { return views::thresholdRows(m_store->thresholds); }
 
 void SessionController::setThresholdListener(std::function<void()> listener)
 {

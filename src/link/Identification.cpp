@@ -19,7 +19,7 @@ Identification parseIdentification(const QStringList& lines)
     return id;
 }
 
-std::array<QString, 3> StatusPanels(const Identification& id)
+std::array<QString, 3> statusPanels(const Identification& id)
 {
     return {QStringLiteral("Hardware: ") + id.model, QStringLiteral("Firmware: ") + id.firmware,
             QStringLiteral("Serial #: ") + id.serial};

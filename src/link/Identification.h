@@ -30,6 +30,6 @@ Identification parseIdentification(const QStringList& lines);
 
 // The texts of status panels 0 ("Hardware: " and the model), 1 ("Firmware: " and the
 // firmware) and 2 ("Serial #: " and the serial number); an empty value leaves the label alone.
-std::array<QString, 3> StatusPanels(const Identification& id);
+std::array<QString, 3> statusPanels(const Identification& id);
 
 }  // namespace lx

@@ -43,7 +43,7 @@ void ReplyDispatcher::dispatchReply(const QByteArray& reply, Awaiting answers)
     switch (answers) {
     case Awaiting::Identification: {
         m_identification = parseIdentification(prepareReply(reply));
-        const auto panels = StatusPanels(m_identification);
+        const auto panels = statusPanels(m_identification);
         for (int i = 0; i < int(panels.size()); ++i)
             m_ui.setStatusPanel(i, panels[size_t(i)]);
         break;

@@ -114,7 +114,7 @@ QStringList ttyPortNames(const QString& sysClassTty, const QString& devFolder)
 namespace {
 
 // The first line of a small sysfs attribute, trimmed; empty when there is none.
-QString Attribute(const QDir& dir, const char* name)
+QString sysfsAttribute(const QDir& dir, const char* name)
 {
     QFile f(dir.filePath(QLatin1String(name)));
     if (!f.open(QIODevice::ReadOnly))
@@ -139,13 +139,13 @@ QString ttyPortDescription(const QString& sysClassTty, const QString& name)
     QString interfaceName;  // not "interface": a macro of the Windows headers
     for (int level = 0; level < 4; ++level) {
         if (interfaceName.isEmpty())
-            interfaceName = Attribute(dir, "interface");
+            interfaceName = sysfsAttribute(dir, "interface");
         if (QFileInfo::exists(dir.filePath(QStringLiteral("idVendor")))) {
-            QString description = Attribute(dir, "product");
+            QString description = sysfsAttribute(dir, "product");
             if (description.isEmpty())
                 description = interfaceName;
             if (description.isEmpty())
-                description = Attribute(dir, "manufacturer");
+                description = sysfsAttribute(dir, "manufacturer");
             return description;
         }
         if (!dir.cdUp())

@@ -18,7 +18,7 @@ const QByteArray kUtf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 const QByteArray kUtf16LEBom = QByteArrayLiteral("\xFF\xFE");
 const QByteArray kUtf16BEBom = QByteArrayLiteral("\xFE\xFF");
 
-QStringConverter::Encoding QtEncoding(IniFile::Encoding e)
+QStringConverter::Encoding qtEncoding(IniFile::Encoding e)
 {
     switch (e) {
     case IniFile::Encoding::Utf16LE: return QStringConverter::Utf16LE;
@@ -39,7 +39,7 @@ QString utf16Units(QByteArrayView bytes, IniFile::Encoding e)
     return text;
 }
 
-QByteArray Encode(QStringView text, IniFile::Encoding e)
+QByteArray encodeText(QStringView text, IniFile::Encoding e)
 {
     if (e == IniFile::Encoding::Windows1252)
         return encodeCp1252(text);
@@ -53,7 +53,7 @@ QByteArray Encode(QStringView text, IniFile::Encoding e)
         }
         return bytes;
     }
-    QStringEncoder enc(QtEncoding(e), QStringConverter::Flag::Stateless);
+    QStringEncoder enc(qtEncoding(e), QStringConverter::Flag::Stateless);
     QByteArray bytes = enc.encode(text);
     return bytes;
 }
@@ -62,9 +62,9 @@ QByteArray Encode(QStringView text, IniFile::Encoding e)
 // would not come back the same (so no byte of the file is ever lost or changed).
 std::optional<QString> decodeExactly(QByteArrayView bytes, IniFile::Encoding e)
 {
-    QStringDecoder dec(QtEncoding(e), QStringConverter::Flag::Stateless);
+    QStringDecoder dec(qtEncoding(e), QStringConverter::Flag::Stateless);
     QString text = dec.decode(bytes);
-    if (dec.hasError() || Encode(text, e) != bytes)
+    if (dec.hasError() || encodeText(text, e) != bytes)
         return std::nullopt;
     return text;
 }
@@ -113,7 +113,7 @@ bool splitKey(QStringView line, QStringView* key, QStringView* value, qsizetype*
     return true;
 }
 
-bool Same(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(QStringView a, QStringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 
@@ -204,11 +204,11 @@ qsizetype IniFile::findKey(const QString& section, const QString& key) const
     bool inSection = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (isSectionLine(lines[i].text, &current)) {
-            inSection = Same(current, section);
+            inSection = sameName(current, section);
             continue;
         }
         QStringView k, v;
-        if (inSection && splitKey(lines[i].text, &k, &v) && Same(k, key))
+        if (inSection && splitKey(lines[i].text, &k, &v) && sameName(k, key))
             return qsizetype(i);
     }
     return -1;
@@ -259,7 +259,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         if (isSectionLine(lines[i].text, &current)) {
             if (inSection)
                 break;
-            inSection = Same(current, section);
+            inSection = sameName(current, section);
             if (inSection)
                 insertAt = qsizetype(i) + 1;
             continue;
@@ -303,7 +303,7 @@ QByteArray IniFile::bytes() const
         text += l.text;
         text += l.end;
     }
-    QByteArray body = Encode(text, d.encoding);
+    QByteArray body = encodeText(text, d.encoding);
     if (d.encoding == Encoding::Windows1252 && !isAscii(body) && decodeExactly(body, Encoding::Utf8)) {
         // Read next time, these bytes would be UTF-8 and the program's values would change (a
         // value read as "\u00ef\u00bb\u00bf" would come back as one U+FEFF). UTF-8 cannot span a
@@ -311,8 +311,8 @@ QByteArray IniFile::bytes() const
         // the rest keep their bytes, and the whole stays valid UTF-8.
         body.clear();
         for (const Line& l : d.lines) {
-            body += Encode(l.text, l.program ? Encoding::Utf8 : d.encoding);
-            body += Encode(l.end, d.encoding);
+            body += encodeText(l.text, l.program ? Encoding::Utf8 : d.encoding);
+            body += encodeText(l.end, d.encoding);
         }
     }
     return d.bom + body + d.tail;

@@ -4,7 +4,7 @@
 
 namespace lx::views {
 
-QList<QStringList> ThresholdRows(store::Table& table)
+QList<QStringList> thresholdRows(store::Table& table)
 {
     QList<QStringList> rows;
     if (table.active() && !table.tableName().isEmpty()) {

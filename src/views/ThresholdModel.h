@@ -14,11 +14,11 @@ namespace lx::views {
 // The rows of a Threshold table: Threshold, Setting, RangeLo, RangeHi as text, in stored
 // order; none while the table is closed. A query of its own: the table object's current row
 // stays where it is.
-QList<QStringList> ThresholdRows(store::Table& table);
+QList<QStringList> thresholdRows(store::Table& table);
 
 class ThresholdModel : public QAbstractTableModel {
 public:
-    // rows gives the four texts of each row, as ThresholdRows does.
+    // rows gives the four texts of each row, as thresholdRows() does.
     explicit ThresholdModel(std::function<QList<QStringList>()> rows, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -494,7 +494,7 @@ TEST_F(ControllerTest, NoiseWithAByteZeroAheadOfAReplyCostsNothing)
 namespace {
 
 // The raw serial log with the time of each change of direction made plain.
-QByteArray RawLog(const QString& path)
+QByteArray rawLog(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -520,11 +520,11 @@ TEST_F(ControllerTest, TheRawLogKeepsEveryByteAsItComes)
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "DUMP\r");
     const QByteArray sofar = "--- sent ---\r\nVER\r\r\n--- received ---\r\n" + kVerReply + noise + "\r\n--- sent ---\r\nDUMP\r";
-    const QByteArray before = RawLog(ctl.session().rawLogPath);
+    const QByteArray before = rawLog(ctl.session().rawLogPath);
     EXPECT_TRUE(before == sofar) << before.size() << " bytes, not " << sofar.size();
     send(kDumpReply);
     ctl.closePort();
-    const QByteArray after = RawLog(ctl.session().rawLogPath);
+    const QByteArray after = rawLog(ctl.session().rawLogPath);
     EXPECT_TRUE(after == sofar + "\r\n--- received ---\r\n" + kDumpReply) << after.right(200).constData();
 }
 

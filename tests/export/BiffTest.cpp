@@ -27,7 +27,7 @@ namespace xlrd = lx::xls::test::xlrd;
 namespace {
 
 // The workbook as xlrd reads it from the file written.
-XlrdBook XlrdRead(const Workbook& book)
+XlrdBook xlrdRead(const Workbook& book)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("book.xls"));
@@ -88,7 +88,7 @@ TEST_P(XlsBiffSst, SplitsIntoContinueAndReadsBack)
     ASSERT_EQ(biff.globals[sst + 1].id, rid::kContinue);
     EXPECT_EQ(biff.globals[sst + 1].body.left(c.continueStart.size()).toHex(), c.continueStart.toHex());
 
-    const XlrdBook read = XlrdRead(book);
+    const XlrdBook read = xlrdRead(book);
     for (qsizetype i = 0; i < c.strings.size(); ++i)
         EXPECT_EQ(read.cell(0, int(i), 0)[QStringLiteral("value")].toString(), c.strings[i]) << "string " << i;
 }
@@ -194,7 +194,7 @@ TEST(XlsBiffCellRecords, AdjacentBlanksAndExactNumbersShareARecord)
     const qsizetype mulRk = BiffStream::find(biff.sheets[0], rid::kMulRk);
     EXPECT_EQ(biff.sheets[0][mulRk].body.size(), 6 + 2 * 6);
 
-    const XlrdBook read = XlrdRead(book);
+    const XlrdBook read = xlrdRead(book);
     EXPECT_EQ(read.sheet(0)[QStringLiteral("cells")].toArray().size(), s.cellCount());
     s.forEachCell([&](int row, int col, const Cell& cell) {
         const QJsonObject got = read.cell(0, row, col);

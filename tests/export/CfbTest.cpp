@@ -22,7 +22,7 @@ namespace {
 
 // Bytes that differ from stream to stream and from position to position, so that a sector
 // written to the wrong place cannot go unnoticed.
-QByteArray Pattern(qsizetype size, quint32 seed)
+QByteArray pattern(qsizetype size, quint32 seed)
 {
     QByteArray b(size, Qt::Uninitialized);
     quint32 x = seed * 2654435761u + 1;
@@ -33,24 +33,24 @@ QByteArray Pattern(qsizetype size, quint32 seed)
     return b;
 }
 
-quint32 HeaderU32(const QByteArray& file, int offset) { return getU32(file.constData() + offset); }
+quint32 headerU32(const QByteArray& file, int offset) { return getU32(file.constData() + offset); }
 
-qsizetype SectorOffset(quint32 sector) { return (qsizetype(sector) + 1) * kSectorSize; }
+qsizetype sectorOffset(quint32 sector) { return (qsizetype(sector) + 1) * kSectorSize; }
 
 // Offset of directory entry `id`, following the directory chain through the FAT (only the
 // header's DIFAT entries are used, enough for the test files).
-qsizetype DirEntryOffset(const QByteArray& file, quint32 id)
+qsizetype dirEntryOffset(const QByteArray& file, quint32 id)
 {
-    quint32 sector = HeaderU32(file, kOffFirstDirSector);
+    quint32 sector = headerU32(file, kOffFirstDirSector);
     for (quint32 skip = id / 4; skip > 0; --skip) {
-        const quint32 fatSector = HeaderU32(file, kOffHeaderDifat + 4 * int(sector / 128));
-        sector = getU32(file.constData() + SectorOffset(fatSector) + 4 * (sector % 128));
+        const quint32 fatSector = headerU32(file, kOffHeaderDifat + 4 * int(sector / 128));
+        sector = getU32(file.constData() + sectorOffset(fatSector) + 4 * (sector % 128));
     }
-    return SectorOffset(sector) + qsizetype(id % 4) * kDirEntrySize;
+    return sectorOffset(sector) + qsizetype(id % 4) * kDirEntrySize;
 }
 
 // The streams xlrd finds in a file, by name: their sizes and SHA-1 digests.
-QJsonObject XlrdStreams(const QByteArray& file)
+QJsonObject xlrdStreams(const QByteArray& file)
 {
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("file.cfb")));
@@ -59,11 +59,11 @@ QJsonObject XlrdStreams(const QByteArray& file)
         return {};
     }
     f.close();
-    return lx::xls::test::RunXlrdCheck({QStringLiteral("streams"), f.fileName()});
+    return lx::xls::test::runXlrdCheck({QStringLiteral("streams"), f.fileName()});
 }
 
 // Whether xlrd's description of a stream fits these bytes.
-::testing::AssertionResult Holds(const QJsonValue& described, const QByteArray& data)
+::testing::AssertionResult holds(const QJsonValue& described, const QByteArray& data)
 {
     const QJsonObject d = described.toObject();
     const QString sha1 = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
@@ -107,19 +107,19 @@ TEST_P(XlsCfbRoundTrip, ReadsBackEveryStream)
     const RoundTripCase& c = GetParam();
     CompoundFileWriter writer;
     for (std::size_t i = 0; i < c.streams.size(); ++i)
-        writer.addStream(QString::fromUtf16(c.streams[i].name), Pattern(c.streams[i].size, quint32(i)));
+        writer.addStream(QString::fromUtf16(c.streams[i].name), pattern(c.streams[i].size, quint32(i)));
     const QByteArray file = writer.toBytes();
 
     EXPECT_EQ((file.size() - kHeaderSize) % kSectorSize, 0);
-    EXPECT_EQ(HeaderU32(file, kOffFirstMiniFatSector) != kEndOfChain, c.usesMiniStream);
-    EXPECT_EQ(HeaderU32(file, kOffDifatSectorCount), 0u);
+    EXPECT_EQ(headerU32(file, kOffFirstMiniFatSector) != kEndOfChain, c.usesMiniStream);
+    EXPECT_EQ(headerU32(file, kOffDifatSectorCount), 0u);
 
-    const QJsonObject read = XlrdStreams(file);
+    const QJsonObject read = xlrdStreams(file);
     ASSERT_EQ(read.size(), qsizetype(c.streams.size()));
     for (std::size_t i = 0; i < c.streams.size(); ++i) {
         const QString name = QString::fromUtf16(c.streams[i].name);
         SCOPED_TRACE(name.toStdString());
-        EXPECT_TRUE(Holds(read[name], Pattern(c.streams[i].size, quint32(i))));
+        EXPECT_TRUE(holds(read[name], pattern(c.streams[i].size, quint32(i))));
     }
 }
 
@@ -139,17 +139,17 @@ class XlsCfbDifat : public ::testing::TestWithParam<DifatCase> {};
 TEST_P(XlsCfbDifat, LargeStreamsListFatSectorsBeyondTheHeader)
 {
     const DifatCase c = GetParam();
-    const QByteArray data = Pattern(c.size, 7);
+    const QByteArray data = pattern(c.size, 7);
     CompoundFileWriter writer;
     writer.addStream(QStringLiteral("Workbook"), data);
-    writer.addStream(QStringLiteral("\x05SummaryInformation"), Pattern(100, 8));
+    writer.addStream(QStringLiteral("\x05SummaryInformation"), pattern(100, 8));
     const QByteArray file = writer.toBytes();
 
-    EXPECT_EQ(HeaderU32(file, kOffFatSectorCount), c.fatSectors);
-    EXPECT_EQ(HeaderU32(file, kOffDifatSectorCount), c.difatSectors);
-    const QJsonObject read = XlrdStreams(file);
-    EXPECT_TRUE(Holds(read[QStringLiteral("Workbook")], data));
-    EXPECT_TRUE(Holds(read[QStringLiteral("\x05SummaryInformation")], Pattern(100, 8)));
+    EXPECT_EQ(headerU32(file, kOffFatSectorCount), c.fatSectors);
+    EXPECT_EQ(headerU32(file, kOffDifatSectorCount), c.difatSectors);
+    const QJsonObject read = xlrdStreams(file);
+    EXPECT_TRUE(holds(read[QStringLiteral("Workbook")], data));
+    EXPECT_TRUE(holds(read[QStringLiteral("\x05SummaryInformation")], pattern(100, 8)));
 }
 
 // 13840 + 3 other sectors + 109 FAT sectors fill 109 FAT sectors exactly; 60 more need the
@@ -173,9 +173,9 @@ struct TreeEntry {
     quint32 left, right, child;
 };
 
-TreeEntry TreeEntryAt(const QByteArray& file, quint32 id)
+TreeEntry treeEntryAt(const QByteArray& file, quint32 id)
 {
-    const char* p = file.constData() + DirEntryOffset(file, id);
+    const char* p = file.constData() + dirEntryOffset(file, id);
     TreeEntry e{{}, getU8(p + 66), getU8(p + 67), getU32(p + 68), getU32(p + 72), getU32(p + 76)};
     for (int i = 0; i < getU16(p + 64) / 2 - 1; ++i)
         e.name += QChar(getU16(p + 2 * i));
@@ -184,7 +184,7 @@ TreeEntry TreeEntryAt(const QByteArray& file, quint32 id)
 
 // Walks the tree under the root, checking order and the red-black rules; returns the black
 // height of the subtree.
-int CheckSubtree(const std::vector<TreeEntry>& dir, quint32 id, const QString* low, const QString* high,
+int checkSubtree(const std::vector<TreeEntry>& dir, quint32 id, const QString* low, const QString* high,
                  std::vector<QString>& inOrder)
 {
     if (id == kNoStream)
@@ -201,9 +201,9 @@ int CheckSubtree(const std::vector<TreeEntry>& dir, quint32 id, const QString* l
             EXPECT_EQ(dir.at(child).colour, kColourBlack) << "red " << e.name.toStdString() << " has a red child";
         }
     }
-    const int left = CheckSubtree(dir, e.left, low, &e.name, inOrder);
+    const int left = checkSubtree(dir, e.left, low, &e.name, inOrder);
     inOrder.push_back(e.name);
-    const int right = CheckSubtree(dir, e.right, &e.name, high, inOrder);
+    const int right = checkSubtree(dir, e.right, &e.name, high, inOrder);
     EXPECT_EQ(left, right) << "black heights differ below " << e.name.toStdString();
     return left + (e.colour == kColourBlack ? 1 : 0);
 }
@@ -219,18 +219,18 @@ TEST_P(XlsCfbDirectoryTree, IsAnOrderedRedBlackTree)
                                QStringLiteral("\x05DocumentSummaryInformation"), QStringLiteral("Ctls")};
     CompoundFileWriter writer;
     for (int i = 0; i < count; ++i)
-        writer.addStream(names[i], Pattern(10, quint32(i)));
+        writer.addStream(names[i], pattern(10, quint32(i)));
     const QByteArray file = writer.toBytes();
 
     std::vector<TreeEntry> dir;
     for (int i = 0; i <= count; ++i)
-        dir.push_back(TreeEntryAt(file, quint32(i)));
+        dir.push_back(treeEntryAt(file, quint32(i)));
     ASSERT_EQ(dir[0].type, kTypeRoot);
     EXPECT_EQ(dir[0].colour, kColourBlack);
     ASSERT_NE(dir[0].child, kNoStream);
     EXPECT_EQ(dir.at(dir[0].child).colour, kColourBlack) << "the tree's root must be black";
     std::vector<QString> inOrder;
-    CheckSubtree(dir, dir[0].child, nullptr, nullptr, inOrder);
+    checkSubtree(dir, dir[0].child, nullptr, nullptr, inOrder);
     EXPECT_EQ(int(inOrder.size()), count) << "every stream is reachable exactly once";
 }
 

@@ -437,8 +437,8 @@ TEST_F(ExportTest, AnIndependentReaderAgrees)
                                                                  {u"thresholds"_s, thresholds}})
                                            .toJson());
     QProcess p;
-    p.start(u"/usr/bin/python3"_s, {QStringLiteral(LX_EXPORT_TEST_DIR "/check_export.py"), xls::test::PythonPath(path),
-                                    xls::test::PythonPath(expected)});
+    p.start(u"/usr/bin/python3"_s, {QStringLiteral(LX_EXPORT_TEST_DIR "/check_export.py"), xls::test::pythonPath(path),
+                                    xls::test::pythonPath(expected)});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
     if (p.exitCode() == 77)

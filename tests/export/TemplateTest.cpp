@@ -145,7 +145,7 @@ TEST(XlsTemplate, ReadsInXlrdAsMade)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tmpResults.xls"));
     XlsFile::save(Template(), path);
-    const QJsonObject book = test::RunXlrdCheck({QStringLiteral("book"), path});
+    const QJsonObject book = test::runXlrdCheck({QStringLiteral("book"), path});
     const QJsonObject font = book[QStringLiteral("defaultFont")].toObject();
     EXPECT_EQ(font[QStringLiteral("name")].toString(), QStringLiteral("Calibri"));
     EXPECT_EQ(font[QStringLiteral("height")].toInt(), 220);

@@ -15,7 +15,7 @@ namespace {
 constexpr const char16_t* kMdy = u"M/d/yyyy";
 constexpr const char16_t* kDmy = u"d/M/yyyy";
 
-TypedValue Num(double v, const char16_t* format = u"")
+TypedValue num(double v, const char16_t* format = u"")
 {
     return TypedValue{TypedValue::Number, v, false, {}, QString::fromUtf16(format)};
 }
@@ -41,24 +41,24 @@ struct Case {
 
 const Case kCases[] = {
     // Numbers: plain ones keep the cell's format.
-    {"pair", u"7", "en_US", kMdy, Num(7)},
-    {"leading_zeros", u"0070", "en_US", kMdy, Num(70)},
-    {"negative_voltage", u"-1.03", "en_US", kMdy, Num(-1.03)},
-    {"plus_sign", u"+5", "en_US", kMdy, Num(5)},
-    {"no_integer_digits", u".5", "en_US", kMdy, Num(0.5)},
-    {"no_fraction_digits", u"5.", "en_US", kMdy, Num(5)},
-    {"blanks_and_controls_around", u"\t 42 \r\n", "en_US", kMdy, Num(42)},
-    {"negative_zero_is_zero", u"-0", "en_US", kMdy, Num(0)},
-    {"grouped", u"1,234.5", "en_US", kMdy, Num(1234.5)},
-    {"grouped_twice", u"1,234,567", "en_US", kMdy, Num(1234567)},
+    {"pair", u"7", "en_US", kMdy, num(7)},
+    {"leading_zeros", u"0070", "en_US", kMdy, num(70)},
+    {"negative_voltage", u"-1.03", "en_US", kMdy, num(-1.03)},
+    {"plus_sign", u"+5", "en_US", kMdy, num(5)},
+    {"no_integer_digits", u".5", "en_US", kMdy, num(0.5)},
+    {"no_fraction_digits", u"5.", "en_US", kMdy, num(5)},
+    {"blanks_and_controls_around", u"\t 42 \r\n", "en_US", kMdy, num(42)},
+    {"negative_zero_is_zero", u"-0", "en_US", kMdy, num(0)},
+    {"grouped", u"1,234.5", "en_US", kMdy, num(1234.5)},
+    {"grouped_twice", u"1,234,567", "en_US", kMdy, num(1234567)},
     {"group_of_two", u"1,23", "en_US", kMdy, Text(u"1,23")},
     {"group_of_four", u"1,2345", "en_US", kMdy, Text(u"1,2345")},
     {"first_group_of_four", u"1234,567", "en_US", kMdy, Text(u"1234,567")},
     {"group_after_decimals", u"1.234,567", "en_US", kMdy, Text(u"1.234,567")},
     {"blank_inside", u"1 234", "en_US", kMdy, Text(u"1 234")},
     {"two_decimal_points", u"1.2.3", "en_US", kMdy, Text(u"1.2.3")},
-    {"exponent", u"12e3", "en_US", kMdy, Num(12000, u"0.00E+00")},
-    {"negative_exponent", u"-1.5E-3", "en_US", kMdy, Num(-0.0015, u"0.00E+00")},
+    {"exponent", u"12e3", "en_US", kMdy, num(12000, u"0.00E+00")},
+    {"negative_exponent", u"-1.5E-3", "en_US", kMdy, num(-0.0015, u"0.00E+00")},
     {"exponent_without_digits", u"12e", "en_US", kMdy, Text(u"12e")},
     {"overflow", u"1e999", "en_US", kMdy, Text(u"1e999")},
     {"two_signs", u"+-5", "en_US", kMdy, Text(u"+-5")},
@@ -68,28 +68,28 @@ const Case kCases[] = {
     {"hexadecimal", u"0x1F", "en_US", kMdy, Text(u"0x1F")},
     {"infinity_word", u"inf", "en_US", kMdy, Text(u"inf")},
     // Percent and currency.
-    {"percent_at_end_with_decimals", u" 99.2%", "en_US", kMdy, Num(0.992, u"0.00%")},
-    {"percent_at_start", u"%50", "en_US", kMdy, Num(0.5, u"0%")},
-    {"percent_after_blank", u"-50 %", "en_US", kMdy, Num(-0.5, u"0%")},
+    {"percent_at_end_with_decimals", u" 99.2%", "en_US", kMdy, num(0.992, u"0.00%")},
+    {"percent_at_start", u"%50", "en_US", kMdy, num(0.5, u"0%")},
+    {"percent_after_blank", u"-50 %", "en_US", kMdy, num(-0.5, u"0%")},
     {"percent_twice", u"5%%", "en_US", kMdy, Text(u"5%%")},
     {"percent_with_exponent", u"1e2%", "en_US", kMdy, Text(u"1e2%")},
-    {"dollars_grouped", u"$1,234.50", "en_US", kMdy, Num(1234.5, u"\"$\"#,##0.00")},
-    {"dollars_at_end", u"5$", "en_US", kMdy, Num(5, u"\"$\"#,##0")},
-    {"minus_before_dollar", u"-$5", "en_US", kMdy, Num(-5, u"\"$\"#,##0")},
-    {"minus_after_dollar", u"$ -5", "en_US", kMdy, Num(-5, u"\"$\"#,##0")},
+    {"dollars_grouped", u"$1,234.50", "en_US", kMdy, num(1234.5, u"\"$\"#,##0.00")},
+    {"dollars_at_end", u"5$", "en_US", kMdy, num(5, u"\"$\"#,##0")},
+    {"minus_before_dollar", u"-$5", "en_US", kMdy, num(-5, u"\"$\"#,##0")},
+    {"minus_after_dollar", u"$ -5", "en_US", kMdy, num(-5, u"\"$\"#,##0")},
     {"minus_on_both_sides_of_dollar", u"-$-5", "en_US", kMdy, Text(u"-$-5")},
     {"euro_in_en_US", u"\u20AC5", "en_US", kMdy, Text(u"\u20AC5")},
     {"dollar_and_percent", u"$5%", "en_US", kMdy, Text(u"$5%")},
     {"dollar_with_exponent", u"$1e3", "en_US", kMdy, Text(u"$1e3")},
     // A comma-decimal locale.
-    {"de_decimal_comma", u"-1,03", "de_DE", kDmy, Num(-1.03)},
-    {"de_grouped", u"1.234.567,89", "de_DE", kDmy, Num(1234567.89)},
+    {"de_decimal_comma", u"-1,03", "de_DE", kDmy, num(-1.03)},
+    {"de_grouped", u"1.234.567,89", "de_DE", kDmy, num(1234567.89)},
     {"de_point_is_no_decimal", u"1.5", "de_DE", kDmy, Text(u"1.5")},
-    {"de_percent", u"99,2 %", "de_DE", kDmy, Num(0.992, u"0.00%")},
-    {"de_euros", u"1.234,56 \u20AC", "de_DE", kDmy, Num(1234.56, u"#,##0.00 \"\u20AC\"")},
-    {"de_euro_at_start", u"\u20AC5", "de_DE", kDmy, Num(5, u"#,##0 \"\u20AC\"")},
+    {"de_percent", u"99,2 %", "de_DE", kDmy, num(0.992, u"0.00%")},
+    {"de_euros", u"1.234,56 \u20AC", "de_DE", kDmy, num(1234.56, u"#,##0.00 \"\u20AC\"")},
+    {"de_euro_at_start", u"\u20AC5", "de_DE", kDmy, num(5, u"#,##0 \"\u20AC\"")},
     {"de_dollar", u"$5", "de_DE", kDmy, Text(u"$5")},
-    {"fr_blank_groups", u"1 234,5", "fr_FR", kDmy, Num(1234.5)},
+    {"fr_blank_groups", u"1 234,5", "fr_FR", kDmy, num(1234.5)},
     // Logical values.
     {"true", u"TRUE", "en_US", kMdy, Bool(true)},
     {"false_lower_case", u"false", "en_US", kMdy, Bool(false)},

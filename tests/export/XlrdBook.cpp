@@ -23,7 +23,7 @@ quint32 Key(int row, int col) { return quint32(row) << 8 | quint32(col); }
 
 }  // namespace
 
-QString PythonPath(const QString& path)
+QString pythonPath(const QString& path)
 {
 #ifdef _WIN32
     // Wine's kernel32 tells the Unix name of a Windows path; Windows itself has no such export.
@@ -54,11 +54,11 @@ bool HaveXlrd()
     return have;
 }
 
-QJsonObject RunXlrdCheck(const QStringList& args)
+QJsonObject runXlrdCheck(const QStringList& args)
 {
     QStringList named;
     for (const QString& a : args)
-        named.append(PythonPath(a));
+        named.append(pythonPath(a));
     QProcess p;
     p.start(kPython, QStringList{QStringLiteral(LX_XLRD_CHECK)} + named);
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
@@ -70,7 +70,7 @@ QJsonObject RunXlrdCheck(const QStringList& args)
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
 }
 
-XlrdBook::XlrdBook(const QString& path) : m_json(RunXlrdCheck({QStringLiteral("book"), path}))
+XlrdBook::XlrdBook(const QString& path) : m_json(runXlrdCheck({QStringLiteral("book"), path}))
 {
     for (const QJsonValue& s : m_json[QStringLiteral("sheets")].toArray()) {
         m_sheets.append(s.toObject());

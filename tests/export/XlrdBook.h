@@ -20,11 +20,11 @@ bool HaveXlrd();
 
 // The name by which python3 reads `path`: under Wine, whose Windows programs run the Linux
 // python3, the file's Unix name; elsewhere the path itself.
-QString PythonPath(const QString& path);
+QString pythonPath(const QString& path);
 
 // What xlrd_check.py answers to these arguments; an empty object, with the test failed, when
 // it cannot answer.
-QJsonObject RunXlrdCheck(const QStringList& args);
+QJsonObject runXlrdCheck(const QStringList& args);
 
 // Sheets and cells of a workbook file (xlrd_check.py book). Sheets, rows and columns count
 // from 0; a cell is described by its type, value, number format, font and alignment.

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
     }
 
-    static QJsonObject run(const QStringList& args) { return lx::xls::test::RunXlrdCheck(args); }
+    static QJsonObject run(const QStringList& args) { return lx::xls::test::runXlrdCheck(args); }
 
     QString write(const QString& name, const QByteArray& bytes)
     {

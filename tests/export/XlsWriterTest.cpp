@@ -82,7 +82,7 @@ TEST(XlsFileChecks, SmallWorkbookStreamStaysOutOfTheMiniStream)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("small.xls"));
     XlsFile::save(book, path);
-    const QJsonObject streams = lx::xls::test::RunXlrdCheck({QStringLiteral("streams"), path});
+    const QJsonObject streams = lx::xls::test::runXlrdCheck({QStringLiteral("streams"), path});
     EXPECT_EQ(streams.keys(), QStringList{QStringLiteral("Workbook")});
     EXPECT_EQ(streams[QStringLiteral("Workbook")].toObject()[QStringLiteral("size")].toInteger(), 4096);
     EXPECT_EQ(lx::xls::test::XlrdBook(path).sheetCount(), 1);

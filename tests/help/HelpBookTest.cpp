@@ -43,14 +43,14 @@ struct Typeset {
                                           QPageLayout::Millimeter));
         const double margin = 20.0 / 25.4 * 600;
         const QSizeF body(writer->width() - 2 * margin, writer->height() - 2 * margin);
-        book = lxhelp::Typeset(doc, writer.get(), markdown, lxhelp::PickFonts(), body);
+        book = lxhelp::Typeset(doc, writer.get(), markdown, lxhelp::pickFonts(), body);
     }
 
     double PageHeight() const { return doc.pageSize().height(); }
 };
 
 // A long two-column table whose rows have one to four lines of text, after some paragraphs.
-QString LongTable(int rows, const QString& intro)
+QString longTable(int rows, const QString& intro)
 {
     QString md = QStringLiteral("# Manual\n\n## 1. Chapter\n\n") + intro + QStringLiteral("\n\n| Key | Meaning |\n|---|---|\n");
     const QString words = QStringLiteral("the value the set stores for this item when the test runs ");
@@ -59,7 +59,7 @@ QString LongTable(int rows, const QString& intro)
     return md;
 }
 
-QString CellText(QTextTable* table, int row, int column)
+QString cellText(QTextTable* table, int row, int column)
 {
     const QTextTableCell cell = table->cellAt(row, column);
     QTextCursor cursor(cell.firstCursorPosition());
@@ -72,7 +72,7 @@ TEST(HelpBook, NoTableRowIsSplitAcrossPages)
     // Several paragraph lengths before the table, so the page ends fall at different places.
     for (int lead = 0; lead < 3; ++lead) {
         SCOPED_TRACE(lead);
-        Typeset t(LongTable(70, QStringLiteral("Some words before the table. ").repeated(1 + 40 * lead)));
+        Typeset t(longTable(70, QStringLiteral("Some words before the table. ").repeated(1 + 40 * lead)));
         const QList<QTextTable*> tables = Tables(t.doc);
         QSet<int> pages;
         for (QTextTable* table : tables) {
@@ -90,18 +90,18 @@ TEST(HelpBook, NoTableRowIsSplitAcrossPages)
         int row = 0;
         for (QTextTable* table : tables) {
             const QList<lxhelp::RowSpan> spans = RowPages(t.doc, table);
-            EXPECT_EQ(CellText(table, 0, 0), QStringLiteral("Key"));
+            EXPECT_EQ(cellText(table, 0, 0), QStringLiteral("Key"));
             for (int r = 0; r < spans.size(); ++r)
                 EXPECT_EQ(spans[r].firstPage, spans[0].firstPage) << "a part runs over a page end at row " << r;
             for (int r = 1; r < table->rows(); ++r)
-                EXPECT_EQ(CellText(table, r, 0), QStringLiteral("row %1").arg(++row));
+                EXPECT_EQ(cellText(table, r, 0), QStringLiteral("row %1").arg(++row));
         }
         EXPECT_EQ(row, 70);
     }
 }
 
 // The pages (from 0) on which some text stands.
-QSet<int> PagesWithText(const QTextDocument& doc)
+QSet<int> pagesWithText(const QTextDocument& doc)
 {
     const double pageHeight = doc.pageSize().height();
     QSet<int> pages;
@@ -130,7 +130,7 @@ TEST(HelpBook, NoPageIsLeftWithoutText)
                                + QStringLiteral("done ").repeated(first * 18) + QStringLiteral(" |\n| 1 | ") + tall
                                + QStringLiteral(" |\n| 2 | last |\n\n---\n\n## 2. After a rule\n\nText.\n");
             Typeset t(md);
-            const QSet<int> pages = PagesWithText(t.doc);
+            const QSet<int> pages = pagesWithText(t.doc);
             for (int page = 0; page < t.book.pages; ++page)
                 EXPECT_TRUE(pages.contains(page)) << "page " << page + 1 << " of " << t.book.pages << " is blank";
         }
@@ -229,14 +229,14 @@ TEST(HelpBook, ARuleStartsANewPage)
 
 TEST(PdfOutline, TextStrings)
 {
-    EXPECT_EQ(lxhelp::PdfTextString(QStringLiteral("3. Connecting (the set)\\")),
+    EXPECT_EQ(lxhelp::pdfTextString(QStringLiteral("3. Connecting (the set)\\")),
               QByteArray("(3. Connecting \\(the set\\)\\\\)"));
-    EXPECT_EQ(lxhelp::PdfTextString(QStringLiteral("Ü — ok")), QByteArray("<FEFF00DC002020140020006F006B>"));
-    EXPECT_EQ(lxhelp::PdfTextString(QString::fromUcs4(U"\U0001D11E")), QByteArray("<FEFFD834DD1E>"));
+    EXPECT_EQ(lxhelp::pdfTextString(QStringLiteral("Ü — ok")), QByteArray("<FEFF00DC002020140020006F006B>"));
+    EXPECT_EQ(lxhelp::pdfTextString(QString::fromUcs4(U"\U0001D11E")), QByteArray("<FEFFD834DD1E>"));
 }
 
 // A small PDF of three pages as QPdfWriter writes it.
-QByteArray ThreePages()
+QByteArray threePages()
 {
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
@@ -254,7 +254,7 @@ QByteArray ThreePages()
 
 TEST(PdfOutline, AppendsAnIncrementalUpdate)
 {
-    const QByteArray original = ThreePages();
+    const QByteArray original = threePages();
     const QList<lxhelp::Bookmark> bookmarks = {
         {2, QStringLiteral("One"), {0, 800}},
         {3, QStringLiteral("One — a"), {1, 400}},
@@ -262,7 +262,7 @@ TEST(PdfOutline, AppendsAnIncrementalUpdate)
         {2, QStringLiteral("Two"), {2, 700}},
     };
     const QList<lxhelp::Link> links = {{0, QRectF(50, 700, 200, 12), {2, 700}}};
-    const QByteArray pdf = lxhelp::AddOutline(original, bookmarks, links);
+    const QByteArray pdf = lxhelp::addOutline(original, bookmarks, links);
     ASSERT_TRUE(pdf.startsWith(original)) << "the original bytes stay as they were";
     const QByteArray update = pdf.mid(original.size());
 
@@ -305,8 +305,8 @@ TEST(PdfOutline, AppendsAnIncrementalUpdate)
     EXPECT_TRUE(update.contains("/XYZ null 400 null]"));
 
     // A bookmark to a page the PDF does not have is refused.
-    EXPECT_THROW(lxhelp::AddOutline(original, {{2, QStringLiteral("Far"), {3, 10}}}, {}), lxhelp::Failure);
-    EXPECT_THROW(lxhelp::AddOutline(QByteArray("%PDF-1.4\nnothing\n%%EOF\n"), bookmarks, {}), lxhelp::Failure);
+    EXPECT_THROW(lxhelp::addOutline(original, {{2, QStringLiteral("Far"), {3, 10}}}, {}), lxhelp::Failure);
+    EXPECT_THROW(lxhelp::addOutline(QByteArray("%PDF-1.4\nnothing\n%%EOF\n"), bookmarks, {}), lxhelp::Failure);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_P(IdentificationTest, GivesTheValuesAndFillsThePanels)
     const Case& c = GetParam();
     const Identification id = parseIdentification(c.lines);
     EXPECT_EQ(id, (Identification{c.hardware, c.firmware, c.serial}));
-    const auto panels = StatusPanels(id);
+    const auto panels = statusPanels(id);
     EXPECT_EQ(panels[0], u"Hardware: "_s + c.hardware);
     EXPECT_EQ(panels[1], u"Firmware: "_s + c.firmware);
     EXPECT_EQ(panels[2], u"Serial #: "_s + c.serial);

@@ -16,7 +16,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QByteArray Sample(const char* name)
+QByteArray sample(const char* name)
 {
     QFile f(QStringLiteral(LX_LINK_TEST_DATA "/") + QString::fromLatin1(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -120,7 +120,7 @@ TEST_F(ReplyDispatcherTest, TheBulletOfTheDumpIsRemovedFromTheNames)
 
 TEST_F(ReplyDispatcherTest, TheSetsThresholdDumpFillsTheTable)
 {
-    const QByteArray dump = Sample("thresholds.thr");
+    const QByteArray dump = sample("thresholds.thr");
     ASSERT_FALSE(dump.isEmpty());
     answers = Awaiting::Thresholds;
     replyCollector.arm();

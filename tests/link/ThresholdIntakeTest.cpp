@@ -19,7 +19,7 @@ using ::testing::ThrowsMessage;
 
 namespace {
 
-QString Joined(const QStringList& lines)
+QString joined(const QStringList& lines)
 {
     QString text;
     for (const QString& l : lines)
@@ -46,7 +46,7 @@ protected:
         ui.setBusyCursor(true);  // as "Get Thresholds" leaves it
     }
 
-    void parse(const QStringList& lines) { thresholds->parseThresholds(Joined(lines)); }
+    void parse(const QStringList& lines) { thresholds->parseThresholds(joined(lines)); }
     QList<Row> rows() { return rowsOf(dm->thresholds); }
     QString listing() { return QString::fromLatin1(ReadAll(dir.filePath(u"thresh.txt"_s))); }
     bool exportEnabled() const { return ui.commandEnabled.value(Command::ExportData, false); }

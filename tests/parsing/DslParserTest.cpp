@@ -34,7 +34,7 @@ QString Report(const QString& item)
 }
 
 // The one stored row holds the identification, the listed values, and null everywhere else.
-void ExpectSingleRow(const QList<Row>& rows, const Columns& expected)
+void expectSingleRow(const QList<Row>& rows, const Columns& expected)
 {
     ASSERT_EQ(rows.size(), 1);
     const Row& row = rows.first();
@@ -228,7 +228,7 @@ TEST_P(DslParserCases, StoresRowAndReports)
 {
     const Case& c = GetParam();
     parse(c.lines);
-    ExpectSingleRow(results(), c.expected);
+    expectSingleRow(results(), c.expected);
     QStringList reports;
     for (const QString& item : c.reports)
         reports << Report(item);
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, DslParserCases, ::testing::ValuesIn(kCases),
 TEST_F(DslParser, EmptyBufferGivesIdentificationOnlyAndOneEmptyLine)
 {
     parse({});
-    ExpectSingleRow(results(), {});
+    expectSingleRow(results(), {});
     EXPECT_TRUE(ui.reports.isEmpty());
     EXPECT_EQ(session.replyLines, QStringList{QString()});
 }
@@ -273,7 +273,7 @@ TEST_F(DslParser, CommaLocaleReadsPointAndCommaVoltages)
 {
     session.fmt.decimalSeparator = u',';
     parse({u"T-G 1,5 VDC"_s, u"0,25 VAC"_s, u"R-G 1.5 VDC"_s, u"0.5 VAC"_s});
-    ExpectSingleRow(results(),
+    expectSingleRow(results(),
                     {{u"DCVTG"_s, u"1.5"_s}, {u"ACVTG"_s, u"0.25"_s}, {u"DCVRG"_s, u"1.5"_s}, {u"ACVRG"_s, u"0.5"_s}});
     EXPECT_TRUE(ui.reports.isEmpty());
 }

@@ -43,7 +43,7 @@ QByteArray Log(std::initializer_list<const char*> lines)
     return out;
 }
 
-QByteArray ReadFile(const QString& path)
+QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
@@ -104,7 +104,7 @@ TEST_F(IntakeTest, ADumpLineBecomesAPotsTestOfItsPair)
     EXPECT_EQ(ui.listLoads, QList<int>{2});
     EXPECT_TRUE(ui.commandEnabled.value(Command::ExportData));
     // The results log holds the cleaned lines, CR LF ended; its first line is the header.
-    EXPECT_EQ(ReadFile(session.resultsLogPath),
+    EXPECT_EQ(readFile(session.resultsLogPath),
               QByteArray("Info, Date, Time, Test, Fail, Measurement\r\n"
                          "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, POTS Auto, , T-G  -1.5 VDC\r\n"
                          "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, , *, [0.5 VAC]\r\n"));
@@ -118,7 +118,7 @@ TEST_F(IntakeTest, AnEmptyDumpSaysSoAndStoresNothing)
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, u"No test results found.");
     EXPECT_TRUE(ui.listLoads.isEmpty());
-    EXPECT_EQ(ReadFile(session.resultsLogPath), QByteArray());  // the (empty) log is still written
+    EXPECT_EQ(readFile(session.resultsLogPath), QByteArray());  // the (empty) log is still written
 }
 
 TEST_F(IntakeTest, TheResultsLogIsWindows1252AndDebugModeKeepsACopy)
@@ -132,8 +132,8 @@ TEST_F(IntakeTest, TheResultsLogIsWindows1252AndDebugModeKeepsACopy)
                 "WC:N1 Ca:12 Pr:7\t1/14/2015\t10:23:45 AM\tTone\t\tLevel \x95 -3 dBm\r\n$");
     const QByteArray expected = "Info, Date, Time, Test, Fail, Measurement\r\n"
                                 "WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, , Level \x95 -3 dBm\r\n";
-    EXPECT_EQ(ReadFile(session.resultsLogPath), expected);
-    EXPECT_EQ(ReadFile(dir.filePath(u"slResults.txt"_s)), expected);
+    EXPECT_EQ(readFile(session.resultsLogPath), expected);
+    EXPECT_EQ(readFile(dir.filePath(u"slResults.txt"_s)), expected);
     QDir::setCurrent(cwd);
 }
 
@@ -244,7 +244,7 @@ TEST_P(NotALogTest, SaysSoAndKeepsWhatWasLoaded)
     EXPECT_TRUE(ui.commandEnabled.value(Command::ExportData));
 }
 
-QByteArray Binary()
+QByteArray binary()
 {
     // An image's signature and header, then bytes of every value (commas and line ends too).
     QByteArray b("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
@@ -255,7 +255,7 @@ QByteArray Binary()
 
 INSTANTIATE_TEST_SUITE_P(
     Files, NotALogTest,
-    ::testing::Values(NotALog{"OnlyAHeader", kHeader}, NotALog{"AnImage", Binary()},
+    ::testing::Values(NotALog{"OnlyAHeader", kHeader}, NotALog{"AnImage", binary()},
                       NotALog{"ASpreadsheet", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0')},
                       NotALog{"FiveFieldLines", Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, Tone: 577 Hz",
                                                      "WC:N1, Ca:12, Pr:7, 1/14/2015, 10:23:45 AM, Tone, , x"})}),
@@ -336,7 +336,7 @@ QString MakePipe(const QString& folder)
 }
 #endif
 
-std::vector<Refused> RefusedFiles()
+std::vector<Refused> refusedFiles()
 {
     std::vector<Refused> files = {
         {"AFolder",
@@ -369,7 +369,7 @@ std::vector<Refused> RefusedFiles()
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, RefusedFileTest, ::testing::ValuesIn(RefusedFiles()),
+    Files, RefusedFileTest, ::testing::ValuesIn(refusedFiles()),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 TEST_F(IntakeTest, ALinkToAResultsLogIsRead)
@@ -567,7 +567,7 @@ TEST_F(IntakeTest, ARealisticDumpOfEveryKindEndsInOneRowPerTest)
     EXPECT_TRUE(ui.reports.isEmpty()) << ui.reports.value(0).toStdString();
     // The log the reply wrote reads back into the same rows.
     const QList<Row> fromDump = results();
-    EXPECT_EQ(ReadFile(session.resultsLogPath), dump.log());
+    EXPECT_EQ(readFile(session.resultsLogPath), dump.log());
     openLog(dump.log());
     EXPECT_EQ(results(), fromDump);
 }
@@ -628,7 +628,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, LinesBeforeAFailureTest, ::testing::Values(1, 3
 // parse failure.
 namespace {
 
-QByteArray DslTests(int tests)
+QByteArray dslTests(int tests)
 {
     QByteArray log = kHeader;
     for (int t = 0; t < tests; ++t) {
@@ -644,7 +644,7 @@ QByteArray DslTests(int tests)
 TEST_F(IntakeTest, ALongLogGivesEveryLineAndOneRowAndOneReportPerTestInOrder)
 {
     const int tests = 600;
-    openLog(DslTests(tests));
+    openLog(dslTests(tests));
     EXPECT_TRUE(ui.messages.isEmpty());
     EXPECT_EQ(dataLines().size(), 4 * tests);
     ASSERT_EQ(results().size(), tests);
@@ -677,7 +677,7 @@ TEST_P(LinesStoreFailureTest, LeavesNothingOfTheGrouping)
         EXPECT_EQ(intake->testNumOfResult(1), -1);
     };
 
-    openLog(DslTests(tests));
+    openLog(dslTests(tests));
     ASSERT_EQ(ui.messages.size(), 1);
     EXPECT_EQ(ui.messages[0].text, msg::kUnableToParseLog.toString());
     EXPECT_EQ(ui.listLoads, QList<int>{2});
@@ -685,7 +685,7 @@ TEST_P(LinesStoreFailureTest, LeavesNothingOfTheGrouping)
 
     // A download's lines: the failure goes to the caller, and the line buffer keeps them.
     ui.messages.clear();
-    const QStringList lines = QString::fromLatin1(DslTests(tests)).split(u"\r\n"_s);
+    const QStringList lines = QString::fromLatin1(dslTests(tests)).split(u"\r\n"_s);
     session.replyLines = lines;
     store::Store::refill(dm->results);
     store::Store::refill(dm->dataLines);

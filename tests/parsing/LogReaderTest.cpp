@@ -66,7 +66,7 @@ protected:
 
 // Bytes from an alphabet rich in what matters: line ends, multi-byte sequences and their
 // pieces, byte-order marks, NUL, commas, bytes of the code page's upper half.
-QByteArray RandomText(QRandomGenerator& rng, qsizetype size)
+QByteArray randomText(QRandomGenerator& rng, qsizetype size)
 {
     static const char* const pieces[] = {"\r", "\n", "\r\n", "\n\r", "a", "WC:N1, ", "\xC3\xA9", "\xE2\x80\xA2",
                                          "\xE2", "\x82", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF",
@@ -92,7 +92,7 @@ TEST_P(LogReaderTest, ChunksGiveTheLinesOfTheWholeFile)
         // Sizes around the reader's chunks, so that chunks cut lines, CR LF pairs and
         // multi-byte sequences at varying places.
         const qsizetype size = qsizetype(rng.bounded(300000));
-        expectSameLines(GetParam().mark + RandomText(rng, size), "round " + std::to_string(round));
+        expectSameLines(GetParam().mark + randomText(rng, size), "round " + std::to_string(round));
     }
 }
 

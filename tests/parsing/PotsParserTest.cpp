@@ -39,7 +39,7 @@ QString Report(const QString& item)
 }
 
 // The one stored row holds the identification, the listed values, and null everywhere else.
-void ExpectSingleRow(const QList<Row>& rows, int mode, const Columns& expected)
+void expectSingleRow(const QList<Row>& rows, int mode, const Columns& expected)
 {
     ASSERT_EQ(rows.size(), 1);
     const Row& row = rows.first();
@@ -192,7 +192,7 @@ TEST_P(PotsParserCases, StoresRowAndReports)
 {
     const Case& c = GetParam();
     parse(c.lines, c.mode);
-    ExpectSingleRow(results(), c.mode, c.expected);
+    expectSingleRow(results(), c.mode, c.expected);
     QStringList reports;
     for (const QString& item : c.reports)
         reports << Report(item);
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Actions, PotsParserCases, ::testing::ValuesIn(kCases),
 TEST_F(PotsParser, EmptyBufferGivesIdentificationOnly)
 {
     parse({}, kVf);
-    ExpectSingleRow(results(), kVf, {});
+    expectSingleRow(results(), kVf, {});
     EXPECT_TRUE(ui.reports.isEmpty());
     EXPECT_TRUE(session.replyLines.isEmpty());
 }
@@ -260,7 +260,7 @@ TEST_F(PotsParser, CommaLocaleReadsPointAndCommaVoltages)
 {
     session.fmt.decimalSeparator = u',';
     parse({u"T-R 0,5 VDC"_s, u"1,25 VAC"_s, u"T-G 2.5 VDC"_s, u"0.1 VAC"_s}, kPots);
-    ExpectSingleRow(results(), kPots,
+    expectSingleRow(results(), kPots,
                     {{u"DCVTR"_s, u"0.5"_s}, {u"ACVTR"_s, u"1.25"_s}, {u"DCVTG"_s, u"2.5"_s}, {u"ACVTG"_s, u"0.1"_s}});
     EXPECT_TRUE(ui.reports.isEmpty());
 }

@@ -28,7 +28,7 @@ protected:
     }
 };
 
-QByteArray Valid(int pair)
+QByteArray valid(int pair)
 {
     return QStringLiteral("WC:N1 Ca:12 Pr:%1, 1/14/2015, 10:23:45 AM, Tone, , Tone: 577 Hz\r\n").arg(pair).toLatin1();
 }
@@ -39,10 +39,10 @@ TEST_F(RobustnessTest, RandomBytesEndInRowsOrTheConversionMessage)
 {
     QRandomGenerator rng(42);
     for (int round = 0; round < 20; ++round) {
-        QByteArray bytes = "header\r\n" + Valid(1);
+        QByteArray bytes = "header\r\n" + valid(1);
         for (int i = 0; i < 4000; ++i)
             bytes += char(rng.bounded(256));
-        bytes += "\r\n" + Valid(2);
+        bytes += "\r\n" + valid(2);
         ui.messages.clear();
         openLog(bytes);
         EXPECT_TRUE(convertedOrReported()) << round;
@@ -52,12 +52,12 @@ TEST_F(RobustnessTest, RandomBytesEndInRowsOrTheConversionMessage)
 
 TEST_F(RobustnessTest, NulBytesAndHugeLinesAreOrdinaryText)
 {
-    QByteArray bytes = "header\r\n" + Valid(1);
+    QByteArray bytes = "header\r\n" + valid(1);
     static const char kWithNuls[] = "WC:N1 Ca:12 Pr:2, 1/14/2015, 10:23:45 AM, Tone, \0, Tone:\0 577 Hz\r\n";
     bytes += QByteArray(kWithNuls, sizeof kWithNuls - 1);
     bytes += "WC:N1 Ca:12 Pr:3, 1/14/2015, 10:23:45 AM, Tone, , " + QByteArray(100000, 'x') + "\r\n";
     bytes += QByteArray(100000, ',') + "\r\n";
-    bytes += Valid(4);
+    bytes += valid(4);
     openLog(bytes);
     EXPECT_TRUE(ui.messages.isEmpty());
     QStringList pairs;
@@ -69,7 +69,7 @@ TEST_F(RobustnessTest, NulBytesAndHugeLinesAreOrdinaryText)
 
 TEST_F(RobustnessTest, AUtf16LogWithoutAMarkIsRefusedPlainly)
 {
-    const QString text = QString::fromLatin1("header\r\n" + Valid(1) + Valid(2));
+    const QString text = QString::fromLatin1("header\r\n" + valid(1) + valid(2));
     const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     openLog(utf16);
     EXPECT_TRUE(convertedOrReported());

@@ -16,10 +16,10 @@
 namespace lx::platform {
 namespace {
 
-QString PortFromEnvironment(const char* variable) { return qEnvironmentVariable(variable); }
+QString portFromEnvironment(const char* variable) { return qEnvironmentVariable(variable); }
 
 // Runs the event loop until done() holds; false when it does not within a generous limit.
-bool RunUntil(const std::function<bool()>& done)
+bool runUntil(const std::function<bool()>& done)
 {
     QElapsedTimer timer;
     timer.start();
@@ -32,12 +32,12 @@ bool RunUntil(const std::function<bool()>& done)
 }
 
 // Sends one command and reads the reply up to its final "$".
-QByteArray Exchange(WinSerialPort& port, const QByteArray& command)
+QByteArray exchange(WinSerialPort& port, const QByteArray& command)
 {
     QByteArray reply;
     const auto connection = QObject::connect(&port, &QIODevice::readyRead, [&] { reply += port.readAll(); });
     port.write(command + '\r');
-    RunUntil([&] { return reply.endsWith('$') || !port.isOpen(); });
+    runUntil([&] { return reply.endsWith('$') || !port.isOpen(); });
     QObject::disconnect(connection);
     return reply;
 }
@@ -46,7 +46,7 @@ class WinSerialPortTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString name = PortFromEnvironment("LX_SERIAL_PORT");
+        const QString name = portFromEnvironment("LX_SERIAL_PORT");
         if (name.isEmpty())
             GTEST_SKIP() << "LX_SERIAL_PORT names no port";
         port.setPortName(name);
@@ -71,33 +71,33 @@ TEST_F(WinSerialPortTest, ExchangesACommandAndItsReply)
 {
     qint64 written = 0;
     QObject::connect(&port, &QIODevice::bytesWritten, [&](qint64 n) { written += n; });
-    const QByteArray reply = Exchange(port, "VER");
+    const QByteArray reply = exchange(port, "VER");
     EXPECT_TRUE(reply.startsWith("VER\r\n")) << reply.toStdString();
     EXPECT_TRUE(reply.contains("Model Number: ")) << reply.toStdString();
     EXPECT_TRUE(reply.endsWith('$')) << reply.toStdString();
-    EXPECT_TRUE(RunUntil([&] { return written == 4; })) << written;
+    EXPECT_TRUE(runUntil([&] { return written == 4; })) << written;
     EXPECT_EQ(port.bytesToWrite(), 0);
     EXPECT_TRUE(lost.isEmpty()) << lost.toStdString();
 }
 
 TEST_F(WinSerialPortTest, ClearDiscardsAReplyNotYetRead)
 {
-    const QByteArray first = Exchange(port, "VER");
+    const QByteArray first = exchange(port, "VER");
     ASSERT_TRUE(first.endsWith('$'));
     port.write("VER\r");
-    ASSERT_TRUE(RunUntil([&] { return port.bytesAvailable() >= first.size(); })) << port.bytesAvailable();
+    ASSERT_TRUE(runUntil([&] { return port.bytesAvailable() >= first.size(); })) << port.bytesAvailable();
     port.clear();
     EXPECT_EQ(port.bytesAvailable(), 0);
-    EXPECT_EQ(Exchange(port, "VER"), first);  // nothing of the discarded reply before it
+    EXPECT_EQ(exchange(port, "VER"), first);  // nothing of the discarded reply before it
 }
 
 TEST_F(WinSerialPortTest, ClosesAndOpensAgain)
 {
-    const QByteArray first = Exchange(port, "VER");
+    const QByteArray first = exchange(port, "VER");
     port.close();
     EXPECT_FALSE(port.isOpen());
     ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
-    EXPECT_EQ(Exchange(port, "VER"), first) << lost.toStdString();
+    EXPECT_EQ(exchange(port, "VER"), first) << lost.toStdString();
 }
 
 TEST_F(WinSerialPortTest, ListsThePort)
@@ -108,7 +108,7 @@ TEST_F(WinSerialPortTest, ListsThePort)
 
 TEST(WinSerialPortHangup, ReportsTheConnectionLostWhenTheFarEndHangsUp)
 {
-    const QString name = PortFromEnvironment("LX_SERIAL_PORT_HANGUP");
+    const QString name = portFromEnvironment("LX_SERIAL_PORT_HANGUP");
     if (name.isEmpty())
         GTEST_SKIP() << "LX_SERIAL_PORT_HANGUP names no port";
     WinSerialPort port;
@@ -121,7 +121,7 @@ TEST(WinSerialPortHangup, ReportsTheConnectionLostWhenTheFarEndHangsUp)
         openWhenTold = port.isOpen();
     });
     port.write("VER\r");
-    ASSERT_TRUE(RunUntil([&] { return !lost.isEmpty(); }));
+    ASSERT_TRUE(runUntil([&] { return !lost.isEmpty(); }));
     EXPECT_FALSE(openWhenTold);
     EXPECT_FALSE(port.isOpen());
 }

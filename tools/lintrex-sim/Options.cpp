@@ -64,7 +64,7 @@ terminal or a file cannot be used; 2 on wrong usage.
 )";
 }
 
-bool Unescape(const std::string& text, std::string& out)
+bool unescape(const std::string& text, std::string& out)
 {
     out.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -100,13 +100,13 @@ bool Unescape(const std::string& text, std::string& out)
 
 namespace {
 
-bool ToInt(const std::string& s, long long min, long long max, long long& value)
+bool toInt(const std::string& s, long long min, long long max, long long& value)
 {
     const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
     return ec == std::errc() && ptr == s.data() + s.size() && !s.empty() && value >= min && value <= max;
 }
 
-bool ToSeconds(const std::string& s, double& value)
+bool toSeconds(const std::string& s, double& value)
 {
     if (s.empty())
         return false;
@@ -117,7 +117,7 @@ bool ToSeconds(const std::string& s, double& value)
 
 }  // namespace
 
-ParseResult ParseOptions(const std::vector<std::string>& args)
+ParseResult parseOptions(const std::vector<std::string>& args)
 {
     ParseResult result;
     Options o;
@@ -149,37 +149,37 @@ ParseResult ParseOptions(const std::vector<std::string>& args)
             result.help = true;
             return result;
         } else if (name == "--chunk") {
-            if (!ToInt(*value, 1, 1 << 30, n))
+            if (!toInt(*value, 1, 1 << 30, n))
                 return fail("--chunk needs a whole number of bytes, at least 1");
             o.chunk = int(n);
         } else if (name == "--pause") {
-            if (!ToInt(*value, 0, 3600 * 1000, n))
+            if (!toInt(*value, 0, 3600 * 1000, n))
                 return fail("--pause needs a whole number of milliseconds");
             o.pauseMs = int(n);
         } else if (name == "--pace") {
             o.pace = true;
         } else if (name == "--junk-before") {
-            if (!Unescape(*value, o.junkBefore))
+            if (!unescape(*value, o.junkBefore))
                 return fail("--junk-before: bad escape in " + *value);
         } else if (name == "--junk-after") {
-            if (!Unescape(*value, o.junkAfter))
+            if (!unescape(*value, o.junkAfter))
                 return fail("--junk-after: bad escape in " + *value);
         } else if (name == "--noise-after") {
-            if (!Unescape(*value, o.noiseAfter) || o.noiseAfter.empty())
+            if (!unescape(*value, o.noiseAfter) || o.noiseAfter.empty())
                 return fail("--noise-after needs bytes: bad escape or nothing in " + *value);
         } else if (name == "--noise-delay") {
             const auto dash = value->find('-');
             long long lo = 0, hi = 0;
             const std::string first = value->substr(0, dash);
             const std::string second = dash == std::string::npos ? first : value->substr(dash + 1);
-            if (!ToInt(first, 0, 60000, lo) || !ToInt(second, lo, 60000, hi))
+            if (!toInt(first, 0, 60000, lo) || !toInt(second, lo, 60000, hi))
                 return fail("--noise-delay needs milliseconds MS or a range MS-MS, at most 60000");
             o.noiseMinMs = int(lo);
             o.noiseMaxMs = int(hi);
         } else if (name == "--no-dollar") {
             o.noDollar = true;
         } else if (name == "--hangup-after") {
-            if (!ToInt(*value, 0, 1LL << 40, n))
+            if (!toInt(*value, 0, 1LL << 40, n))
                 return fail("--hangup-after needs a whole number of bytes");
             o.hangupAfter = n;
         } else if (name == "--faults-on") {
@@ -189,11 +189,11 @@ ParseResult ParseOptions(const std::vector<std::string>& args)
                             " DUMP, \"press f4\"");
             o.faultsOn.push_back(*value);
         } else if (name == "--tests") {
-            if (!ToInt(*value, 0, 100000, n))
+            if (!toInt(*value, 0, 100000, n))
                 return fail("--tests needs a whole number from 0 to 100000");
             o.tests = int(n);
         } else if (name == "--seed") {
-            if (!ToInt(*value, 0, 1000000, n))
+            if (!toInt(*value, 0, 1000000, n))
                 return fail("--seed needs a whole number from 0 to 1000000");
             o.seed = int(n);
         } else if (name == "--results") {
@@ -203,7 +203,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args)
         } else if (name == "--keep") {
             o.keep = true;
         } else if (name == "--once-idle") {
-            if (!ToSeconds(*value, o.onceIdleSeconds))
+            if (!toSeconds(*value, o.onceIdleSeconds))
                 return fail("--once-idle needs a number of seconds above 0");
         } else if (name == "--link") {
             if (value->empty())

@@ -45,12 +45,12 @@ struct ParseResult {
     std::string error;
 };
 
-ParseResult ParseOptions(const std::vector<std::string>& args);
+ParseResult parseOptions(const std::vector<std::string>& args);
 
 // The --help text.
 std::string Usage();
 
 // Turns backslash escapes (\r \n \t \\ \xHH) into bytes. Returns false on a bad escape.
-bool Unescape(const std::string& text, std::string& out);
+bool unescape(const std::string& text, std::string& out);
 
 }  // namespace lx::sim

@@ -27,7 +27,7 @@ std::string Lines(std::initializer_list<const char*> lines)
 
 }  // namespace
 
-std::string VersionReply()
+std::string versionReply()
 {
     // The program reads the fields at fixed positions: keep "Model Number: ", "Software Version: "
     // and "Equip. S/N " exactly as they are, with the values right after them.
@@ -35,7 +35,7 @@ std::string VersionReply()
                   "Equip. S/N 0012345678", "OK"});
 }
 
-std::string ThresholdsReply()
+std::string thresholdsReply()
 {
     // Byte 0x95 is the Windows-1252 bullet the set puts before some names.
     return Lines({"DUMP",
@@ -74,9 +74,9 @@ std::string ThresholdsReply()
                   "END OF DUMP"});
 }
 
-std::string EraseReply() { return Lines({"RESULTS ERASE", "OK"}); }
+std::string eraseReply() { return Lines({"RESULTS ERASE", "OK"}); }
 
-std::string TdrReply()
+std::string tdrReply()
 {
     std::string out = "TDR Waveform Data\r\n"
                       "Range: 3000 ft\r\n"
@@ -106,12 +106,12 @@ std::string TdrReply()
     return out;
 }
 
-std::string ResultsReply(int tests, int seed)
+std::string resultsReply(int tests, int seed)
 {
     return sample::DumpBuilder::Realistic(tests, seed).dump().toStdString();
 }
 
-bool ReadReplyFile(const std::string& path, std::string& out, std::string& error)
+bool readReplyFile(const std::string& path, std::string& out, std::string& error)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

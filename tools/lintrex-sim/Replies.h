@@ -12,17 +12,17 @@ inline constexpr std::size_t kTdrSize = 49212;
 
 // "VER": the command echoed, the set's name, model, software version and serial number at the
 // character positions the program reads, "OK" and "$".
-std::string VersionReply();
+std::string versionReply();
 // "DUMP": the command echoed, then the threshold settings as SETF and SETS lines.
-std::string ThresholdsReply();
+std::string thresholdsReply();
 // "RESULTS ERASE": the command echoed and "OK".
-std::string EraseReply();
+std::string eraseReply();
 // "press f4": "TDR Waveform Data", a few settings and sample lines, exactly kTdrSize bytes.
-std::string TdrReply();
+std::string tdrReply();
 // "RESULTS TAB": a realistic dump of `tests` tests; with 0 tests just the header line and "$".
-std::string ResultsReply(int tests, int seed);
+std::string resultsReply(int tests, int seed);
 
 // Reads a reply from a file, as it is, adding a final "$" when the file lacks one.
-bool ReadReplyFile(const std::string& path, std::string& out, std::string& error);
+bool readReplyFile(const std::string& path, std::string& out, std::string& error);
 
 }  // namespace lx::sim

@@ -25,7 +25,7 @@ constexpr double kLineBytesPerSecond = 3840.0;  // 38400 baud, 10 bits a charact
 constexpr std::size_t kMaxCommand = 4096;       // longer input without a carriage return is dropped
 constexpr auto kWaitingPoll = std::chrono::milliseconds(20);
 
-std::string Printable(const std::string& s)
+std::string printable(const std::string& s)
 {
     std::string out;
     for (const unsigned char c : s) {
@@ -59,7 +59,7 @@ std::string Trimmed(const std::string& s)
     return s.substr(b, e - b);
 }
 
-int MillisUntil(std::chrono::steady_clock::time_point t)
+int millisUntil(std::chrono::steady_clock::time_point t)
 {
     const auto d = t - std::chrono::steady_clock::now();
     if (d <= std::chrono::steady_clock::duration::zero())
@@ -68,7 +68,7 @@ int MillisUntil(std::chrono::steady_clock::time_point t)
     return int(std::min<long long>(ms, 1000 * 60));
 }
 
-bool MakeRaw(int fd, bool lineSettings, std::string& error)
+bool makeRaw(int fd, bool lineSettings, std::string& error)
 {
     termios t{};
     if (::tcgetattr(fd, &t) != 0) {
@@ -110,7 +110,7 @@ namespace {
 // Opens a pseudo-terminal: master raw and non-blocking, device raw at 38400 baud (which a
 // pseudo-terminal ignores). The device's settings stay with the terminal while the master is
 // open, across clients.
-int OpenTerminal(std::string& device, std::string& error)
+int openTerminal(std::string& device, std::string& error)
 {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0) {
@@ -130,7 +130,7 @@ int OpenTerminal(std::string& device, std::string& error)
         return fail("ptsname");
     device = name;
     std::string rawError;
-    if (!MakeRaw(master, false, rawError)) {
+    if (!makeRaw(master, false, rawError)) {
         error = rawError;
         ::close(master);
         return -1;
@@ -138,7 +138,7 @@ int OpenTerminal(std::string& device, std::string& error)
     const int slave = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (slave < 0)
         return fail("cannot open " + device);
-    const bool ok = MakeRaw(slave, true, rawError);
+    const bool ok = makeRaw(slave, true, rawError);
     ::close(slave);
     if (!ok) {
         error = rawError;
@@ -153,7 +153,7 @@ int OpenTerminal(std::string& device, std::string& error)
 
 bool Server::open(std::string& error)
 {
-    m_master = OpenTerminal(m_device, error);
+    m_master = openTerminal(m_device, error);
     return m_master >= 0 && updateLink(error);
 }
 
@@ -191,7 +191,7 @@ void Server::removeLink()
 void Server::replaceTerminal()
 {
     std::string device, error;
-    const int master = OpenTerminal(device, error);
+    const int master = openTerminal(device, error);
     if (master < 0) {
         std::fprintf(stderr, "lintrex-sim: cannot open a new terminal: %s\n", error.c_str());
         return;
@@ -283,26 +283,26 @@ void Server::feed(const char* data, std::size_t n, bool connected)
 std::optional<std::string> Server::replyFor(const std::string& command)
 {
     if (command == "VER")
-        return VersionReply();
+        return versionReply();
     if (command == "RESULTS TAB") {
         if (m_erased)
-            return ResultsReply(0, 0);
+            return resultsReply(0, 0);
         if (m_contents.results)
             return *m_contents.results;
         if (!m_builtInResults)
-            m_builtInResults = ResultsReply(m_opt.tests, m_opt.seed);
+            m_builtInResults = resultsReply(m_opt.tests, m_opt.seed);
         return *m_builtInResults;
     }
     if (command == "RESULTS ERASE") {
         if (!m_opt.keep)
             m_erased = true;
-        return EraseReply();
+        return eraseReply();
     }
     if (command == "DUMP")
-        return m_contents.thresholds ? *m_contents.thresholds : ThresholdsReply();
+        return m_contents.thresholds ? *m_contents.thresholds : thresholdsReply();
     if (command == "press f4") {
         if (!m_tdr)
-            m_tdr = TdrReply();
+            m_tdr = tdrReply();
         return *m_tdr;
     }
     return std::nullopt;
@@ -312,14 +312,14 @@ void Server::onCommand(const std::string& command, bool connected)
 {
     std::optional<std::string> reply = replyFor(command);
     if (!reply) {
-        log("received \"" + Printable(command) + "\" (unknown, ignored)");
+        log("received \"" + printable(command) + "\" (unknown, ignored)");
         return;
     }
     if (!connected) {
-        log("received \"" + Printable(command) + "\" (device closed before the reply)");
+        log("received \"" + printable(command) + "\" (device closed before the reply)");
         return;
     }
-    log("received \"" + Printable(command) + "\"");
+    log("received \"" + printable(command) + "\"");
     m_queue.push_back({command, std::move(*reply)});
 }
 
@@ -398,7 +398,7 @@ Server::WriteResult Server::writeSome()
     }
     if (o.pos == o.limit && !o.hangUp && !o.noise.empty()) {
         // The reply has ended; the noise follows after its pause, and only then the next reply.
-        log("noise after the reply to \"" + Printable(o.command) + "\" in " + std::to_string(o.noiseDelay.count())
+        log("noise after the reply to \"" + printable(o.command) + "\" in " + std::to_string(o.noiseDelay.count())
             + " ms");
         o.bytes = std::exchange(o.noise, std::string());
         o.pos = 0;
@@ -434,7 +434,7 @@ void Server::disconnect()
     if (m_out) {
         if (m_out->hangUp)
             m_hangUpArmed = true;  // the hang-up waits for a reply that a client receives
-        log("device closed during the reply to \"" + Printable(m_out->command) + "\" after "
+        log("device closed during the reply to \"" + printable(m_out->command) + "\" after "
             + std::to_string(m_out->pos) + " of " + std::to_string(m_out->bytes.size()) + " bytes");
         m_out.reset();
     }
@@ -487,7 +487,7 @@ int Server::serve()
             if (masterHungUp()) {
                 auto wait = kWaitingPoll;
                 if (m_opt.onceIdleSeconds > 0)
-                    wait = std::min(wait, std::chrono::milliseconds(MillisUntil(idleDeadline) + 1));
+                    wait = std::min(wait, std::chrono::milliseconds(millisUntil(idleDeadline) + 1));
                 waitForStop(wait);
                 continue;
             }
@@ -503,9 +503,9 @@ int Server::serve()
             if (Clock::now() >= m_out->notBefore)
                 fds[0].events |= POLLOUT;
             else
-                timeout = MillisUntil(m_out->notBefore);
+                timeout = millisUntil(m_out->notBefore);
         } else if (m_opt.onceIdleSeconds > 0) {
-            timeout = MillisUntil(idleDeadline);
+            timeout = millisUntil(idleDeadline);
         }
         const int r = ::poll(fds, 2, timeout);
         if (r < 0) {
@@ -532,7 +532,7 @@ int Server::serve()
             switch (writeSome()) {
             case WriteResult::More: break;
             case WriteResult::Done:
-                log("sent the reply to \"" + Printable(m_out->command) + "\", " + std::to_string(m_out->pos)
+                log("sent the reply to \"" + printable(m_out->command) + "\", " + std::to_string(m_out->pos)
                     + " bytes");
                 m_out.reset();
                 idleDeadline = Clock::now() + idle;
@@ -544,7 +544,7 @@ int Server::serve()
             case WriteResult::HangUp:
                 drainBeforeHangUp();
                 log("hanging up after " + std::to_string(m_out->pos) + " bytes of the reply to \""
-                    + Printable(m_out->command) + "\"");
+                    + printable(m_out->command) + "\"");
                 ::close(m_master);
                 m_master = -1;
                 removeLink();

@@ -27,7 +27,7 @@ extern "C" void OnStopSignal(int)
     errno = saved;
 }
 
-bool InstallSignals(int& stopRead, std::string& error)
+bool installSignals(int& stopRead, std::string& error)
 {
     int fds[2];
     if (::pipe(fds) != 0) {
@@ -54,7 +54,7 @@ bool InstallSignals(int& stopRead, std::string& error)
 int main(int argc, char** argv)
 {
     using namespace lx::sim;
-    const ParseResult parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    const ParseResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.help) {
         std::fputs(Usage().c_str(), stdout);
         return 0;
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         if (file->empty())
             continue;
         std::string bytes;
-        if (!ReadReplyFile(*file, bytes, error)) {
+        if (!readReplyFile(*file, bytes, error)) {
             std::fprintf(stderr, "lintrex-sim: %s\n", error.c_str());
             return 1;
         }
@@ -81,7 +81,7 @@ int main(int argc, char** argv)
     }
 
     int stopRead = -1;
-    if (!InstallSignals(stopRead, error)) {
+    if (!installSignals(stopRead, error)) {
         std::fprintf(stderr, "lintrex-sim: %s\n", error.c_str());
         return 1;
     }

@@ -398,7 +398,7 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
         else if (*e.outcome == Outcome::Partial)
             wb.partial = true;
         QByteArray panels = "[";
-        const auto texts = StatusPanels(wb.ctl.identification());
+        const auto texts = statusPanels(wb.ctl.identification());
         for (size_t p = 0; p < texts.size(); ++p)
             panels += (p ? ", " : "") + json::String(texts[p]);
         extra.append({"identification", panels + ']'});

@@ -26,7 +26,7 @@ bool Fail(const QString& what)
     return false;
 }
 
-bool WriteImage(const QImage& image, const QString& path)
+bool writeImage(const QImage& image, const QString& path)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || !image.save(&f, "PNG") || !f.commit())
@@ -58,8 +58,8 @@ int main(int argc, char* argv[])
             if (done.contains(name))
                 continue;
             done.insert(name);
-            if (!WriteImage(drawGlyph(g.glyph, g.colour, 1), out.filePath(name + QStringLiteral(".png")))
-                || !WriteImage(drawGlyph(g.glyph, g.colour, 2), out.filePath(name + QStringLiteral("@2x.png"))))
+            if (!writeImage(drawGlyph(g.glyph, g.colour, 1), out.filePath(name + QStringLiteral(".png")))
+                || !writeImage(drawGlyph(g.glyph, g.colour, 2), out.filePath(name + QStringLiteral("@2x.png"))))
                 return 1;
             qrc += QStringLiteral("    <file>%1.png</file>\n    <file>%1@2x.png</file>\n").arg(name);
         }

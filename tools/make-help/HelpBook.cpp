@@ -39,7 +39,7 @@ const QString kContentsTitle = QStringLiteral("Contents");
 // Rounds of layout the page numbers of the contents get to settle.
 constexpr int kContentsRounds = 4;
 
-QString PickFamily(const QStringList& families, const QString& preferred, QFontDatabase::SystemFont role)
+QString pickFamily(const QStringList& families, const QString& preferred, QFontDatabase::SystemFont role)
 {
     if (families.contains(preferred))
         return preferred;
@@ -49,16 +49,16 @@ QString PickFamily(const QStringList& families, const QString& preferred, QFontD
     return fallback;
 }
 
-bool IsCodeBlock(const QTextBlockFormat& f)
+bool isCodeBlock(const QTextBlockFormat& f)
 {
     return f.hasProperty(QTextFormat::BlockCodeFence) || f.hasProperty(QTextFormat::BlockCodeLanguage);
 }
 
-bool IsHeading(const QTextBlock& block) { return block.blockFormat().headingLevel() > 1; }
+bool isHeading(const QTextBlock& block) { return block.blockFormat().headingLevel() > 1; }
 
 // A thematic break ("---" on a line of its own) in the manual's source starts a new page: the
 // rule's empty block goes, and what follows it begins the next page.
-void BreakPagesAtRules(QTextDocument& doc)
+void breakPagesAtRules(QTextDocument& doc)
 {
     for (QTextBlock block = doc.begin(); block.isValid();) {
         const QTextBlock next = block.next();
@@ -83,7 +83,7 @@ void BreakPagesAtRules(QTextDocument& doc)
 
 // Gives every run of text its final font (family and size by role, weight and slant as the
 // Markdown gave them), colours the headings and spaces the blocks.
-void StyleText(QTextDocument& doc, const Fonts& fonts)
+void styleText(QTextDocument& doc, const Fonts& fonts)
 {
     const QString bodyFamily = fonts.body.family();
     const QString monoFamily = fonts.mono.family();
@@ -91,15 +91,15 @@ void StyleText(QTextDocument& doc, const Fonts& fonts)
         QTextCursor cursor(block);
         QTextBlockFormat bf = block.blockFormat();
         const int level = bf.headingLevel();
-        const bool code = IsCodeBlock(bf);
+        const bool code = isCodeBlock(bf);
         if (level > 0) {
             bf.setTopMargin(level == 1 ? 0.0 : 14.0);
             bf.setBottomMargin(level == 1 ? 10.0 : 5.0);
         } else if (code) {
             // One block per line: space the first and the last line off the text around them.
             bf.setBackground(kCodeFill);
-            bf.setTopMargin(IsCodeBlock(block.previous().blockFormat()) ? 0.0 : 4.0);
-            bf.setBottomMargin(IsCodeBlock(block.next().blockFormat()) ? 0.0 : 6.0);
+            bf.setTopMargin(isCodeBlock(block.previous().blockFormat()) ? 0.0 : 4.0);
+            bf.setBottomMargin(isCodeBlock(block.next().blockFormat()) ? 0.0 : 6.0);
         } else if (bf.topMargin() > 0.0 || bf.bottomMargin() > 0.0) {
             bf.setTopMargin(bf.hasProperty(QTextFormat::BlockMarker) || block.textList() ? 1.5 : 4.0);
             bf.setBottomMargin(bf.hasProperty(QTextFormat::BlockMarker) || block.textList() ? 1.5 : 4.0);
@@ -128,18 +128,18 @@ void StyleText(QTextDocument& doc, const Fonts& fonts)
     }
 }
 
-void CollectTables(QTextFrame* frame, QList<QTextTable*>& tables)
+void collectTables(QTextFrame* frame, QList<QTextTable*>& tables)
 {
     for (QTextFrame* child : frame->childFrames()) {
         if (auto* table = qobject_cast<QTextTable*>(child))
             tables.append(table);
-        CollectTables(child, tables);
+        collectTables(child, tables);
     }
 }
 
 // The Markdown reader puts an empty paragraph into the first cell of a table that follows a
 // code block; drop empty paragraphs at the start of a cell that holds other text.
-void DropLeadingEmptyBlocks(QTextTable* table)
+void dropLeadingEmptyBlocks(QTextTable* table)
 {
     for (int row = 0; row < table->rows(); ++row) {
         for (int column = 0; column < table->columns(); ++column) {
@@ -158,7 +158,7 @@ void DropLeadingEmptyBlocks(QTextTable* table)
     }
 }
 
-QString CellText(const QTextTableCell& cell)
+QString cellText(const QTextTableCell& cell)
 {
     QTextCursor cursor(cell.firstCursorPosition());
     cursor.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
@@ -168,7 +168,7 @@ QString CellText(const QTextTableCell& cell)
 // Tables whose text needs more than a line's width share the width out by the square root of
 // each column's average text length, so short labels get a narrow column and explanations a
 // wide one; narrower tables keep their natural widths.
-void SpreadColumns(QTextTable* table, QTextTableFormat& tf)
+void spreadColumns(QTextTable* table, QTextTableFormat& tf)
 {
     constexpr int kLineChars = 95;  // characters of body text across the page, roughly
     QList<double> average(table->columns(), 0.0);
@@ -176,7 +176,7 @@ void SpreadColumns(QTextTable* table, QTextTableFormat& tf)
     for (int column = 0; column < table->columns(); ++column) {
         int longest = 0;
         for (int row = 0; row < table->rows(); ++row) {
-            const int length = int(CellText(table->cellAt(row, column)).size());
+            const int length = int(cellText(table->cellAt(row, column)).size());
             average[column] += double(length) / table->rows();
             longest = qMax(longest, length);
         }
@@ -196,10 +196,10 @@ void SpreadColumns(QTextTable* table, QTextTableFormat& tf)
 
 // Thin grid lines, some padding, and a shaded header row that repeats when a table runs onto
 // the next page.
-void StyleTables(QTextDocument& doc)
+void styleTables(QTextDocument& doc)
 {
     for (QTextTable* table : Tables(doc)) {
-        DropLeadingEmptyBlocks(table);
+        dropLeadingEmptyBlocks(table);
         QTextTableFormat tf = table->format();
         tf.setBorder(0.75);
         tf.setBorderBrush(kRuleColour);
@@ -210,7 +210,7 @@ void StyleTables(QTextDocument& doc)
         tf.setHeaderRowCount(1);
         tf.setTopMargin(4.0);
         tf.setBottomMargin(6.0);
-        SpreadColumns(table, tf);
+        spreadColumns(table, tf);
         table->setFormat(tf);
         for (int row = 0; row < table->rows(); ++row) {
             for (int column = 0; column < table->columns(); ++column) {
@@ -234,7 +234,7 @@ void StyleTables(QTextDocument& doc)
     }
 }
 
-QTextCharFormat BodyCharFormat(const Fonts& fonts, bool bold)
+QTextCharFormat bodyCharFormat(const Fonts& fonts, bool bold)
 {
     QTextCharFormat cf;
     cf.setFontFamilies({fonts.body.family()});
@@ -244,16 +244,16 @@ QTextCharFormat BodyCharFormat(const Fonts& fonts, bool bold)
 }
 
 // The headings below the title, in reading order.
-QList<QTextBlock> HeadingBlocks(const QTextDocument& doc)
+QList<QTextBlock> headingBlocks(const QTextDocument& doc)
 {
     QList<QTextBlock> blocks;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
-        if (IsHeading(block))
+        if (isHeading(block))
             blocks << block;
     return blocks;
 }
 
-QList<QTextBlock> ContentsBlocks(const QTextDocument& doc)
+QList<QTextBlock> contentsBlocks(const QTextDocument& doc)
 {
     QList<QTextBlock> blocks;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
@@ -262,7 +262,7 @@ QList<QTextBlock> ContentsBlocks(const QTextDocument& doc)
     return blocks;
 }
 
-QTextBlock ContentsCaption(const QTextDocument& doc)
+QTextBlock contentsCaption(const QTextDocument& doc)
 {
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
         if (block.blockFormat().boolProperty(kContentsCaption))
@@ -274,7 +274,7 @@ QTextBlock ContentsCaption(const QTextDocument& doc)
 // page: a caption, then one line per heading, its title on the left and its page number at the
 // right margin, sections indented below their chapter. The numbers are placeholders until the
 // pages are known.
-void InsertContents(QTextDocument& doc, const Fonts& fonts, const QList<QTextBlock>& headings, double tabWidth)
+void insertContents(QTextDocument& doc, const Fonts& fonts, const QList<QTextBlock>& headings, double tabWidth)
 {
     if (headings.isEmpty())
         return;
@@ -284,7 +284,7 @@ void InsertContents(QTextDocument& doc, const Fonts& fonts, const QList<QTextBlo
         QTextCursor(first).insertBlock();
         QTextCursor(doc.begin()).setBlockFormat(QTextBlockFormat());
     }
-    const QTextBlock chapter = HeadingBlocks(doc).first();
+    const QTextBlock chapter = headingBlocks(doc).first();
     QTextBlockFormat startsPage = chapter.blockFormat();
     startsPage.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     QTextCursor(chapter).setBlockFormat(startsPage);
@@ -314,17 +314,17 @@ void InsertContents(QTextDocument& doc, const Fonts& fonts, const QList<QTextBlo
         line.setBottomMargin(1.0);
         // Tab positions count from the indented start of the line.
         line.setTabPositions({QTextOption::Tab(tabWidth - indent * doc.indentWidth(), QTextOption::RightTab)});
-        const QTextCharFormat text = BodyCharFormat(fonts, level == topLevel);
+        const QTextCharFormat text = bodyCharFormat(fonts, level == topLevel);
         cursor.insertBlock(line, text);
         cursor.insertText(headings.at(i).text().trimmed() + QLatin1Char('\t') + QStringLiteral("00"), text);
     }
 }
 
 // Writes the page numbers into the contents; true when any of them changed.
-bool FillContents(QTextDocument& doc, const QList<Heading>& headings)
+bool fillContents(QTextDocument& doc, const QList<Heading>& headings)
 {
     bool changed = false;
-    for (const QTextBlock& block : ContentsBlocks(doc)) {
+    for (const QTextBlock& block : contentsBlocks(doc)) {
         const int index = block.blockFormat().intProperty(kContentsEntry);
         const QString number = QString::number(headings.at(index).page + 1);
         const int tab = int(block.text().lastIndexOf(QLatin1Char('\t')));
@@ -339,19 +339,19 @@ bool FillContents(QTextDocument& doc, const QList<Heading>& headings)
     return changed;
 }
 
-int PageOf(double y, double pageHeight) { return int(std::floor(y / pageHeight)); }
+int pageOf(double y, double pageHeight) { return int(std::floor(y / pageHeight)); }
 
-void Relayout(QTextDocument& doc) { doc.markContentsDirty(0, doc.characterCount()); }
+void relayout(QTextDocument& doc) { doc.markContentsDirty(0, doc.characterCount()); }
 
 // A heading that would stand in the last few lines of a page moves to the next page, so a
 // heading is never cut off from the text it introduces. True when it moved.
-bool KeepHeadingWithText(const QTextBlock& block, const QFontMetricsF& metrics, double pageHeight)
+bool keepHeadingWithText(const QTextBlock& block, const QFontMetricsF& metrics, double pageHeight)
 {
     const QTextBlockFormat format = block.blockFormat();
     if (format.headingLevel() == 0 || format.pageBreakPolicy() != QTextFormat::PageBreak_Auto)
         return false;
     const QRectF box = block.document()->documentLayout()->blockBoundingRect(block);
-    const double roomBelow = (PageOf(box.top(), pageHeight) + 1) * pageHeight - box.bottom();
+    const double roomBelow = (pageOf(box.top(), pageHeight) + 1) * pageHeight - box.bottom();
     if (box.top() <= 0.0 || roomBelow >= 4.0 * metrics.lineSpacing())
         return false;
     QTextBlockFormat moved = format;
@@ -362,7 +362,7 @@ bool KeepHeadingWithText(const QTextBlock& block, const QFontMetricsF& metrics, 
 
 // Column widths as laid out, as shares of the table's width, from where the cells of the first
 // row begin.
-QList<QTextLength> LaidOutWidths(const QTextDocument& doc, QTextTable* table)
+QList<QTextLength> laidOutWidths(const QTextDocument& doc, QTextTable* table)
 {
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
     const QRectF frame = layout->frameBoundingRect(table);
@@ -381,14 +381,14 @@ QList<QTextLength> LaidOutWidths(const QTextDocument& doc, QTextTable* table)
 // Moves the rows from `row` on into a table of their own that starts on the next page under a
 // copy of the header row. Both tables keep the column widths the whole one had. The copy is
 // made in one piece, as each change of the document lays it out again.
-void SplitTable(QTextDocument& doc, QTextTable* table, int row)
+void splitTable(QTextDocument& doc, QTextTable* table, int row)
 {
     const int rows = table->rows();
     const int columns = table->columns();
     QTextTableFormat format = table->format();
     if (format.columnWidthConstraints().isEmpty()) {
         const double share = doc.documentLayout()->frameBoundingRect(table).width() / doc.pageSize().width();
-        format.setColumnWidthConstraints(LaidOutWidths(doc, table));
+        format.setColumnWidthConstraints(laidOutWidths(doc, table));
         format.setWidth(QTextLength(QTextLength::PercentageLength, qMin(100.0, 100.0 * share)));
     }
     format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
@@ -419,7 +419,7 @@ void SplitTable(QTextDocument& doc, QTextTable* table, int row)
 // The text that leads into a table and should go with it to a new page: a paragraph that ends
 // with a colon right before the table, and the heading right before that paragraph. Invalid when
 // there is none or it already starts a page.
-QTextBlock LeadIn(const QTextDocument& doc, QTextTable* table)
+QTextBlock leadIn(const QTextDocument& doc, QTextTable* table)
 {
     QTextBlock lead = doc.findBlock(table->firstPosition() - 1);
     if (!lead.isValid() || !lead.text().trimmed().endsWith(QLatin1Char(':')) || lead.textList() ||
@@ -435,7 +435,7 @@ QTextBlock LeadIn(const QTextDocument& doc, QTextTable* table)
 // Where a page ends inside a table, the rows from there on move to the next page: a row is
 // never split, and no row is stretched to the foot of the page either. A row taller than a
 // page cannot be helped and is left to split. True when the document changed.
-bool KeepRowsWhole(QTextDocument& doc, QTextTable* table)
+bool keepRowsWhole(QTextDocument& doc, QTextTable* table)
 {
     const QList<RowSpan> rows = RowPages(doc, table);
     const int header = qMax(1, table->format().headerRowCount());
@@ -450,7 +450,7 @@ bool KeepRowsWhole(QTextDocument& doc, QTextTable* table)
             QTextTableFormat format = table->format();
             if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
                 continue;
-            if (QTextBlock lead = LeadIn(doc, table); lead.isValid()) {
+            if (QTextBlock lead = leadIn(doc, table); lead.isValid()) {
                 QTextBlockFormat moved = lead.blockFormat();
                 moved.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
                 QTextCursor(lead).setBlockFormat(moved);
@@ -460,7 +460,7 @@ bool KeepRowsWhole(QTextDocument& doc, QTextTable* table)
             table->setFormat(format);
             return true;
         }
-        SplitTable(doc, table, row);
+        splitTable(doc, table, row);
         return true;
     }
     return false;
@@ -470,7 +470,7 @@ bool KeepRowsWhole(QTextDocument& doc, QTextTable* table)
 // page further than the text before it: a table whose rows end just above a page's foot can
 // reach past it with its bottom margin. Breaking again there would leave a page with nothing
 // on it; instead what the break began follows on that page. True when a break went.
-bool DropBreakAfterBlankPage(QTextDocument& doc)
+bool dropBreakAfterBlankPage(QTextDocument& doc)
 {
     const double pageHeight = doc.pageSize().height();
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
@@ -480,7 +480,7 @@ bool DropBreakAfterBlankPage(QTextDocument& doc)
             textBottom = qMax(textBottom, layout->blockBoundingRect(block).bottom());
     };
     const auto blankBefore = [&](double top) {
-        return textBottom > 0.0 && PageOf(top, pageHeight) > PageOf(textBottom - 1.0, pageHeight) + 1;
+        return textBottom > 0.0 && pageOf(top, pageHeight) > pageOf(textBottom - 1.0, pageHeight) + 1;
     };
     for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* frame = it.currentFrame()) {
@@ -511,7 +511,7 @@ bool DropBreakAfterBlankPage(QTextDocument& doc)
 
 // Moves headings and table rows to the next page until every heading has text below it on its
 // page and no row is split, and leaves no page blank before a forced break.
-void Paginate(QTextDocument& doc, const QFontMetricsF& metrics)
+void paginate(QTextDocument& doc, const QFontMetricsF& metrics)
 {
     const double pageHeight = doc.pageSize().height();
     for (int round = 0;; ++round) {
@@ -520,28 +520,28 @@ void Paginate(QTextDocument& doc, const QFontMetricsF& metrics)
         bool changed = false;
         for (auto it = doc.rootFrame()->begin(); !it.atEnd() && !changed; ++it) {
             if (auto* table = qobject_cast<QTextTable*>(it.currentFrame()))
-                changed = KeepRowsWhole(doc, table);
+                changed = keepRowsWhole(doc, table);
             else if (!it.currentFrame())
-                changed = KeepHeadingWithText(it.currentBlock(), metrics, pageHeight);
+                changed = keepHeadingWithText(it.currentBlock(), metrics, pageHeight);
         }
-        if (!changed && !DropBreakAfterBlankPage(doc))
+        if (!changed && !dropBreakAfterBlankPage(doc))
             return;
         // The layout's own update after a format change can leave later blocks unplaced; lay
         // the whole document out afresh before measuring again.
-        Relayout(doc);
+        relayout(doc);
     }
 }
 
-QList<Heading> MeasureHeadings(const QTextDocument& doc)
+QList<Heading> measureHeadings(const QTextDocument& doc)
 {
     const double pageHeight = doc.pageSize().height();
     QList<Heading> headings;
-    for (const QTextBlock& block : HeadingBlocks(doc)) {
+    for (const QTextBlock& block : headingBlocks(doc)) {
         const QRectF box = doc.documentLayout()->blockBoundingRect(block);
         Heading heading;
         heading.level = block.blockFormat().headingLevel();
         heading.title = block.text().trimmed();
-        heading.page = PageOf(box.top(), pageHeight);
+        heading.page = pageOf(box.top(), pageHeight);
         heading.top = box.top() - heading.page * pageHeight;
         headings << heading;
     }
@@ -550,7 +550,7 @@ QList<Heading> MeasureHeadings(const QTextDocument& doc)
 
 // Every character of the text must be drawable by the font that carries it; a missing glyph
 // would come out as an empty box in the PDF.
-void CheckGlyphs(const QTextDocument& doc, const Fonts& fonts)
+void checkGlyphs(const QTextDocument& doc, const Fonts& fonts)
 {
     const QFontMetricsF bodyMetrics(fonts.body), monoMetrics(fonts.mono);
     QSet<char32_t> missing;
@@ -578,7 +578,7 @@ void CheckGlyphs(const QTextDocument& doc, const Fonts& fonts)
 
 // Every block with text must have been placed on a page; a block without lines would simply
 // be missing from the PDF.
-void CheckLayout(const QTextDocument& doc)
+void checkLayout(const QTextDocument& doc)
 {
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
@@ -589,7 +589,7 @@ void CheckLayout(const QTextDocument& doc)
     }
 }
 
-QString TitleOf(const QTextDocument& doc)
+QString titleOf(const QTextDocument& doc)
 {
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
         if (block.blockFormat().headingLevel() == 1)
@@ -599,16 +599,16 @@ QString TitleOf(const QTextDocument& doc)
 
 }  // namespace
 
-Fonts PickFonts()
+Fonts pickFonts()
 {
     const QStringList families = QFontDatabase::families();
     if (families.isEmpty())
         throw Failure(QStringLiteral("no fonts are installed; the PDF would have no text "
                                      "(install fonts-dejavu-core and fontconfig)"));
     Fonts fonts;
-    fonts.body = QFont(PickFamily(families, QStringLiteral("DejaVu Sans"), QFontDatabase::GeneralFont));
+    fonts.body = QFont(pickFamily(families, QStringLiteral("DejaVu Sans"), QFontDatabase::GeneralFont));
     fonts.body.setPointSizeF(kBodySize);
-    fonts.mono = QFont(PickFamily(families, QStringLiteral("DejaVu Sans Mono"), QFontDatabase::FixedFont));
+    fonts.mono = QFont(pickFamily(families, QStringLiteral("DejaVu Sans Mono"), QFontDatabase::FixedFont));
     fonts.mono.setPointSizeF(kCodeSize);
     return fonts;
 }
@@ -616,7 +616,7 @@ Fonts PickFonts()
 QList<QTextTable*> Tables(const QTextDocument& doc)
 {
     QList<QTextTable*> tables;
-    CollectTables(doc.rootFrame(), tables);
+    collectTables(doc.rootFrame(), tables);
     return tables;
 }
 
@@ -644,8 +644,8 @@ QList<RowSpan> RowPages(const QTextDocument& doc, QTextTable* table)
         }
         RowSpan span;
         if (any) {
-            span.firstPage = PageOf(top, pageHeight);
-            span.lastPage = PageOf(qMax(top, bottom - 1.0), pageHeight);
+            span.firstPage = pageOf(top, pageHeight);
+            span.lastPage = pageOf(qMax(top, bottom - 1.0), pageHeight);
         }
         rows << span;
     }
@@ -660,35 +660,35 @@ Book Typeset(QTextDocument& doc, QPaintDevice* device, const QString& markdown, 
     doc.setDefaultFont(fonts.body);
     doc.setDocumentMargin(0.0);
     doc.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
-    BreakPagesAtRules(doc);
-    StyleText(doc, fonts);
-    StyleTables(doc);
+    breakPagesAtRules(doc);
+    styleText(doc, fonts);
+    styleTables(doc);
     // Tab positions count in pixels of 96 to the inch.
-    InsertContents(doc, fonts, HeadingBlocks(doc), pageSize.width() * 96.0 / device->logicalDpiX());
-    CheckGlyphs(doc, fonts);
+    insertContents(doc, fonts, headingBlocks(doc), pageSize.width() * 96.0 / device->logicalDpiX());
+    checkGlyphs(doc, fonts);
     doc.documentLayout()->setPaintDevice(device);
     doc.setPageSize(pageSize);
 
     const QFontMetricsF metrics(fonts.body, device);
     Book book;
-    book.title = TitleOf(doc);
+    book.title = titleOf(doc);
     for (int round = 0;; ++round) {
-        Paginate(doc, metrics);
-        book.headings = MeasureHeadings(doc);
-        if (!FillContents(doc, book.headings))
+        paginate(doc, metrics);
+        book.headings = measureHeadings(doc);
+        if (!fillContents(doc, book.headings))
             break;
         if (round == kContentsRounds)
             throw Failure(QStringLiteral("the page numbers of the contents did not settle"));
-        Relayout(doc);
+        relayout(doc);
     }
 
     const double pageHeight = doc.pageSize().height();
     QAbstractTextDocumentLayout* layout = doc.documentLayout();
-    for (const QTextBlock& block : ContentsBlocks(doc)) {
+    for (const QTextBlock& block : contentsBlocks(doc)) {
         const QRectF box = layout->blockBoundingRect(block);
         ContentsLine line;
         line.heading = block.blockFormat().intProperty(kContentsEntry);
-        line.page = PageOf(box.top(), pageHeight);
+        line.page = pageOf(box.top(), pageHeight);
         line.box = box.translated(0.0, -line.page * pageHeight);
         const int tab = int(block.text().lastIndexOf(QLatin1Char('\t')));
         const QTextLayout* text = block.layout();
@@ -698,15 +698,15 @@ Book Typeset(QTextDocument& doc, QPaintDevice* device, const QString& markdown, 
         line.baseline = text->position().y() + last.y() + last.ascent() - line.page * pageHeight;
         book.contents << line;
     }
-    if (const QTextBlock caption = ContentsCaption(doc); caption.isValid()) {
+    if (const QTextBlock caption = contentsCaption(doc); caption.isValid()) {
         const QRectF box = layout->blockBoundingRect(caption);
-        book.contentsPage = PageOf(box.top(), pageHeight);
+        book.contentsPage = pageOf(box.top(), pageHeight);
         book.contentsTop = box.top() - book.contentsPage * pageHeight;
     }
     book.pages = doc.pageCount();
     if (book.pages < 1 || doc.isEmpty())
         throw Failure(QStringLiteral("the document gave no pages"));
-    CheckLayout(doc);
+    checkLayout(doc);
     return book;
 }
 

@@ -59,7 +59,7 @@ struct Fonts {
 
 // The families for body text and code: DejaVu Sans and DejaVu Sans Mono when installed, else
 // the platform's choices. Throws when no font is installed at all.
-Fonts PickFonts();
+Fonts pickFonts();
 
 // Reads the Markdown into the document, styles it, adds the table of contents after the title,
 // and lays it out for the paint device on pages of the given text-area size, in the device's

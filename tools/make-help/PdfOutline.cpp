@@ -27,7 +27,7 @@ QByteArray Number(double value)
     return text == "-0" ? QByteArray("0") : text;
 }
 
-bool IsPdfSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
+bool isPdfSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
 
 // The parts of a finished PDF that the update needs: where each object is, and the trailer.
 class PdfReader {
@@ -81,10 +81,10 @@ public:
 private:
     QByteArray Token(qsizetype& at) const
     {
-        while (at < bytes_.size() && IsPdfSpace(bytes_.at(at)))
+        while (at < bytes_.size() && isPdfSpace(bytes_.at(at)))
             ++at;
         const qsizetype start = at;
-        while (at < bytes_.size() && !IsPdfSpace(bytes_.at(at)))
+        while (at < bytes_.size() && !isPdfSpace(bytes_.at(at)))
             ++at;
         return bytes_.mid(start, at - start);
     }
@@ -129,7 +129,7 @@ private:
     QString trailer_;
 };
 
-Ref RefOf(const QString& dictionary, const QString& key)
+Ref refOf(const QString& dictionary, const QString& key)
 {
     const QRegularExpression pattern(QStringLiteral("/%1\\s+(\\d+)\\s+(\\d+)\\s+R").arg(key));
     const QRegularExpressionMatch match = pattern.match(dictionary);
@@ -138,7 +138,7 @@ Ref RefOf(const QString& dictionary, const QString& key)
     return {match.captured(1).toInt(), match.captured(2).toInt()};
 }
 
-QList<Ref> RefsIn(const QString& text)
+QList<Ref> refsIn(const QString& text)
 {
     QList<Ref> refs;
     static const QRegularExpression pattern(QStringLiteral("(\\d+)\\s+(\\d+)\\s+R\\b"));
@@ -148,7 +148,7 @@ QList<Ref> RefsIn(const QString& text)
 }
 
 // The pages in order, walking the page tree from its root.
-void CollectPages(const PdfReader& pdf, const Ref& node, QList<Ref>& pages, int depth)
+void collectPages(const PdfReader& pdf, const Ref& node, QList<Ref>& pages, int depth)
 {
     if (depth > 32)
         throw Failure(QStringLiteral("the PDF's page tree is too deep"));
@@ -162,12 +162,12 @@ void CollectPages(const PdfReader& pdf, const Ref& node, QList<Ref>& pages, int 
     const QRegularExpressionMatch match = kids.match(object);
     if (!match.hasMatch())
         throw Failure(QStringLiteral("a node of the PDF's page tree has no /Kids"));
-    for (const Ref& kid : RefsIn(match.captured(1)))
-        CollectPages(pdf, kid, pages, depth + 1);
+    for (const Ref& kid : refsIn(match.captured(1)))
+        collectPages(pdf, kid, pages, depth + 1);
 }
 
 // A dictionary with its entries for the given keys taken out, and the new entries added.
-QString Rewrite(QString dictionary, const QStringList& dropped, const QByteArray& added)
+QString rewrite(QString dictionary, const QStringList& dropped, const QByteArray& added)
 {
     if (!dictionary.startsWith(QLatin1String("<<")) || !dictionary.endsWith(QLatin1String(">>")))
         throw Failure(QStringLiteral("\"%1\" is no dictionary").arg(dictionary.left(80)));
@@ -234,7 +234,7 @@ private:
     QMap<int, QPair<qint64, int>> entries_;
 };
 
-QByteArray DestinationArray(const QList<Ref>& pages, const Destination& target)
+QByteArray destinationArray(const QList<Ref>& pages, const Destination& target)
 {
     if (target.page < 0 || target.page >= pages.size())
         throw Failure(QStringLiteral("a bookmark or link goes to page %1, but the PDF has %2 pages")
@@ -245,7 +245,7 @@ QByteArray DestinationArray(const QList<Ref>& pages, const Destination& target)
 
 }  // namespace
 
-QByteArray PdfTextString(const QString& text)
+QByteArray pdfTextString(const QString& text)
 {
     bool plain = true;
     for (QChar c : text)
@@ -266,13 +266,13 @@ QByteArray PdfTextString(const QString& text)
     return hex + '>';
 }
 
-QByteArray AddOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, const QList<Link>& links)
+QByteArray addOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, const QList<Link>& links)
 {
     const PdfReader reader(pdf);
-    const Ref root = RefOf(reader.trailer(), QStringLiteral("Root"));
+    const Ref root = refOf(reader.trailer(), QStringLiteral("Root"));
     const QString catalog = reader.Object(root);
     QList<Ref> pages;
-    CollectPages(reader, RefOf(catalog, QStringLiteral("Pages")), pages, 0);
+    collectPages(reader, refOf(catalog, QStringLiteral("Pages")), pages, 0);
 
     QByteArray out = pdf;
     if (!out.endsWith('\n'))
@@ -309,7 +309,7 @@ QByteArray AddOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, c
             if (node == &top) {
                 body += "/Type /Outlines\n";
             } else {
-                body += "/Title " + PdfTextString(node->bookmark->title) + '\n';
+                body += "/Title " + pdfTextString(node->bookmark->title) + '\n';
                 body += "/Parent " + QByteArray::number(node->parent->number) + " 0 R\n";
                 const auto& siblings = node->parent->children;
                 for (size_t i = 0; i < siblings.size(); ++i) {
@@ -320,7 +320,7 @@ QByteArray AddOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, c
                     if (i + 1 < siblings.size())
                         body += "/Next " + QByteArray::number(siblings[i + 1]->number) + " 0 R\n";
                 }
-                body += "/Dest " + DestinationArray(pages, node->bookmark->target) + '\n';
+                body += "/Dest " + destinationArray(pages, node->bookmark->target) + '\n';
             }
             if (!node->children.empty()) {
                 body += "/First " + QByteArray::number(node->children.front()->number) + " 0 R\n";
@@ -346,7 +346,7 @@ QByteArray AddOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, c
         writer.Add(number, 0,
                    "<<\n/Type /Annot\n/Subtype /Link\n/Rect [" + Number(a.left()) + ' ' + Number(a.top()) + ' ' +
                        Number(a.right()) + ' ' + Number(a.bottom()) + "]\n/Border [0 0 0]\n/P " +
-                       pages.at(link.page).text() + "\n/Dest " + DestinationArray(pages, link.target) + "\n>>");
+                       pages.at(link.page).text() + "\n/Dest " + destinationArray(pages, link.target) + "\n>>");
         annotationsOf[link.page] << number;
     }
     for (auto it = annotationsOf.cbegin(); it != annotationsOf.cend(); ++it) {
@@ -371,11 +371,11 @@ QByteArray AddOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, c
         annots.chop(1);
         annots += ']';
         writer.Add(page.number, page.generation,
-                   Rewrite(object, {QStringLiteral("Annots")}, annots).toLatin1());
+                   rewrite(object, {QStringLiteral("Annots")}, annots).toLatin1());
     }
 
     writer.Add(root.number, root.generation,
-               Rewrite(catalog, {QStringLiteral("Outlines"), QStringLiteral("PageMode")}, catalogAdded).toLatin1());
+               rewrite(catalog, {QStringLiteral("Outlines"), QStringLiteral("PageMode")}, catalogAdded).toLatin1());
 
     const qint64 xref = writer.Xref();
     QByteArray trailer = "trailer\n<<\n/Size " + QByteArray::number(next) + "\n/Root " + root.text() + '\n';

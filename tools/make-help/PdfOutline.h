@@ -37,10 +37,10 @@ struct Link {
 // The PDF with the bookmarks and links added. Throws Failure when the PDF's structure cannot
 // be read (no cross-reference table, no catalog, no page tree) or a destination names a page
 // the PDF does not have.
-QByteArray AddOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, const QList<Link>& links);
+QByteArray addOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, const QList<Link>& links);
 
 // A PDF text string for the text: a literal string when it is printable ASCII, otherwise a
 // hexadecimal string of its UTF-16BE code units after the byte order mark FE FF.
-QByteArray PdfTextString(const QString& text);
+QByteArray pdfTextString(const QString& text);
 
 }  // namespace lxhelp

@@ -49,9 +49,9 @@ constexpr double kAboveHeading = 6.0;  // points a bookmark shows above the head
 
 const QColor kRuleColour(0x9a, 0xa5, 0xb1);
 
-double MmToDots(double mm) { return mm / 25.4 * kResolution; }
+double mmToDots(double mm) { return mm / 25.4 * kResolution; }
 
-QString ReadMarkdown(const QString& path)
+QString readMarkdown(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -62,7 +62,7 @@ QString ReadMarkdown(const QString& path)
     return text;
 }
 
-void CheckPdf(const QByteArray& bytes, const QString& path)
+void checkPdf(const QByteArray& bytes, const QString& path)
 {
     if (bytes.isEmpty())
         throw Failure(QStringLiteral("%1 was written empty").arg(path));
@@ -93,7 +93,7 @@ QList<lxhelp::Bookmark> Bookmarks(const lxhelp::Book& book, const PageMap& map)
 }
 
 // Every line of the contents goes to its heading.
-QList<lxhelp::Link> ContentsLinks(const lxhelp::Book& book, const PageMap& map)
+QList<lxhelp::Link> contentsLinks(const lxhelp::Book& book, const PageMap& map)
 {
     QList<lxhelp::Link> links;
     for (const lxhelp::ContentsLine& line : book.contents) {
@@ -107,7 +107,7 @@ QList<lxhelp::Link> ContentsLinks(const lxhelp::Book& book, const PageMap& map)
 
 // Dots from each title of the contents to its page number, on a common grid so that they line
 // up from line to line.
-void DrawLeaders(QPainter& painter, const lxhelp::Book& book, int page, const QRectF& body, const QFont& font)
+void drawLeaders(QPainter& painter, const lxhelp::Book& book, int page, const QRectF& body, const QFont& font)
 {
     const QFontMetricsF metrics(font, painter.device());
     const double step = metrics.horizontalAdvance(QStringLiteral(". "));
@@ -122,10 +122,10 @@ void DrawLeaders(QPainter& painter, const lxhelp::Book& book, int page, const QR
     }
 }
 
-int Render(const QString& input, const QString& output)
+int render(const QString& input, const QString& output)
 {
-    const QString markdown = ReadMarkdown(input);
-    const lxhelp::Fonts fonts = lxhelp::PickFonts();
+    const QString markdown = readMarkdown(input);
+    const lxhelp::Fonts fonts = lxhelp::pickFonts();
 
     // The PDF is drawn into memory, gets its bookmarks there and is then written through
     // QSaveFile: an output that fails half way never replaces a good one, and the build sees no
@@ -140,8 +140,8 @@ int Render(const QString& input, const QString& output)
     writer.setCreator(QStringLiteral("lx_make_help"));
 
     const QRectF paper(QPointF(0, 0), QSizeF(writer.width(), writer.height()));
-    const QRectF body = paper.adjusted(MmToDots(kMarginLeft), MmToDots(kMarginTop), -MmToDots(kMarginRight),
-                                       -MmToDots(kMarginBottom));
+    const QRectF body = paper.adjusted(mmToDots(kMarginLeft), mmToDots(kMarginTop), -mmToDots(kMarginRight),
+                                       -mmToDots(kMarginBottom));
     if (body.width() <= 0 || body.height() <= 0)
         throw Failure(QStringLiteral("the page has no room for text"));
 
@@ -156,7 +156,7 @@ int Render(const QString& input, const QString& output)
         throw Failure(QStringLiteral("cannot start drawing into %1").arg(output));
     QFont footerFont(fonts.body.family());
     footerFont.setPointSizeF(kFooterSize);
-    const double footerBaseline = body.bottom() + MmToDots(kFooterGap);
+    const double footerBaseline = body.bottom() + mmToDots(kFooterGap);
     for (int page = 0; page < pages; ++page) {
         if (page > 0 && !writer.newPage())
             throw Failure(QStringLiteral("cannot start page %1 of %2").arg(page + 1).arg(output));
@@ -172,11 +172,11 @@ int Render(const QString& input, const QString& output)
         doc.documentLayout()->draw(&painter, context);
         painter.restore();
 
-        DrawLeaders(painter, book, page, body, fonts.body);
+        drawLeaders(painter, book, page, body, fonts.body);
 
-        painter.setPen(QPen(kRuleColour, MmToDots(0.2)));
-        painter.drawLine(QPointF(body.left(), footerBaseline - MmToDots(4.0)),
-                         QPointF(body.right(), footerBaseline - MmToDots(4.0)));
+        painter.setPen(QPen(kRuleColour, mmToDots(0.2)));
+        painter.drawLine(QPointF(body.left(), footerBaseline - mmToDots(4.0)),
+                         QPointF(body.right(), footerBaseline - mmToDots(4.0)));
         painter.setFont(footerFont);
         painter.setPen(Qt::darkGray);
         const QString number = QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages);
@@ -189,8 +189,8 @@ int Render(const QString& input, const QString& output)
     drawn.close();
 
     const PageMap map{body, writer.pageLayout().fullRectPoints().height() * 1.0};
-    const QByteArray pdf = lxhelp::AddOutline(drawn.data(), Bookmarks(book, map), ContentsLinks(book, map));
-    CheckPdf(pdf, output);
+    const QByteArray pdf = lxhelp::addOutline(drawn.data(), Bookmarks(book, map), contentsLinks(book, map));
+    checkPdf(pdf, output);
 
     QSaveFile file(output);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
@@ -222,7 +222,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     try {
-        return Render(args.at(1), args.at(2));
+        return render(args.at(1), args.at(2));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lx_make_help: %s\n", e.what());
         return 1;
