@@ -98,7 +98,7 @@ ResultRowView showResultRow(store::Store& store, const ResultListModel& list, in
                             const MeasurementSource& measurements)
 {
     const QString testType = list.cell(row - 1, 3);
-    ResultRowView shown{detailsCaption(testType, currentCaption), showResultDetails(store, list, row, testType)};
+    ResultRowView shown{detailsCaption(testType, currentCaption), showResultDetails(store, list, row, testType), {}};
     const qint64 rowId = list.row(row - 1).rowId;
     if (!shown.lines.isEmpty() && measurements && rowId > 0 && showsMeasurementLines(testType)) {
         for (const QString& line : measurements(rowId))
