@@ -176,6 +176,7 @@ void SessionController::closePort()
     m_portName.clear();
     m_identification = {};
     m_unsavedResults = false;  // the list and "Export Data" go: the tests are out of reach
+    m_testsFile.clear();
     m_ui.setStatusPanel(0, QStringLiteral("Hardware: disconnected"));
     m_ui.setStatusPanel(1, QString());
     m_ui.setStatusPanel(2, QString());
@@ -495,6 +496,7 @@ void SessionController::handleReply(const QByteArray& reply, Awaiting answers, O
             // could not).
             const bool logged = m_session.logging && QFileInfo::exists(m_session.resultsLogPath);
             m_unsavedResults = !logged && m_store->hasResults();
+            m_testsFile = logged ? QFileInfo(m_session.resultsLogPath).absoluteFilePath() : QString();
             break;
         }
         case Awaiting::Thresholds: summary = QStringLiteral("Thresholds received."); break;
@@ -593,6 +595,7 @@ void SessionController::openLog(const QString& path)
     if (opening == LogOpening::NothingFound)
         return;
     m_unsavedResults = false;  // the log's tests took their place
+    m_testsFile = QFileInfo(path).absoluteFilePath();
     const QString file = QDir::toNativeSeparators(path);
     if (opening == LogOpening::Loaded) {
         emit finished(Operation::OpenLog, Outcome::Done, QStringLiteral("Opened \"%1\".").arg(file));
@@ -633,6 +636,8 @@ void SessionController::finishExport(const QString& path)
         m_ui.showMessage(MsgKind::Warning, exporting::leftOutMessage(*counts));
     m_unsavedResults = false;
     m_exportedFile = QFileInfo(path).absoluteFilePath();
+    if (m_testsFile.isEmpty())
+        m_testsFile = m_exportedFile;
     if (m_closeOnExport)
         closePort();
     m_session.workFolder = QFileInfo(path).absolutePath() + u'/';

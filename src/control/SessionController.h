@@ -187,6 +187,10 @@ public:
     void exportTo(const QString& path);
     // The workbook the last successful export saved; empty before the first.
     const QString& exportedFile() const { return m_exportedFile; }
+    // The file the listed tests came from: the results log opened, or the one a download
+    // wrote; without such a log, the workbook they were exported to. Empty when no file holds
+    // them, and once the port is closed.
+    const QString& testsFile() const { return m_testsFile; }
 
     // --- Results kept nowhere else --------------------------------------------------------
     // True while the store holds tests of a completed download ("Get Results") that no file
@@ -311,6 +315,7 @@ private:
     bool m_closeOnExport = false;
     bool m_unsavedResults = false;
     QString m_exportedFile;
+    QString m_testsFile;
 };
 
 }  // namespace lx::control

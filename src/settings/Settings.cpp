@@ -94,6 +94,21 @@ void writeLayoutSettings(IniFile& ini, const LayoutSettings& s)
     writeNumbers(ini, kColumnsKey, s.resultsColumnWidths);
 }
 
+ReportDetails readReportDetails(const IniFile& ini)
+{
+    return {ini.readString(kReportSection, QStringLiteral("Technician"), QString()),
+            ini.readString(kReportSection, QStringLiteral("Company"), QString())};
+}
+
+void writeReportDetails(IniFile& ini, const ReportDetails& d)
+{
+    const ReportDetails stored = readReportDetails(ini);
+    if (d.technician != stored.technician)
+        ini.writeString(kReportSection, QStringLiteral("Technician"), d.technician);
+    if (d.company != stored.company)
+        ini.writeString(kReportSection, QStringLiteral("Company"), d.company);
+}
+
 ReporterSettings loadSettings(IniFile& ini, const QRect& centred)
 {
     if (!ini.exists()) {

@@ -1,6 +1,7 @@
 #pragma once
-// The settings file "LXR.ini": section "Reporter" with eight keys, and section "Layout" with
-// the layout of the "Test Results" page; read once at start-up and written back once at close.
+// The settings file "LXR.ini": section "Reporter" with eight keys, section "Layout" with the
+// layout of the "Test Results" page, and section "Report" with who writes the test report;
+// read once at start-up and written back once at close.
 
 #include "settings/IniFile.h"
 #include "core/UserInterface.h"
@@ -64,6 +65,25 @@ LayoutSettings readLayoutSettings(const IniFile& ini);
 // Sets the section's keys in the file object; an empty list is not written. Nothing is written
 // to disk.
 void writeLayoutSettings(IniFile& ini, const LayoutSettings& s);
+
+// Section "Report": who writes the test report, for its title block.
+//
+//     [Report]
+//     Technician=J. Smith
+//     Company=Northline Cabling
+inline const QString kReportSection = QStringLiteral("Report");
+
+struct ReportDetails {
+    QString technician;
+    QString company;
+    bool operator==(const ReportDetails&) const = default;
+};
+
+// Reads the section; a missing key reads as empty.
+ReportDetails readReportDetails(const IniFile& ini);
+// Sets the keys whose values differ from the file's (a missing key reads as empty): a file
+// without the section stays without it until a name is given. Nothing is written to disk.
+void writeReportDetails(IniFile& ini, const ReportDetails& d);
 
 class WorkFolder;
 
