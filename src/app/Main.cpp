@@ -15,8 +15,10 @@
 #include "core/Text.h"
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
+#include "report/Report.h"
 #include "settings/Settings.h"
 #include "settings/WorkFolder.h"
+#include "views/ResultListModel.h"
 #include "views/ThresholdModel.h"
 
 #include <QAction>
@@ -25,14 +27,23 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -143,6 +154,7 @@ void MainWindow::setController(control::SessionController* controller)
     using control::SessionController;
     m_controller = controller;
     m_resultsPage->setController(controller);
+    connect(&m_resultsPage->resultList(), &QAbstractItemModel::modelReset, this, &MainWindow::updateReportCommands);
     m_thresholdModel = new views::ThresholdModel([this] { return m_controller->thresholdRows(); }, this);
     m_thresholdsView->setModel(m_thresholdModel);
     const QList<int> widths = {255, 65, 65, 64, 64};
@@ -167,10 +179,14 @@ void MainWindow::setController(control::SessionController* controller)
 void MainWindow::buildMenus()
 {
     // Every command runs guarded: its failure is reported at its own slot.
+    // While a report is being painted the menus wait (their keys too).
     auto command = [this](QMenu* menu, const QString& caption, const char* name, void (MainWindow::*slot)()) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(QLatin1String(name));
-        connect(a, &QAction::triggered, this, [this, slot] { guarded([this, slot] { (this->*slot)(); }); });
+        connect(a, &QAction::triggered, this, [this, slot] {
+            if (!m_reporting)
+                guarded([this, slot] { (this->*slot)(); });
+        });
         return a;
     };
 
@@ -188,6 +204,13 @@ void MainWindow::buildMenus()
     m_exportDataAction->setEnabled(false);
     m_resultsFolderAction = command(m_fileMenu, QStringLiteral("Results Folder"), "resultsFolderAction",
                                     &MainWindow::resultsFolderTriggered);
+    m_fileMenu->addSeparator();
+    m_printAction = command(m_fileMenu, QStringLiteral("Print..."), "printAction", &MainWindow::printTriggered);
+    m_printAction->setShortcuts(QKeySequence::Print);
+    m_saveReportAction = command(m_fileMenu, QStringLiteral("Save Report as PDF..."), "saveReportAction",
+                                 &MainWindow::saveReportTriggered);
+    for (QAction* a : {m_printAction, m_saveReportAction})
+        a->setEnabled(false);
     m_fileMenu->addSeparator();
     m_exitAction = m_fileMenu->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     m_exitAction->setObjectName(QStringLiteral("exitAction"));
@@ -227,6 +250,8 @@ void MainWindow::buildMenus()
         m_styleGroup->addAction(a);
         connect(a, &QAction::triggered, this, [this, name] { guarded([this, name] { styleTriggered(name); }); });
     }
+    m_reportDetailsAction = command(m_settingsMenu, QStringLiteral("Report Details..."), "reportDetailsAction",
+                                    &MainWindow::reportDetailsTriggered);
 
     m_portMenu = bar->addMenu(QStringLiteral("&Port"));
     m_portMenu->setObjectName(QStringLiteral("portMenu"));
@@ -405,8 +430,10 @@ void MainWindow::deferredStartUp()
     styleTriggered(st.style);
 
     placeWindow(*this, QPoint(st.left, st.top), QSize(st.width, st.height));
-    if (m_settingsFile)
+    if (m_settingsFile) {
         m_resultsPage->restoreLayout(settings::readLayoutSettings(*m_settingsFile));
+        m_reportDetails = settings::readReportDetails(*m_settingsFile);
+    }
 
     m_controller->setDateFormat(st.dateFormat);
     m_ddmmAction->setChecked(st.dateFormat == u"d/M/yyyy");
@@ -427,6 +454,11 @@ void MainWindow::deferredStartUp()
 
 void MainWindow::closeEvent(QCloseEvent* e)
 {
+    if (m_reporting) {  // the report stops first; the window closes at the next request
+        m_reportCancelled = true;
+        e->ignore();
+        return;
+    }
     if (!confirmUnsavedResults(kUnsaved + QStringLiteral("\r\nExit anyway?"))) {
         e->ignore();
         return;
@@ -445,6 +477,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         try {
             settings::writeSettings(*m_settingsFile, st);
             settings::writeLayoutSettings(*m_settingsFile, m_resultsPage->layoutSettings());
+            settings::writeReportDetails(*m_settingsFile, m_reportDetails);
             m_settingsFile->save();
         } catch (const std::exception& ex) {
             showMessage(MsgKind::Error, describeException(ex));
@@ -548,6 +581,151 @@ void MainWindow::openFolderTriggered()
     openResultsFolder(m_outcomeFolder, *this, m_options.showFolder ? m_options.showFolder : platform::showFolder);
 }
 
+// ---------------------------------------------------------------------------------------
+// The report
+
+report::Report MainWindow::currentReport()
+{
+    const FormatSettings& fmt = m_controller->session().fmt;
+    const QString written = QLocale::c().toString(m_clock.now(), fmt.shortDateFormat + u' ' + fmt.shortTimeFormat);
+    return report::collectReport(*m_controller, m_resultsPage->resultList(), m_reportDetails, written);
+}
+
+void MainWindow::updateReportCommands()
+{
+    const bool listed = m_resultsPage->resultList().rowCount() > 0;
+    m_printAction->setEnabled(listed);
+    m_saveReportAction->setEnabled(listed);
+}
+
+bool MainWindow::writeWithProgress(const std::function<bool(const report::ReportProgress&)>& write)
+{
+    if (m_reporting)
+        return false;
+    m_reporting = true;
+    m_reportCancelled = false;
+    const bool cancelShown = !m_cancelButton->isHidden();
+    menuBar()->setEnabled(false);
+    m_pages->setEnabled(false);
+    if (m_preview)
+        m_preview->setEnabled(false);
+    m_cancelButton->setVisible(true);
+    m_cancelShortcut->setEnabled(true);
+    updateMessageLine();
+    const auto restore = qScopeGuard([&] {
+        m_reporting = false;
+        menuBar()->setEnabled(true);
+        m_pages->setEnabled(true);
+        if (m_preview)
+            m_preview->setEnabled(true);
+        m_cancelButton->setVisible(cancelShown);
+        m_cancelShortcut->setEnabled(cancelShown);
+        statusBar()->clearMessage();
+        updateMessageLine();
+    });
+    QElapsedTimer sinceShown;
+    const QLocale locale = QLocale::system();
+    return write([&](int done, int total) {
+        // A few times a second: the count, and the events (Cancel) that came meanwhile.
+        if (!sinceShown.isValid() || sinceShown.elapsed() >= 100 || done == total) {
+            sinceShown.start();
+            statusBar()->showMessage(QStringLiteral("Writing the report: %1 of %2 tests")
+                                         .arg(locale.toString(done), locale.toString(total)));
+            QCoreApplication::processEvents();
+        }
+        return !m_reportCancelled;
+    });
+}
+
+void MainWindow::printTriggered()
+{
+    // What the list shows now, painted as often as the preview asks, and then on the printer.
+    auto shown = std::make_shared<report::Report>(currentReport());
+    auto paint = [this, shown](QPrinter* printer) {
+        guarded([&] {
+            writeWithProgress([&](const report::ReportProgress& progress) {
+                return report::writeReport(*printer, *shown, progress);
+            });
+        });
+    };
+    if (m_options.printHandler) {
+        m_options.printHandler(paint);
+        return;
+    }
+    // The preview keeps no hold on the window, so that its Cancel stays at hand while pages
+    // are painted; each Print replaces it.
+    m_preview.reset();
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setDocName(QStringLiteral("Test Report"));
+    m_preview = std::make_unique<QPrintPreviewDialog>(m_printer.get(), this);
+    m_preview->setWindowTitle(QStringLiteral("Print Preview"));
+    m_preview->setWindowModality(Qt::NonModal);
+    connect(m_preview.get(), &QPrintPreviewDialog::paintRequested, this, paint);
+    m_preview->resize(std::max(width(), 760), std::max(height(), 700));
+    m_preview->show();
+}
+
+void MainWindow::saveReportTriggered()
+{
+    const QString source = m_controller->testsFile();
+    const QString proposed = source.isEmpty() ? QStringLiteral("Test Report.pdf")
+                                              : QFileInfo(source).completeBaseName() + QStringLiteral(" Report.pdf");
+    QString path;
+    if (m_options.saveReportHandler) {
+        path = m_options.saveReportHandler(m_exportFolder, proposed);
+    } else {
+        QFileDialog dialog(this, QStringLiteral("Save Report as PDF"), m_exportFolder,
+                           QStringLiteral("PDF Documents (*.pdf);;All Files (*)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        dialog.selectFile(proposed);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            path = dialog.selectedFiles().first();
+    }
+    if (path.isEmpty())
+        return;
+    const report::Report shown = currentReport();
+    const bool saved = writeWithProgress([&](const report::ReportProgress& progress) {
+        return report::saveReportPdf(path, shown, report::defaultPageSize(), progress);
+    });
+    if (!saved) {
+        showOutcome(QStringLiteral("The report was cancelled; nothing was saved."), kSummaryShownMs);
+        return;
+    }
+    const int tests = int(shown.tests.size());
+    showOutcome(QStringLiteral("Report of %1 %2 saved to %3")
+                    .arg(QLocale::system().toString(tests), tests == 1 ? QStringLiteral("test") : QStringLiteral("tests"),
+                         QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                0, QFileInfo(path).absolutePath());
+}
+
+void MainWindow::reportDetailsTriggered()
+{
+    settings::ReportDetails details = m_reportDetails;
+    if (m_options.reportDetailsHandler) {
+        if (!m_options.reportDetailsHandler(details))
+            return;
+    } else {
+        QDialog dialog(this);
+        dialog.setWindowTitle(QStringLiteral("Settings"));
+        auto* form = new QFormLayout(&dialog);
+        auto* technician = new QLineEdit(details.technician);
+        auto* company = new QLineEdit(details.company);
+        for (QLineEdit* e : {technician, company})
+            e->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 36);
+        form->addRow(QStringLiteral("Technician:"), technician);
+        form->addRow(QStringLiteral("Company:"), company);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        form->addRow(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        details = {technician->text(), company->text()};
+    }
+    m_reportDetails = {details.technician.trimmed(), details.company.trimmed()};
+}
+
 void MainWindow::contentsTriggered()
 {
     const QString folder = m_options.helpFolder.isEmpty() ? QCoreApplication::applicationDirPath() : m_options.helpFolder;
@@ -633,7 +811,13 @@ void MainWindow::getThresholdsTriggered() { m_controller->getThresholds(); }
 
 void MainWindow::getTdrDataTriggered() { m_controller->getTdrData(); }
 
-void MainWindow::cancelTriggered() { m_controller->cancel(); }
+void MainWindow::cancelTriggered()
+{
+    if (m_reporting)
+        m_reportCancelled = true;
+    else
+        m_controller->cancel();
+}
 
 void MainWindow::awaitingChanged(Awaiting awaiting)
 {

@@ -14,6 +14,7 @@
 #include "core/UserInterface.h"
 #include "link/Awaiting.h"
 #include "settings/IniFile.h"
+#include "settings/Settings.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -25,6 +26,8 @@
 
 class QAction;
 class QActionGroup;
+class QPrinter;
+class QPrintPreviewDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -45,6 +48,10 @@ class WorkFolder;
 namespace views {
 class ThresholdModel;
 }  // namespace views
+namespace report {
+struct Report;
+using ReportProgress = std::function<bool(int done, int total)>;
+}  // namespace report
 }  // namespace lx
 
 namespace lx::app {
@@ -65,6 +72,12 @@ struct MainOptions {
     // The export's save dialog: the starting folder and the proposed file name in, the chosen
     // path out (empty: cancelled).
     std::function<QString(const QString& folder, const QString& proposedName)> saveExportHandler;
+    // "Save Report as PDF": the same for the report's file.
+    std::function<QString(const QString& folder, const QString& proposedName)> saveReportHandler;
+    // "Print": in place of the print preview, given what paints the report on a printer.
+    std::function<void(const std::function<void(QPrinter*)>& paint)> printHandler;
+    // "Report Details": in place of the dialog, edits the details; false: cancelled.
+    std::function<bool(settings::ReportDetails& details)> reportDetailsHandler;
     // Device paths added to the "Port" menu after the system's serial ports (adapters the
     // system does not list, the simulated test set).
     QStringList extraPorts;
@@ -150,6 +163,17 @@ private:
     void aboutTriggered();
     void cancelTriggered();
     void openFolderTriggered();
+    void printTriggered();
+    void saveReportTriggered();
+    void reportDetailsTriggered();
+
+    // The report of the tests the list shows, now.
+    report::Report currentReport();
+    // Runs write (a report being painted), its progress on the message line with Cancel, while
+    // the menus and the pages wait. False when it was cancelled.
+    bool writeWithProgress(const std::function<bool(const report::ReportProgress&)>& write);
+    // "Print" and "Save Report as PDF" while the list shows tests.
+    void updateReportCommands();
 
     // The controller.
     void awaitingChanged(Awaiting awaiting);
@@ -169,6 +193,7 @@ private:
     std::future<QList<platform::SerialPort>> m_systemPorts;  // listed while the window is being shown
 
     QAction *m_openLogAction, *m_exportDataAction, *m_resultsFolderAction, *m_exitAction;
+    QAction *m_printAction, *m_saveReportAction, *m_reportDetailsAction;
     QAction *m_logDataAction, *m_closeOnExportAction, *m_ddmmAction, *m_mmddAction;
     QAction* m_closePortAction;
     QAction *m_getResultsAction, *m_eraseResultsAction, *m_getThresholdsAction, *m_getTdrDataAction;
@@ -190,6 +215,12 @@ private:
     QShortcut* m_cancelShortcut;
     QTimer* m_startupTimer;
     QTimer* m_clockTimer;
+
+    settings::ReportDetails m_reportDetails;
+    std::unique_ptr<QPrinter> m_printer;               // the preview's, while it is open
+    std::unique_ptr<QPrintPreviewDialog> m_preview;
+    bool m_reporting = false;                          // a report is being painted
+    bool m_reportCancelled = false;
 
     QString m_openLogFolder;
     QString m_exportFolder;

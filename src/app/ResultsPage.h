@@ -43,6 +43,8 @@ public:
 
     // The controller whose store the page reads; it outlives the page's use of it.
     void setController(control::SessionController* controller) { m_controller = controller; }
+    // The list's rows, and what its filter shows of them.
+    const views::ResultListModel& resultList() const { return *m_resultsModel; }
 
     // The list and the details pane, as the window interface of the logic asks for them.
     // Clearing the list leaves it without rows under the plain caption "Saved Test

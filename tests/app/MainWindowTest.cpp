@@ -12,21 +12,27 @@
 #include "store/Store.h"
 #include "DumpBuilder.h"
 #include "support/PseudoTerminal.h"
+#include "support/PdfText.h"
 #include "support/StoreFixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QTabWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -68,6 +74,21 @@ protected:
             dialogFolder = folder;
             proposedName = proposed;
             return nextExport;
+        };
+        o.saveReportHandler = [this](const QString&, const QString& proposed) {
+            proposedName = proposed;
+            return nextReport;
+        };
+        o.printHandler = [this](const std::function<void(QPrinter*)>& paint) {
+            QPrinter printer;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printedReport);
+            paint(&printer);
+        };
+        o.reportDetailsHandler = [this](settings::ReportDetails& details) {
+            shownDetails = details;
+            details = nextDetails;
+            return true;
         };
         win = std::make_unique<MainWindow>(o);
         ctl = std::make_unique<control::SessionController>(*win, win->clock());
@@ -141,6 +162,9 @@ protected:
     int saveDialogs = 0;
     QString proposedName;
     QString nextExport;
+    QString nextReport;
+    QString printedReport;
+    settings::ReportDetails shownDetails, nextDetails;
 };
 
 // A menu as "caption[state]" items: "-" a separator, ">" a submenu, "x" checked, "o" unchecked
@@ -179,10 +203,11 @@ TEST_F(MainWindowTest, MenusAreLaidOutAsDesigned)
         bar << a->text();
     EXPECT_EQ(bar, (QStringList{u"&File"_s, u"&Settings"_s, u"&Port"_s, u"&Lintrex"_s, u"&Help"_s}));
     EXPECT_EQ(Describe(menu("fileMenu")),
-              (QStringList{u"Open Log"_s, u"-"_s, u"Export Data[d]"_s, u"Results Folder"_s, u"-"_s, u"Exit"_s}));
+              (QStringList{u"Open Log"_s, u"-"_s, u"Export Data[d]"_s, u"Results Folder"_s, u"-"_s, u"Print...[d]"_s,
+                           u"Save Report as PDF...[d]"_s, u"-"_s, u"Exit"_s}));
     // A first run writes the defaults, which check both settings items.
-    EXPECT_EQ(Describe(menu("settingsMenu")),
-              (QStringList{u"Log Data[x]"_s, u"Close Port on Export[x]"_s, u"Date Format[>]"_s, u"Style[>]"_s}));
+    EXPECT_EQ(Describe(menu("settingsMenu")), (QStringList{u"Log Data[x]"_s, u"Close Port on Export[x]"_s, u"Date Format[>]"_s,
+                                                           u"Style[>]"_s, u"Report Details..."_s}));
     EXPECT_EQ(Describe(menu("dateFormatMenu")), (QStringList{u"DD/MM[o]"_s, u"MM/DD[x]"_s}));
     EXPECT_EQ(Describe(menu("portMenu")), (QStringList{u"-"_s, u"&Close[d]"_s}));
     EXPECT_EQ(Describe(menu("lintrexMenu")), (QStringList{u"Get Results[d]"_s, u"Erase Results[d]"_s, u"-"_s,
@@ -634,4 +659,56 @@ TEST_F(MainWindowTest, ASetThatNeverAnswersIsNotedInTheStatusBar)
     EXPECT_TRUE(action("getResultsAction")->isEnabled());
     EXPECT_TRUE(action("closePortAction")->isEnabled());
     EXPECT_EQ(label("statusPanel0")->text(), u"Hardware: disconnected");
+}
+
+// Print and Save Report as PDF write what the list shows, in its order, while it shows tests.
+TEST_F(MainWindowTest, TheReportHoldsTheTestsTheListShows)
+{
+    LX_SKIP_WITHOUT_PDFTOTEXT();
+    nextLog = QStringLiteral(LX_TEST_DATA "/realistic-25.csv");
+    action("openLogAction")->trigger();
+    ASSERT_EQ(list()->model()->rowCount(), 25);
+    EXPECT_TRUE(action("printAction")->isEnabled());
+    EXPECT_TRUE(action("saveReportAction")->isEnabled());
+    child<QCheckBox>("failedOnlyBox")->setChecked(true);
+    ASSERT_EQ(list()->model()->rowCount(), 10);
+
+    nextReport = dir.filePath(u"failed.pdf"_s);
+    action("saveReportAction")->trigger();
+    EXPECT_EQ(proposedName, u"realistic-25 Report.pdf");
+    EXPECT_EQ(win->statusBar()->currentMessage(), u"Report of 10 tests saved to "_s + QDir::toNativeSeparators(nextReport));
+    printedReport = dir.filePath(u"printed.pdf"_s);
+    QTest::keyClick(win.get(), Qt::Key_P, Qt::ControlModifier);  // File > Print...
+    for (const QString& pdf : {nextReport, printedReport}) {
+        const QString text = lx::testing::PdfText(pdf);
+        EXPECT_TRUE(text.contains(u"10 of 25 tests (failed only)"_s)) << text.toStdString();
+        // The failed tests, by pair, in the list's order.
+        qsizetype at = 0;
+        for (const QString& pair : column(2)) {
+            at = text.indexOf(QRegularExpression(u", Pair "_s + pair + u"\\b"_s), at);
+            EXPECT_GE(at, 0) << pair.toStdString();
+        }
+        EXPECT_EQ(text.count(u", Pair "_s), 10);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+
+    child<QLineEdit>("resultFilter")->setText(u"no such cable"_s);
+    EXPECT_FALSE(action("printAction")->isEnabled());
+    EXPECT_FALSE(action("saveReportAction")->isEnabled());
+}
+
+// The technician and company are kept in a section of their own, and only once given.
+TEST_F(MainWindowTest, ReportDetailsRoundTripThroughTheFile)
+{
+    stop();
+    EXPECT_FALSE(iniText().contains(u"[Report]"_s));
+    start();
+    nextDetails = {u"J. Smith"_s, u"Northline Cabling"_s};
+    action("reportDetailsAction")->trigger();
+    EXPECT_EQ(shownDetails, settings::ReportDetails{});
+    stop();
+    EXPECT_TRUE(iniText().endsWith(u"[Report]\r\nTechnician=J. Smith\r\nCompany=Northline Cabling\r\n"_s)) << iniText().toStdString();
+    start();
+    action("reportDetailsAction")->trigger();
+    EXPECT_EQ(shownDetails, (settings::ReportDetails{u"J. Smith"_s, u"Northline Cabling"_s}));
 }
