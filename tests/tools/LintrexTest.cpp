@@ -5,6 +5,7 @@
 #include "XlrdBook.h"
 #include "core/Codec.h"
 #include "DumpBuilder.h"
+#include "support/PdfText.h"
 #include "support/PseudoTerminal.h"
 #include "support/StoreFixture.h"
 
@@ -62,7 +63,8 @@ TEST_F(LintrexTest, WrongUsageExitsWithTwo)
     for (const QStringList& args : {QStringList{}, QStringList{u"frobnicate"_s}, QStringList{u"convert"_s},
                                     QStringList{u"convert"_s, log}, QStringList{u"convert"_s, u"--json"_s}, QStringList{u"convert"_s, log, u"-o"_s},
                                     QStringList{u"convert"_s, log, u"--json"_s, u"--bogus"_s},
-                                    QStringList{u"convert"_s, log, u"--json"_s, u"--date-format"_s}}) {
+                                    QStringList{u"convert"_s, log, u"--json"_s, u"--date-format"_s},
+                                    QStringList{u"convert"_s, log, u"--json"_s, u"--technician"_s, u"J. Smith"_s}}) {
         const Outcome r = Lintrex(args);
         EXPECT_EQ(r.code, 2) << args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains("Usage:")) << args.join(u' ').toStdString();
@@ -241,6 +243,31 @@ TEST_F(LintrexTest, TheSetsNumbersReadUnderEveryLocale)
         ASSERT_EQ(thresholds.size(), 27) << locale.toStdString();
         EXPECT_EQ(thresholds[13].toObject()[u"Setting"].toString(), setting) << locale.toStdString();  // "SETF 14=8.5"
     }
+}
+
+// The report beside the JSON, with the settings file's technician and the company given; a
+// report that cannot be written is said, and fails the command.
+TEST_F(LintrexTest, ConvertWritesTheReportOfEveryTest)
+{
+    LX_SKIP_WITHOUT_PDFTOTEXT();
+    QDir(dir.path()).mkpath(u"Documents/Tarvonel Networks/LXR"_s);
+    write(u"Documents/Tarvonel Networks/LXR/LXR.ini"_s, "[Report]\r\nTechnician=J. Smith\r\nCompany=Old Name\r\n");
+    const QString pdf = dir.filePath(u"day.pdf"_s);
+    const Outcome r = Executable({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--json"_s, u"--report"_s,
+                                  pdf, u"--company"_s, u"Northline Cabling"_s},
+                                 dir.path());
+    ASSERT_EQ(r.code, 0) << r.err.constData();
+    EXPECT_EQ(r.json()[u"results"].toArray().size(), 25);
+    const QString text = lx::testing::PdfText(pdf);
+    for (const char* expected : {"Technician: J. Smith", "Company: Northline Cabling", "Tests shown: all 25 tests",
+                                 "1. POTS Test Results \u2013 Wire Center CO12, Cable 0010, Pair 100",
+                                 "25. POTS Test Results \u2013 Wire Center CO12, Cable 0011, Pair 124"})
+        EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+
+    const Outcome folder = Executable({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--report"_s,
+                                       dir.path()}, dir.path());
+    EXPECT_EQ(folder.code, 1);
+    EXPECT_TRUE(folder.err.contains(dir.path().toUtf8())) << folder.err.constData();
 }
 
 TEST_F(LintrexTest, DownloadStoresWhatTheSetHoldsAsTheProgramDoes)
@@ -443,8 +470,8 @@ class FailedConvertTest : public LintrexTest, public ::testing::WithParamInterfa
 
 }  // namespace
 
-// A workbook is written only when there is a result to write: a failed convert leaves the file
-// that was there as it was, and says why.
+// A workbook and a report are written only when there is a result to write: a failed convert
+// leaves the files that were there as they were, and says why.
 TEST_P(FailedConvertTest, SaysWhyAndLeavesTheWorkbookAlone)
 {
     const FailedConvert& c = GetParam();
@@ -454,15 +481,19 @@ TEST_P(FailedConvertTest, SaysWhyAndLeavesTheWorkbookAlone)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();
     f.close();
+    const QString report = write(u"keep.pdf"_s, "the report of yesterday");
 
     QStringList args{u"convert"_s, c.log.isEmpty() ? dir.filePath(u"missing.csv"_s) : write(u"l.csv"_s, c.log)};
     if (!c.dump.isEmpty())
         args << u"--thresholds"_s << write(u"t.thr"_s, c.dump);
-    const Outcome r = Lintrex(args << u"-o"_s << book);
+    const Outcome r = Lintrex(args << u"-o"_s << book << u"--report"_s << report);
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(c.why)) << r.err.constData();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll() == before);
+    QFile kept(report);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the report of yesterday");
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailedConvertTest, ::testing::ValuesIn(kFailedConverts),

@@ -9,16 +9,20 @@
 #include "link/Identification.h"
 #include "link/ReplyCollector.h"
 #include "platform/Platform.h"
+#include "report/Report.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"
 #include "settings/WorkFolder.h"
 #include "store/Table.h"
+#include "views/ResultListModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <cmath>
 #include <optional>
@@ -39,7 +43,8 @@ constexpr int kFailedInPart = 4;
 
 const char kUsage[] =
     "Usage:\n"
-    "  lintrex convert [--date-format FORMAT] [--thresholds DUMPFILE] LOG (--json | -o FILE.xls)\n"
+    "  lintrex convert [--date-format FORMAT] [--thresholds DUMPFILE] LOG\n"
+    "                  (--json | -o FILE.xls | --report FILE.pdf)... [--technician NAME] [--company NAME]\n"
     "  lintrex download --port DEVICE [--thresholds] [--reply-timeout SECONDS] (--json | -o FILE.xls)\n"
     "  lintrex --help\n"
     "\n"
@@ -52,6 +57,13 @@ const char kUsage[] =
     "                                 (\"thresholds\": [...] in the output)\n"
     "            -o FILE.xls          write the workbook that \"Export Data\" writes; when the\n"
     "                                 conversion fails, FILE.xls is left as it was\n"
+    "            --report FILE.pdf    write the test report that \"Save Report as PDF\" writes,\n"
+    "                                 every test of the log; when the conversion or the\n"
+    "                                 report fails, FILE.pdf is left as it was\n"
+    "            --technician NAME, --company NAME\n"
+    "                                 the report's technician and company (default: those of\n"
+    "                                 the program's settings file). Without a display, set\n"
+    "                                 QT_QPA_PLATFORM=offscreen.\n"
     "            When the log or the dump cannot be read or converted, standard error says\n"
     "            why, and the JSON carries it as \"error\" beside what was stored.\n"
     "  download  Connect to the test set on DEVICE as the program does, read its identification\n"
@@ -169,6 +181,25 @@ struct Workbench {
         }
     }
 
+    // Writes the report "Save Report as PDF" writes, of every test in the list's order after
+    // a load; false with a message when it cannot.
+    bool reportTo(const QString& path, const settings::ReportDetails& people)
+    {
+        try {
+            if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                throw LxError(QStringLiteral("The report cannot be written without a graphical application object."));
+            views::ResultListModel list;
+            ctl.loadResultList(list, ctl.session().sortColumn);
+            const FormatSettings& fmt = ctl.session().fmt;
+            const QString written = QLocale::c().toString(clock.now(), fmt.shortDateFormat + u' ' + fmt.shortTimeFormat);
+            report::saveReportPdf(path, report::collectReport(ctl, list, people, written), report::defaultPageSize());
+            return true;
+        } catch (const std::exception& e) {
+            fail(describeException(e));
+            return false;
+        }
+    }
+
     QByteArray thresholdRows()
     {
         openThresholds();
@@ -263,16 +294,23 @@ QByteArray readThresholdFile(const QString& path)
 int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
 {
     QString dateFormat = QStringLiteral("M/d/yyyy");
-    QString log, thresholds, output;
+    QString log, thresholds, output, reportFile;
+    std::optional<QString> technician, company;
     bool json = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == u"--json") {
             json = true;
-        } else if (a == u"--date-format" || a == u"--thresholds" || a == u"-o") {
+        } else if (a == u"--date-format" || a == u"--thresholds" || a == u"-o" || a == u"--report"
+                   || a == u"--technician" || a == u"--company") {
             if (++i >= args.size() || args[i].isEmpty())
                 return Usage(err, a + QStringLiteral(" needs a value"));
-            (a == u"--date-format" ? dateFormat : a == u"-o" ? output : thresholds) = args[i];
+            if (a == u"--technician")
+                technician = args[i];
+            else if (a == u"--company")
+                company = args[i];
+            else
+                (a == u"--date-format" ? dateFormat : a == u"-o" ? output : a == u"--report" ? reportFile : thresholds) = args[i];
         } else if (a.startsWith(u"--date-format=")) {
             dateFormat = a.mid(14);
         } else if (a.startsWith(u'-') && a.size() > 1) {
@@ -285,8 +323,10 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
     }
     if (log.isEmpty())
         return Usage(err, QStringLiteral("convert needs a LOG file"));
-    if (!json && output.isEmpty())
-        return Usage(err, QStringLiteral("convert needs --json or -o FILE.xls"));
+    if (!json && output.isEmpty() && reportFile.isEmpty())
+        return Usage(err, QStringLiteral("convert needs --json, -o FILE.xls or --report FILE.pdf"));
+    if ((technician || company) && reportFile.isEmpty())
+        return Usage(err, QStringLiteral("--technician and --company go with --report"));
 
     Workbench wb(err);
     wb.ctl.setDateFormat(dateFormat);
@@ -318,6 +358,14 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
     // stays as it was (the log and the dump are still at hand).
     if (wb.error.isEmpty() && !output.isEmpty())
         wb.exportTo(output);
+    if (wb.error.isEmpty() && !reportFile.isEmpty()) {
+        // Who writes it: as given, else as the program's settings file says.
+        settings::ReportDetails people = settings::readReportDetails(
+            settings::IniFile(settings::settingsFilePath(settings::defaultWorkingFolder())));
+        people.technician = technician.value_or(people.technician);
+        people.company = company.value_or(people.company);
+        wb.reportTo(reportFile, people);
+    }
     const bool written = !json || wb.writeJson(out, extra, wb.error);
     wb.ctl.closeDown();
     return wb.error.isEmpty() && written ? wb.doneStatus() : kFailed;

@@ -3,9 +3,11 @@
 #include "BatchCommands.h"
 #include "export/OutputFile.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -14,7 +16,13 @@
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A report is painted with fonts, which need the graphical application object (on the
+    // offscreen platform where there is no display); everything else does without.
+    bool report = false;
+    for (int i = 1; i < argc; ++i)
+        report = report || std::strcmp(argv[i], "--report") == 0;
+    const std::unique_ptr<QCoreApplication> app =
+        report ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     // Standard output through a sink that keeps the system's reason of a failed write: a full
     // disk is told as such.
 #ifdef Q_OS_WIN
@@ -25,5 +33,5 @@ int main(int argc, char* argv[])
     QFile err;
     out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return lx::batch::Run(app.arguments().mid(1), out, err);
+    return lx::batch::Run(app->arguments().mid(1), out, err);
 }
