@@ -320,17 +320,10 @@ private:
         }
         const double head = lineHeight(m_bold) * 1.6;
         const double whole = head + lines.size() * m_monoLine;
-        // A test stays on one page where it fits on one.
-        need(whole <= m_bottom - m_top ? whole : head + 3 * m_monoLine);
-        if (m_p) {
-            m_p->setPen(QPen(kQuiet, 0));
-            m_p->drawLine(QPointF(0, m_y), QPointF(m_width, m_y));
-            m_colour = kQuiet;
-        }
-        m_y += lineHeight(m_bold) * 0.3;
-        const QString identity = QStringLiteral("%1. %2 \u2013 Wire Center %3, Cable %4, Pair %5")
-                                     .arg(index + 1)
-                                     .arg(d.caption, t.cells[0], t.cells[1], t.cells[2]);
+        // A test stays on one page where it fits on the rest of this one, or where that rest is
+        // short; else it goes on over the page, its heading there marked as continued.
+        const double body = m_bottom - m_top;
+        need(whole <= body && m_bottom - m_y < body / 3 ? whole : head + 4 * m_monoLine);
         QString verdict;
         if (t.failed()) {
             verdict = failedReadingMark() + QStringLiteral(" Failed");
@@ -338,13 +331,31 @@ private:
                 verdict += QStringLiteral(" (%1)").arg(plural(d.failedCount(), QStringLiteral("reading"), QStringLiteral("readings")));
         }
         const QFontMetricsF bold(m_bold, &m_device);
-        const double verdictWidth = bold.horizontalAdvance(verdict);
-        draw(m_bold, Qt::black, 0, bold.elidedText(identity, Qt::ElideRight, m_width - verdictWidth - bold.height()));
-        if (!verdict.isEmpty())
-            draw(m_bold, failureColour(), m_width - verdictWidth, verdict);
-        m_y += lineHeight(m_bold) * 1.3;
+        auto heading = [&](const QString& identity) {
+            if (m_y > m_top)
+                m_y += lineHeight(m_body) * 0.5;  // the rule stands apart from the test above
+            if (m_p) {
+                m_p->setPen(QPen(kQuiet, 0));
+                m_p->drawLine(QPointF(0, m_y), QPointF(m_width, m_y));
+                m_colour = kQuiet;
+            }
+            m_y += lineHeight(m_bold) * 0.3;
+            const double verdictWidth = bold.horizontalAdvance(verdict);
+            draw(m_bold, Qt::black, 0, bold.elidedText(identity, Qt::ElideRight, m_width - verdictWidth - bold.height()));
+            if (!verdict.isEmpty())
+                draw(m_bold, failureColour(), m_width - verdictWidth, verdict);
+            m_y += lineHeight(m_bold) * 1.3;
+        };
+        heading(QStringLiteral("%1. %2 \u2013 Wire Center %3, Cable %4, Pair %5")
+                    .arg(index + 1)
+                    .arg(d.caption, t.cells[0], t.cells[1], t.cells[2]));
         for (const Piece& line : lines) {
-            need(m_monoLine);
+            if (m_y + m_monoLine > m_bottom) {
+                newPage();
+                heading(QStringLiteral("%1. %2 (continued) \u2013 %3 / %4 / %5")
+                            .arg(index + 1)
+                            .arg(d.caption, t.cells[0], t.cells[1], t.cells[2]));
+            }
             if (line.marked)
                 draw(m_mono, failureColour(), 0, failedReadingMark());
             draw(m_mono, line.failed ? failureColour() : Qt::black, m_markWidth, line.text);
