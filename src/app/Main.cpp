@@ -657,6 +657,7 @@ void MainWindow::printTriggered()
     m_preview.reset();
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     m_printer->setDocName(QStringLiteral("Test Report"));
+    m_printer->setPageSize(report::defaultPageSize());  // also where no printer is set up
     m_preview = std::make_unique<QPrintPreviewDialog>(m_printer.get(), this);
     m_preview->setWindowTitle(QStringLiteral("Print Preview"));
     m_preview->setWindowModality(Qt::NonModal);
