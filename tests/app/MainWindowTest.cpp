@@ -709,6 +709,9 @@ TEST_F(MainWindowTest, ReportDetailsRoundTripThroughTheFile)
     stop();
     EXPECT_TRUE(iniText().endsWith(u"[Report]\r\nTechnician=J. Smith\r\nCompany=Northline Cabling\r\n"_s)) << iniText().toStdString();
     start();
+    nextDetails = {u"J. Smith"_s, {}};  // a name taken out stays out
     action("reportDetailsAction")->trigger();
     EXPECT_EQ(shownDetails, (settings::ReportDetails{u"J. Smith"_s, u"Northline Cabling"_s}));
+    stop();
+    EXPECT_TRUE(iniText().endsWith(u"[Report]\r\nTechnician=J. Smith\r\nCompany=\r\n"_s)) << iniText().toStdString();
 }
