@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QStatusBar>
 #include <QTableView>
@@ -695,6 +696,32 @@ TEST_F(MainWindowTest, TheReportHoldsTheTestsTheListShows)
     child<QLineEdit>("resultFilter")->setText(u"no such cable"_s);
     EXPECT_FALSE(action("printAction")->isEnabled());
     EXPECT_FALSE(action("saveReportAction")->isEnabled());
+}
+
+// Cancel while the report is written: nothing is saved, a file of that name stays as it was,
+// and the window is usable again.
+TEST_F(MainWindowTest, ACancelledReportSavesNothing)
+{
+    nextLog = QStringLiteral(LX_TEST_DATA "/realistic-25.csv");
+    action("openLogAction")->trigger();
+    nextReport = dir.filePath(u"kept.pdf"_s);
+    QFile kept(nextReport);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("the report of yesterday");
+    kept.close();
+    // The click waits in the queue until the report shows its progress.
+    QTimer::singleShot(0, child<QPushButton>("cancelButton"), [this] {
+        EXPECT_TRUE(child<QPushButton>("cancelButton")->isVisible());
+        EXPECT_FALSE(win->menuBar()->isEnabled());
+        child<QPushButton>("cancelButton")->click();
+    });
+    action("saveReportAction")->trigger();
+    EXPECT_EQ(win->statusBar()->currentMessage(), u"The report was cancelled; nothing was saved.");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the report of yesterday");
+    EXPECT_FALSE(child<QPushButton>("cancelButton")->isVisible());
+    EXPECT_TRUE(win->menuBar()->isEnabled());
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 // The technician and company are kept in a section of their own, and only once given.
