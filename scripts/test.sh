@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the project needs, builds from scratch into build/ and runs every test; then
+# Installs what the project needs, builds from scratch into build/ (warnings are errors there)
+# and runs every test; then
 # builds the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ and runs them there.
 set -euo pipefail
@@ -11,7 +12,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
 
 rm -rf build
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLX_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 

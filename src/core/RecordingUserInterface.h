@@ -33,9 +33,9 @@ public:
         if (onReport)
             onReport(text);
     }
-    void setBusyCursor(bool busy) override
+    void setBusyCursor(bool on) override
     {
-        this->busy = busy;
+        busy = on;
         ++cursorChanges;
     }
     void setCommandEnabled(Command cmd, bool enabled) override { commandEnabled[cmd] = enabled; }

@@ -65,7 +65,7 @@ TEST_P(PlaceOnScreenTest, PlacesTheWindowWhollyOnOneScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceOnScreenTest, ::testing::ValuesIn(kPlaceCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(centreOnScreen, CentresOnTheAvailableAreaAndNeverAboveIt)
 {

@@ -74,7 +74,7 @@ TEST_P(ParseFloatTest, ReadsOrFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseFloatTest, ::testing::ValuesIn(kFloatCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The test set writes its numbers with a point whatever the PC's locale; a log written by hand
 // on the PC may hold the locale's own separator. Both read under every locale.
@@ -123,8 +123,8 @@ TEST_P(SetNumberTest, ReadsWithThePointAndTheLocalesSeparator)
 
 INSTANTIATE_TEST_SUITE_P(Locales, SetNumberTest,
                          ::testing::Combine(::testing::ValuesIn(kLocales), ::testing::ValuesIn(kSetNumbers)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" + std::get<1>(test.param).name;
                          });
 
 }  // namespace
@@ -242,7 +242,7 @@ const DateTimeFormatCase kDateTimeFormats[] = {
     {"lower_case_marker", u"M/d/yy", u"h:mm:ss ap"},
 };
 INSTANTIATE_TEST_SUITE_P(Formats, DateTimeTextsTest, ::testing::ValuesIn(kDateTimeFormats),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 namespace {
 
@@ -291,4 +291,4 @@ const FloatTextCase kFloatTexts[] = {
     {"not_a_number", std::nan(""), false, u"nan"},
 };
 INSTANTIATE_TEST_SUITE_P(Values, FloatTextTest, ::testing::ValuesIn(kFloatTexts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });

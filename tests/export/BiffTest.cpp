@@ -94,7 +94,7 @@ TEST_P(XlsBiffSst, SplitsIntoContinueAndReadsBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, XlsBiffSst, ::testing::ValuesIn(kSstCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(XlsBiffExtSst, PointsAtEveryBucketsFirstString)
 {
@@ -166,7 +166,7 @@ TEST_P(XlsBiffRk, OnlyWhereTheNumberComesBackBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, XlsBiffRk, ::testing::ValuesIn(kRkCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(XlsBiffCellRecords, AdjacentBlanksAndExactNumbersShareARecord)
 {

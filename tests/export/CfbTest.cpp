@@ -124,7 +124,7 @@ TEST_P(XlsCfbRoundTrip, ReadsBackEveryStream)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, XlsCfbRoundTrip, ::testing::ValuesIn(kRoundTripCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 // 109 FAT sectors map 109 * 128 sectors of 512 bytes (6.8 MiB); one more FAT sector needs a
 // DIFAT sector, and more than 109 + 127 FAT sectors need a second one.

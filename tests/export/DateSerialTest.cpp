@@ -49,7 +49,7 @@ TEST_P(XlsDateToSerial, GivesTheSerialOrRefuses)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, XlsDateToSerial, ::testing::ValuesIn(kToSerial),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 struct FromSerialCase {
     const char* label;
@@ -95,7 +95,7 @@ TEST_P(XlsSerialToDate, GivesTheDateOrNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Serials, XlsSerialToDate, ::testing::ValuesIn(kFromSerial),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(XlsDateSerial, EveryDayAroundTheLeapBugRoundTrips)
 {

@@ -112,7 +112,7 @@ TEST_P(XlsFullDisk, SaysSoAndLeavesWhatWasThere)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, XlsFullDisk, ::testing::ValuesIn(kFullDiskCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(XlsSaveFile, AReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
 {

@@ -96,7 +96,7 @@ TEST_P(XlsTemplateSheet, PrintsWithTheTemplatePageSetup)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, XlsTemplateSheet, ::testing::ValuesIn(kSheets),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(XlsTemplate, DefaultFontIsCalibri11Black)
 {
@@ -159,7 +159,7 @@ TEST(XlsTemplate, ReadsInXlrdAsMade)
         QJsonValue standardWidth;
         QJsonObject widths;
     };
-    const Expected kSheets[] = {
+    const Expected kExpectedSheets[] = {
         {u"Results", 1, 0, true, QJsonValue::Null, {}},
         {u"Pivoted", 0, 1, false, 5046, {}},
         {u"Thresholds", 1, 0, false, QJsonValue::Null,
@@ -169,7 +169,7 @@ TEST(XlsTemplate, ReadsInXlrdAsMade)
     const QJsonArray sheets = book[QStringLiteral("sheets")].toArray();
     ASSERT_EQ(sheets.size(), 3);
     for (int i = 0; i < 3; ++i) {
-        const Expected& want = kSheets[i];
+        const Expected& want = kExpectedSheets[i];
         const QJsonObject sheet = sheets[i].toObject();
         SCOPED_TRACE(QString::fromUtf16(want.name).toStdString());
         EXPECT_EQ(sheet[QStringLiteral("name")].toString(), QString::fromUtf16(want.name));

@@ -157,7 +157,7 @@ TEST_P(XlsTypedEntry, GivesKindValueAndFormat)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, XlsTypedEntry, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct FormatCase {
     const char* name;
@@ -189,6 +189,6 @@ TEST_P(XlsExcelDateFormat, ConvertsQtFormats)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, XlsExcelDateFormat, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -55,6 +55,6 @@ TEST_P(IdentificationTest, GivesTheValuesAndFillsThePanels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, IdentificationTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

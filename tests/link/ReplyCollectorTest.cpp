@@ -228,7 +228,7 @@ TEST_P(MainCollectorLimitTest, DropsTheReplyWhenTheLimitRunsOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, MainCollectorLimitTest, ::testing::ValuesIn(kLimitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(MainCollectorTest, ReopeningThePortStartsTheReplyAfresh)
 {

@@ -97,7 +97,7 @@ TEST_P(DispatchTest, ServesWhatTheReplyAnswers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, DispatchTest, ::testing::ValuesIn(kDispatchCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ReplyDispatcherTest, IdentificationFillsThePanels)
 {
@@ -210,6 +210,6 @@ TEST_P(WaveformDispatchTest, RecordsTheSizeAndShowsTheLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Waveforms, WaveformDispatchTest, ::testing::ValuesIn(kWaveformCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -47,7 +47,7 @@ class PrepareReplyTest : public ::testing::TestWithParam<Case> {};
 TEST_P(PrepareReplyTest, GivesTheLines) { EXPECT_EQ(prepareReply(GetParam().reply), GetParam().lines); }
 
 INSTANTIATE_TEST_SUITE_P(Replies, PrepareReplyTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct ByteZeroCase {
     const char* name;
@@ -70,6 +70,6 @@ class ByteZeroTest : public ::testing::TestWithParam<ByteZeroCase> {};
 TEST_P(ByteZeroTest, CountsTheBytesIgnoredAfterIt) { EXPECT_EQ(ignoredAfterByteZero(GetParam().reply), GetParam().ignored); }
 
 INSTANTIATE_TEST_SUITE_P(Replies, ByteZeroTest, ::testing::ValuesIn(kByteZeroCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST_P(ThresholdLineTest, GivesItsRowAndListingLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ThresholdLineTest, ::testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ThresholdIntakeTest, WritesTheDebugFilesInTheSetsCodePage)
 {
@@ -224,7 +224,7 @@ TEST_P(ThresholdFailureTest, KeepsEarlierRowsAndRestoresCursorAndGrid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ThresholdFailureTest, ::testing::ValuesIn(kFailureCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The listing's number form: one decimal, at most four significant digits.
 struct FixedCase {

@@ -236,7 +236,7 @@ TEST_P(DslParserCases, StoresRowAndReports)
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, DslParserCases, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------------------
 

@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NotALog{"ASpreadsheet", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\0')},
                       NotALog{"FiveFieldLines", Log({"WC:N1 Ca:12 Pr:7, 1/14/2015, 10:23:45 AM, Tone, Tone: 577 Hz",
                                                      "WC:N1, Ca:12, Pr:7, 1/14/2015, 10:23:45 AM, Tone, , x"})}),
-    [](const ::testing::TestParamInfo<NotALog>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<NotALog>& test) { return std::string(test.param.name); });
 
 // What is not a regular file is refused, named, before it is opened and before anything
 // changes: a pipe would wait for a writer for ever, a device like /dev/zero would never end.
@@ -370,7 +370,7 @@ std::vector<Refused> refusedFiles()
 
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedFileTest, ::testing::ValuesIn(refusedFiles()),
-    [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Refused>& test) { return std::string(test.param.name); });
 
 TEST_F(IntakeTest, ALinkToAResultsLogIsRead)
 {

@@ -122,4 +122,4 @@ TEST_P(LogReaderTest, ShortFilesAndTheirEnds)
 INSTANTIATE_TEST_SUITE_P(Encodings, LogReaderTest,
                          ::testing::Values(Encoding{"Windows1252", {}}, Encoding{"Utf8", "\xEF\xBB\xBF"},
                                            Encoding{"Utf16LE", "\xFF\xFE"}, Encoding{"Utf16BE", "\xFE\xFF"}),
-                         [](const ::testing::TestParamInfo<Encoding>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Encoding>& test) { return std::string(test.param.name); });

@@ -200,7 +200,7 @@ TEST_P(PotsParserCases, StoresRowAndReports)
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, PotsParserCases, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------------------------------
 

@@ -265,7 +265,7 @@ TEST_P(HandWrittenFile, ComesBackByteForByteApartFromTheProgramsKeys)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, HandWrittenFile, ::testing::ValuesIn(kEncodingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SettingsTest, ValuesOutsideAsciiAreWrittenInTheFilesEncoding)
 {

@@ -497,7 +497,7 @@ TEST_P(FailedConvertTest, SaysWhyAndLeavesTheWorkbookAlone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, FailedConvertTest, ::testing::ValuesIn(kFailedConverts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(LintrexTest, AThresholdDumpThatIsNotADumpFileIsRefused)
 {

@@ -105,9 +105,9 @@ int Usage(QIODevice& err, const QString& problem)
 // A session of the program with a fresh store in a temporary folder, and a window interface
 // that records what the program would show.
 struct Workbench {
-    explicit Workbench(QIODevice& err) : err(err)
+    explicit Workbench(QIODevice& errors) : err(errors)
     {
-        ui.onReport = [&err](const QString& text) {
+        ui.onReport = [&err = errors](const QString& text) {
             QString line = text;
             line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             Write(err, line + u'\n');
@@ -159,9 +159,9 @@ struct Workbench {
 
     // The JSON document on standard output: results, reports, and the extra members given.
     // False with a message when the output refused it (a full disk, a closed pipe).
-    bool writeJson(QIODevice& out, const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& error)
+    bool writeJson(QIODevice& out, const QList<std::pair<QByteArray, QByteArray>>& extra, const QString& failure)
     {
-        if (json::writeDocument(out, ctl.resultsTable(), ui.reports, extra, error))
+        if (json::writeDocument(out, ctl.resultsTable(), ui.reports, extra, failure))
             return true;
         Write(err, QStringLiteral("lintrex: cannot write to standard output: ") + out.errorString() + u'\n');
         return false;

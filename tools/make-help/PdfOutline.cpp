@@ -360,8 +360,8 @@ QByteArray addOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, c
             if (!array.startsWith(QLatin1Char('[')) || !array.endsWith(QLatin1Char(']')))
                 throw Failure(QStringLiteral("the /Annots of page %1 is no array").arg(it.key() + 1));
             existing = array.mid(1, array.size() - 2).trimmed();
-        } else if (const QRegularExpressionMatch match = inline_.match(object); match.hasMatch()) {
-            existing = match.captured(1).trimmed();
+        } else if (const QRegularExpressionMatch inlined = inline_.match(object); inlined.hasMatch()) {
+            existing = inlined.captured(1).trimmed();
         }
         QByteArray annots = "\n/Annots [";
         if (!existing.isEmpty())
