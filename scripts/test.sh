@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the project needs, builds from scratch into build/ (warnings are errors there)
-# and runs every test; then
-# builds the unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-asan/ and runs them there.
+# and runs every test; then builds the unit tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/ and runs them there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
