@@ -191,6 +191,17 @@ QList<SerialPort> serialPorts()
     return ports;
 }
 
+bool samePath(const QString& a, const QString& b)
+{
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    const auto clean = [](const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); };
+    return clean(a).compare(clean(b), cs) == 0;
+}
+
 QString operatingSystemName() { return QSysInfo::prettyProductName(); }
 
 QString computerName() { return QSysInfo::machineHostName(); }

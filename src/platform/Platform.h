@@ -58,6 +58,11 @@ QString ttyPortDescription(const QString& sysClassTty, const QString& name);
 // names and descriptions both come from Qt's serial port module.
 QList<SerialPort> serialPorts();
 
+// Whether two paths name the same file as the system compares names: after making each
+// absolute and clean ("a//b/../c" is "a/c"), letter case aside on Windows, exactly elsewhere.
+// Neither file need exist.
+bool samePath(const QString& a, const QString& b);
+
 QString operatingSystemName();
 QString computerName();
 

@@ -178,3 +178,18 @@ TEST(makeFolder, MakesEveryMissingFolderOrSaysWhyNot)
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(platform::makeFolder(dir.filePath(u"file"_s), &why));  // a file in the way
 }
+
+// The recent-log list keeps a file once however it was spelled when it was opened.
+TEST(samePath, ComparesCleanAbsolutePathsAsTheSystemDoes)
+{
+    const QString here = QDir::current().filePath(u"logs/LXR-1.csv"_s);
+    EXPECT_TRUE(platform::samePath(here, u"logs/LXR-1.csv"_s));
+    EXPECT_TRUE(platform::samePath(here, QDir::current().filePath(u"logs//old/../LXR-1.csv"_s)));
+    EXPECT_FALSE(platform::samePath(here, u"logs/LXR-2.csv"_s));
+    EXPECT_FALSE(platform::samePath(here, u"LXR-1.csv"_s));
+#ifdef Q_OS_WIN
+    EXPECT_TRUE(platform::samePath(here, u"LOGS/lxr-1.CSV"_s));
+#else
+    EXPECT_FALSE(platform::samePath(here, u"LOGS/lxr-1.CSV"_s));
+#endif
+}
