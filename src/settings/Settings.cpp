@@ -3,6 +3,8 @@
 #include "settings/WorkFolder.h"
 #include "core/Errors.h"
 
+#include <QDir>
+
 namespace lx::settings {
 
 ReporterSettings readSettings(const IniFile& ini, int leftDefault, int topDefault)
@@ -107,6 +109,42 @@ void writeReportDetails(IniFile& ini, const ReportDetails& d)
         ini.writeString(kReportSection, QStringLiteral("Technician"), d.technician);
     if (d.company != stored.company)
         ini.writeString(kReportSection, QStringLiteral("Company"), d.company);
+}
+
+namespace {
+
+QString recentKey(int i) { return QStringLiteral("File%1").arg(i + 1); }
+const QString kLastAnsweredKey = QStringLiteral("Last Answered");
+
+}  // namespace
+
+QStringList readRecentLogs(const IniFile& ini)
+{
+    QStringList logs;
+    for (int i = 0; i < kRecentLogCount; ++i) {
+        const QString path = ini.readString(kRecentLogsSection, recentKey(i), QString());
+        if (!path.isEmpty())
+            logs << QDir::fromNativeSeparators(path);
+    }
+    return logs;
+}
+
+void writeRecentLogs(IniFile& ini, const QStringList& logs)
+{
+    for (int i = 0; i < kRecentLogCount; ++i) {
+        if (i < logs.size())
+            ini.writeString(kRecentLogsSection, recentKey(i), QDir::toNativeSeparators(logs[i]));
+        else if (!ini.readString(kRecentLogsSection, recentKey(i), QString()).isEmpty())
+            ini.writeString(kRecentLogsSection, recentKey(i), QString());
+    }
+}
+
+QString readLastAnsweredPort(const IniFile& ini) { return ini.readString(kPortSection, kLastAnsweredKey, QString()); }
+
+void writeLastAnsweredPort(IniFile& ini, const QString& name)
+{
+    if (!name.isEmpty())
+        ini.writeString(kPortSection, kLastAnsweredKey, name);
 }
 
 ReporterSettings loadSettings(IniFile& ini, const QRect& centred)

@@ -1,7 +1,8 @@
 #pragma once
 // The settings file "LXR.ini": section "Reporter" with eight keys, section "Layout" with the
-// layout of the "Test Results" page, and section "Report" with who writes the test report;
-// read once at start-up and written back once at close.
+// layout of the "Test Results" page, section "Report" with who writes the test report, section
+// "Recent Logs" with the results logs last opened or written and section "Port" with the port
+// where a test set last answered; read once at start-up and written back once at close.
 
 #include "settings/IniFile.h"
 #include "core/UserInterface.h"
@@ -9,6 +10,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -84,6 +86,29 @@ ReportDetails readReportDetails(const IniFile& ini);
 // Sets the keys whose values differ from the file's (a missing key reads as empty): a file
 // without the section stays without it until a name is given. Nothing is written to disk.
 void writeReportDetails(IniFile& ini, const ReportDetails& d);
+// Section "Recent Logs": the results logs last opened or written, newest first, at most
+// kRecentLogCount, as the system writes their paths.
+//
+//     [Recent Logs]
+//     File1=C:\Users\Public\Documents\Tarvonel Networks\LXR\LXR-11-5-2015-29324.csv
+//     File2=D:\Jobs\realistic-25.csv
+inline const QString kRecentLogsSection = QStringLiteral("Recent Logs");
+constexpr int kRecentLogCount = 8;
+
+// The paths of "File1" to "File8" in that order; a key that is missing or empty is passed over.
+QStringList readRecentLogs(const IniFile& ini);
+// Sets "File1" onwards to logs (at most kRecentLogCount); a key after them that holds a path is
+// emptied. Nothing is set when there is nothing to keep or take away, so a file without the
+// section stays without it. Nothing is written to disk.
+void writeRecentLogs(IniFile& ini, const QStringList& logs);
+
+// Section "Port": "Last Answered", the system's name of the port where a test set last
+// identified itself ("COM3", "ttyUSB0").
+inline const QString kPortSection = QStringLiteral("Port");
+
+QString readLastAnsweredPort(const IniFile& ini);
+// Sets the key when name is not empty. Nothing is written to disk.
+void writeLastAnsweredPort(IniFile& ini, const QString& name);
 
 class WorkFolder;
 

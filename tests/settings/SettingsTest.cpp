@@ -94,6 +94,38 @@ TEST_F(SettingsTest, TheLayoutSectionReadsOnlyWholeLists)
     EXPECT_EQ(readText(), QByteArray("[Reporter]\r\nLeft=1\r\n\r\n[Layout]\r\nResults Splitter=300,200\r\n"));
 }
 
+// The recent logs and the port that last answered each have a section of their own, written
+// only when there is something in it: the list's gaps close up, a shorter list empties the keys
+// after it, and nothing to keep leaves a file without the sections as it was.
+TEST_F(SettingsTest, TheRecentLogsAndTheLastPortAreWrittenOnlyWhenKnown)
+{
+    const QByteArray plain = "[Reporter]\r\nLeft=1\r\n";
+    writeText(plain);
+    IniFile untouched(path());
+    writeRecentLogs(untouched, {});
+    writeLastAnsweredPort(untouched, QString());
+    EXPECT_FALSE(untouched.modified());
+    EXPECT_TRUE(readRecentLogs(untouched).isEmpty());
+
+    writeText(plain + "[Recent Logs]\r\nFile1=/logs/a.csv\r\nFile2=\r\nFile4=/logs/b b.csv\r\nFile9=/logs/x.csv\r\n");
+    IniFile ini(path());
+    EXPECT_EQ(readRecentLogs(ini), (QStringList{u"/logs/a.csv"_s, u"/logs/b b.csv"_s}));
+    writeRecentLogs(ini, {u"/logs/c.csv"_s});
+    writeLastAnsweredPort(ini, u"ttyUSB0"_s);
+    ini.save();
+    EXPECT_EQ(readText(), plain + "[Recent Logs]\r\nFile1=" + QDir::toNativeSeparators(u"/logs/c.csv"_s).toUtf8()
+                              + "\r\nFile2=\r\nFile4=\r\nFile9=/logs/x.csv\r\n\r\n[Port]\r\nLast Answered=ttyUSB0\r\n");
+    EXPECT_EQ(readRecentLogs(IniFile(path())), QStringList{u"/logs/c.csv"_s});
+    EXPECT_EQ(readLastAnsweredPort(IniFile(path())), u"ttyUSB0");
+
+    QStringList ten;
+    for (int i = 0; i < 10; ++i)
+        ten << u"/logs/%1.csv"_s.arg(i);
+    IniFile full(path());
+    writeRecentLogs(full, ten);
+    EXPECT_EQ(readRecentLogs(full), ten.mid(0, kRecentLogCount));
+}
+
 TEST_F(SettingsTest, MissingOrMalformedKeysGiveTheReadDefaults)
 {
     writeText("[Reporter]\r\n");
