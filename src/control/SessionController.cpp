@@ -146,6 +146,8 @@ bool SessionController::openPort(const QString& device)
     settings::makeLogFileNames(m_session, m_clock);
     m_identification = {};
     m_link->setRawLogName(m_session.rawLogPath);
+    m_resultsLog.clear();
+    m_listedWorkbook.clear();
     m_ui.clearResultList();
     m_ui.clearResultDetails();
     m_store->detailsView.close();
@@ -176,7 +178,8 @@ void SessionController::closePort()
     m_portName.clear();
     m_identification = {};
     m_unsavedResults = false;  // the list and "Export Data" go: the tests are out of reach
-    m_testsFile.clear();
+    m_resultsLog.clear();
+    m_listedWorkbook.clear();
     m_ui.setStatusPanel(0, QStringLiteral("Hardware: disconnected"));
     m_ui.setStatusPanel(1, QString());
     m_ui.setStatusPanel(2, QString());
@@ -238,6 +241,8 @@ void SessionController::getResults()
     refuseWhileBlocked();
     requireOpenPort();
     m_ui.setBusyCursor(true);
+    m_resultsLog.clear();
+    m_listedWorkbook.clear();
     m_ui.clearResultList();
     m_ui.clearResultDetails();
     m_blockLines->invalidate();  // each intake writes the stored lines anew
@@ -496,7 +501,7 @@ void SessionController::handleReply(const QByteArray& reply, Awaiting answers, O
             // could not).
             const bool logged = m_session.logging && QFileInfo::exists(m_session.resultsLogPath);
             m_unsavedResults = !logged && m_store->hasResults();
-            m_testsFile = logged ? QFileInfo(m_session.resultsLogPath).absoluteFilePath() : QString();
+            m_resultsLog = logged ? m_session.resultsLogPath : QString();
             break;
         }
         case Awaiting::Thresholds: summary = QStringLiteral("Thresholds received."); break;
@@ -595,13 +600,14 @@ void SessionController::openLog(const QString& path)
     if (opening == LogOpening::NothingFound)
         return;
     m_unsavedResults = false;  // the log's tests took their place
-    m_testsFile = QFileInfo(path).absoluteFilePath();
+    const int read = m_store->results.recordCount();
+    m_resultsLog = read > 0 ? path : QString();
+    m_listedWorkbook.clear();
     const QString file = QDir::toNativeSeparators(path);
     if (opening == LogOpening::Loaded) {
         emit finished(Operation::OpenLog, Outcome::Done, QStringLiteral("Opened \"%1\".").arg(file));
         return;
     }
-    const int read = m_store->results.recordCount();
     emit finished(Operation::OpenLog, Outcome::Partial,
                   read == 0 ? QStringLiteral("No tests could be read from \"%1\".").arg(file)
                             : QStringLiteral("Only part of \"%1\" could be read: %2 %3.")
@@ -636,8 +642,7 @@ void SessionController::finishExport(const QString& path)
         m_ui.showMessage(MsgKind::Warning, exporting::leftOutMessage(*counts));
     m_unsavedResults = false;
     m_exportedFile = QFileInfo(path).absoluteFilePath();
-    if (m_testsFile.isEmpty())
-        m_testsFile = m_exportedFile;
+    m_listedWorkbook = m_exportedFile;
     if (m_closeOnExport)
         closePort();
     m_session.workFolder = QFileInfo(path).absolutePath() + u'/';

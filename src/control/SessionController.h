@@ -176,6 +176,10 @@ public:
     // tests are listed, Partial when a line could not be read (the list holds the tests read
     // before it); a file without tests has said so and changed nothing, and nothing follows.
     void openLog(const QString& path);
+    // The results log that holds the listed tests: the log opened last (once a test of it
+    // could be read), or the one the last download wrote; empty when no log holds them (a
+    // download with Log Data off) and once the list is cleared.
+    const QString& resultsLog() const { return m_resultsLog; }
     // "Export Data", first half: new dated names and the workbook filled from the store.
     // Returns the proposed file name (the name part of the default export file).
     QString beginExport();
@@ -187,10 +191,9 @@ public:
     void exportTo(const QString& path);
     // The workbook the last successful export saved; empty before the first.
     const QString& exportedFile() const { return m_exportedFile; }
-    // The file the listed tests came from: the results log opened, or the one a download
-    // wrote; without such a log, the workbook they were exported to. Empty when no file holds
-    // them, and once the port is closed.
-    const QString& testsFile() const { return m_testsFile; }
+    // The file that holds the listed tests: their results log (resultsLog()), else the workbook
+    // they were exported to. Empty when no file holds them, and once the list is cleared.
+    QString testsFile() const { return m_resultsLog.isEmpty() ? m_listedWorkbook : m_resultsLog; }
 
     // --- Results kept nowhere else --------------------------------------------------------
     // True while the store holds tests of a completed download ("Get Results") that no file
@@ -315,7 +318,8 @@ private:
     bool m_closeOnExport = false;
     bool m_unsavedResults = false;
     QString m_exportedFile;
-    QString m_testsFile;
+    QString m_resultsLog;
+    QString m_listedWorkbook;  // the workbook the listed tests were exported to
 };
 
 }  // namespace lx::control

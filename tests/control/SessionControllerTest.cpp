@@ -689,8 +689,11 @@ TEST_F(ControllerTest, ADownloadNoFileHoldsIsMarkedUntilSavedOrOutOfReach)
         connectSet();
         download();
         EXPECT_EQ(ctl.unsavedResults(), c.unsaved) << c.logging << c.logWritable;
+        // The log that holds the listed tests, when one does.
+        EXPECT_EQ(ctl.resultsLog(), c.unsaved ? QString() : ctl.session().resultsLogPath);
         ctl.closePort();
         EXPECT_FALSE(ctl.unsavedResults());  // no longer in the list, no longer exportable
+        EXPECT_TRUE(ctl.resultsLog().isEmpty());
     }
 
     ctl.setLogging(false);
@@ -723,6 +726,9 @@ TEST_F(ControllerTest, ADownloadNoFileHoldsIsMarkedUntilSavedOrOutOfReach)
     ctl.openLog(log);  // the log's tests take their place
     EXPECT_FALSE(ctl.unsavedResults());
     EXPECT_EQ(ctl.resultsTable().recordCount(), 1);
+    EXPECT_EQ(ctl.resultsLog(), log);
+    ctl.openLog(empty);  // nothing read: the list, and the log it came from, stay
+    EXPECT_EQ(ctl.resultsLog(), log);
 }
 
 TEST(ReplyProgressText, SaysWhatArrivesHowMuchAndHowLong)
