@@ -5,6 +5,7 @@
 #include "app/ElidedLabel.h"
 #include "app/HeaderFit.h"
 #include "app/OpenCommands.h"
+#include "app/RecentLogs.h"
 #include "app/ResultsPage.h"
 #include "app/Styles.h"
 #include "app/WindowPlacement.h"
@@ -26,6 +27,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -42,6 +45,7 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -109,6 +113,13 @@ QString awaitedCommand(Awaiting awaiting)
     return {};
 }
 
+// The file of a drop that can be a results log: one local file.
+QString droppedFile(const QMimeData* data)
+{
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
 // The questions before a command that would leave downloaded results kept nowhere.
 const QString kUnsaved = QStringLiteral("The results downloaded from the test set have been neither exported nor "
                                         "written to a results log, so they are kept nowhere else.");
@@ -122,6 +133,7 @@ MainWindow::MainWindow(MainOptions options, QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)), m_clock(m_options.clock ? *m_options.clock : m_systemClock)
 {
     setWindowTitle(Caption());
+    setAcceptDrops(true);
     buildMenus();
     buildPages();
     buildStatusBar();
@@ -169,6 +181,7 @@ void MainWindow::setController(control::SessionController* controller)
     connect(m_controller, &SessionController::progress, this, &MainWindow::progressReported);
     connect(m_controller, &SessionController::finished, this, &MainWindow::operationFinished);
     connect(m_controller, &SessionController::failed, this, &MainWindow::operationFailed);
+    connect(m_controller, &SessionController::identified, this, &MainWindow::setIdentified);
     connect(m_closeOnExportAction, &QAction::toggled, m_controller, &SessionController::setCloseOnExport);
     m_controller->setCloseOnExport(m_closeOnExportAction->isChecked());
 }
@@ -197,6 +210,11 @@ void MainWindow::buildMenus()
     m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
     m_openLogAction = command(m_fileMenu, QStringLiteral("Open Log"), "openLogAction", &MainWindow::openLogTriggered);
     setActionShortcut(m_openLogAction, QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_recentLogsMenu = m_fileMenu->addMenu(QStringLiteral("Recent Logs"));
+    m_recentLogsMenu->setObjectName(QStringLiteral("recentLogsMenu"));
+    // A log deleted since the menu was filled shows greyed the next time it opens.
+    connect(m_recentLogsMenu, &QMenu::aboutToShow, this, [this] { guarded([this] { fillRecentLogsMenu(); }); });
+    fillRecentLogsMenu();
     m_fileMenu->addSeparator();
     m_exportDataAction =
         command(m_fileMenu, QStringLiteral("Export Data"), "exportDataAction", &MainWindow::exportDataTriggered);
@@ -449,6 +467,15 @@ void MainWindow::deferredStartUp()
 
     m_controller->startStore(folder);
     m_startupDone = true;
+    if (m_settingsFile) {
+        m_recentLogs = settings::readRecentLogs(*m_settingsFile);
+        m_lastAnsweredPort = settings::readLastAnsweredPort(*m_settingsFile);
+    }
+    fillRecentLogsMenu();
+    markLastAnswered(*m_portGroup, m_lastAnsweredPort);
+    // A log that cannot be read is reported as Open Log reports it, and the start-up goes on.
+    if (!m_options.startupLog.isEmpty())
+        guarded([this] { openLogFile(m_options.startupLog); });
     emit startupFinished();
 }
 
@@ -478,6 +505,8 @@ void MainWindow::closeEvent(QCloseEvent* e)
             settings::writeSettings(*m_settingsFile, st);
             settings::writeLayoutSettings(*m_settingsFile, m_resultsPage->layoutSettings());
             settings::writeReportDetails(*m_settingsFile, m_reportDetails);
+            settings::writeRecentLogs(*m_settingsFile, m_recentLogs);
+            settings::writeLastAnsweredPort(*m_settingsFile, m_lastAnsweredPort);
             m_settingsFile->save();
         } catch (const std::exception& ex) {
             showMessage(MsgKind::Error, describeException(ex));
@@ -541,7 +570,7 @@ void MainWindow::exportDataTriggered()
     m_controller->finishExport(path);  // an empty path: nothing is saved
 }
 
-void MainWindow::openLogTriggered()
+bool MainWindow::readyForLog()
 {
     // A log is never read while the set's answer is on its way: its lines would mix with the
     // answer's. The user waits for the answer, or cancels it here.
@@ -550,10 +579,21 @@ void MainWindow::openLogTriggered()
                                                 "Cancel it and open a log?")
                                      .arg(awaitedCommand(m_controller->awaiting()));
         if (showMessage(MsgKind::Confirmation, question, MsgButtons::OkCancelDefaultCancel) != MsgAnswer::Ok)
-            return;
+            return false;
         m_controller->cancel();  // nothing, if the answer came while the question was shown
     }
-    if (!confirmUnsavedResults(kUnsaved + QStringLiteral("\r\nThe log's tests take their place. Open a log anyway?")))
+    return confirmUnsavedResults(kUnsaved + QStringLiteral("\r\nThe log's tests take their place. Open a log anyway?"));
+}
+
+void MainWindow::openLogFile(const QString& path)
+{
+    if (readyForLog())
+        m_controller->openLog(path);
+}
+
+void MainWindow::openLogTriggered()
+{
+    if (!readyForLog())
         return;
     QString path;
     if (m_options.openLogHandler) {
@@ -568,6 +608,84 @@ void MainWindow::openLogTriggered()
     }
     if (!path.isEmpty())
         m_controller->openLog(path);
+}
+
+void MainWindow::recentLogTriggered(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        m_recentLogs = withoutRecentLog(m_recentLogs, path);
+        fillRecentLogsMenu();
+        showMessage(MsgKind::Warning, QStringLiteral("The results log \"%1\" is no longer there. It has been taken off "
+                                                     "the recent logs.")
+                                          .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    openLogFile(path);
+}
+
+void MainWindow::clearRecentLogsTriggered()
+{
+    m_recentLogs.clear();
+    fillRecentLogsMenu();
+}
+
+void MainWindow::addRecentLog(const QString& path)
+{
+    m_recentLogs = withRecentLog(m_recentLogs, path);
+    fillRecentLogsMenu();
+}
+
+void MainWindow::fillRecentLogsMenu()
+{
+    // Not deleted at once: the entry being chosen may be among them.
+    for (QAction* a : m_recentLogsMenu->actions()) {
+        m_recentLogsMenu->removeAction(a);
+        a->deleteLater();
+    }
+    for (int i = 0; i < m_recentLogs.size(); ++i) {
+        const QString path = m_recentLogs[i];
+        QAction* item = m_recentLogsMenu->addAction(recentLogCaption(i, path));
+        item->setToolTip(QDir::toNativeSeparators(path));
+        item->setStatusTip(item->toolTip());
+        item->setEnabled(QFileInfo::exists(path));
+        connect(item, &QAction::triggered, this, [this, path] { guarded([this, path] { recentLogTriggered(path); }); });
+    }
+    m_recentLogsMenu->addSeparator();
+    QAction* clear = m_recentLogsMenu->addAction(QStringLiteral("Clear"));
+    clear->setObjectName(QStringLiteral("clearRecentLogsAction"));
+    connect(clear, &QAction::triggered, this, [this] { guarded([this] { clearRecentLogsTriggered(); }); });
+    m_recentLogsMenu->menuAction()->setEnabled(!m_recentLogs.isEmpty());
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (!droppedFile(e->mimeData()).isEmpty() && (e->possibleActions() & Qt::CopyAction)) {
+        e->setDropAction(Qt::CopyAction);  // the file stays where it is
+        e->accept();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* e)
+{
+    const QString path = droppedFile(e->mimeData());
+    if (path.isEmpty() || !(e->possibleActions() & Qt::CopyAction))
+        return;
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+    // Opened once the drop has ended: the file browser is not kept waiting on a question.
+    QTimer::singleShot(0, this, [this, path] { guarded([this, path] { openLogFile(path); }); });
+}
+
+void MainWindow::updateTitle()
+{
+    QStringList parts;
+    if (!m_controller->resultsLog().isEmpty())
+        parts << QFileInfo(m_controller->resultsLog()).fileName();
+    const QString model = m_controller->identification().model;
+    if (m_controller->portOpen() && !model.isEmpty())
+        parts << QStringLiteral("%1 on %2").arg(model, m_controller->portName());
+    parts << Caption();
+    setWindowTitle(parts.join(QStringLiteral(" - ")));
 }
 
 void MainWindow::resultsFolderTriggered()
@@ -754,12 +872,23 @@ void MainWindow::fillPortMenu(const QList<platform::SerialPort>& systemPorts)
 {
     for (QAction* item : buildPortMenu(*m_portMenu, *m_portGroup, systemPorts, m_options.extraPorts))
         connect(item, &QAction::triggered, this, [this, item] { guarded([this, item] { portItemTriggered(item); }); });
+    markLastAnswered(*m_portGroup, m_lastAnsweredPort);
+}
+
+void MainWindow::setIdentified()
+{
+    if (const QAction* open = m_portGroup->checkedAction()) {
+        m_lastAnsweredPort = itemPortName(*open);
+        markLastAnswered(*m_portGroup, m_lastAnsweredPort);
+    }
 }
 
 void MainWindow::portItemTriggered(QAction* item)
 {
     item->setChecked(true);
-    if (!m_controller->openPort(portDevice(*item)))
+    const bool opened = m_controller->openPort(portDevice(*item));
+    updateTitle();  // the list was cleared
+    if (!opened)
         return;  // told, and closed: the items are enabled and unchecked again
     m_resultsPage->restoreDetailsCaption();
     const bool open = m_controller->portOpen();
@@ -786,12 +915,15 @@ void MainWindow::portClosed()
         a->setEnabled(true);
     }
     m_resultsPage->restoreListCaption();
+    updateTitle();
 }
 
 void MainWindow::getResultsTriggered()
 {
-    if (confirmUnsavedResults(kUnsaved + QStringLiteral("\r\nA new download takes their place. Get the results anyway?")))
+    if (confirmUnsavedResults(kUnsaved + QStringLiteral("\r\nA new download takes their place. Get the results anyway?"))) {
         m_controller->getResults();
+        updateTitle();  // the list was cleared
+    }
 }
 
 void MainWindow::eraseResultsTriggered()
@@ -842,6 +974,10 @@ void MainWindow::progressReported(Awaiting awaiting, qint64 bytes, int tests, qi
 
 void MainWindow::operationFinished(control::Operation operation, control::Outcome outcome, const QString& summary)
 {
+    if ((operation == control::Operation::OpenLog || operation == control::Operation::GetResults)
+        && !m_controller->resultsLog().isEmpty())
+        addRecentLog(m_controller->resultsLog());
+    updateTitle();
     // A set that did not answer, and the workbook an export wrote, stay said until something
     // else is; the export's message offers the workbook's folder.
     if (operation == control::Operation::Export && outcome != control::Outcome::Cancelled)
@@ -867,6 +1003,7 @@ void MainWindow::updateMessageLine()
 
 void MainWindow::operationFailed(control::Operation, const QString& message)
 {
+    updateTitle();
     statusBar()->clearMessage();
     showMessage(MsgKind::Error, message);
 }

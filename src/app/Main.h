@@ -89,6 +89,8 @@ struct MainOptions {
     // Shows a folder in the system's file browser ("Results Folder", "Open Folder" after an
     // export); false when it could not. Empty: platform::showFolder.
     std::function<bool(const QString& folder)> showFolder;
+    // A results log to open once the start-up has run (LXReporter FILE); empty: none.
+    QString startupLog;
 };
 
 class MainWindow : public QMainWindow, public UserInterface {
@@ -108,6 +110,8 @@ public:
     bool startupDone() const { return m_startupDone; }
     // The port items of the "Port" menu, in menu order.
     QList<QAction*> portItems() const;
+    // The results logs of "File > Recent Logs", newest first.
+    const QStringList& recentLogs() const { return m_recentLogs; }
 
     // The deferred start-up, run once by the one-shot timer 100 ms after the window appears.
     void deferredStartUp();
@@ -130,6 +134,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    // A results log dragged from a file browser opens as with Open Log.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void buildMenus();
@@ -141,6 +148,18 @@ private:
     // Before a command that would leave downloaded results kept nowhere: asks question, with
     // Cancel the default answer. True when nothing is at risk or the user answered OK.
     bool confirmUnsavedResults(const QString& question);
+    // Before a log is opened, however it was chosen: a reply on its way is cancelled and
+    // downloaded results kept nowhere else are given up, each only once the user agrees. True
+    // when the log may be opened.
+    bool readyForLog();
+    // Opens a results log chosen outside the Open Log dialog (the start-up argument, a drop, a
+    // recent log) after readyForLog().
+    void openLogFile(const QString& path);
+    void addRecentLog(const QString& path);
+    void fillRecentLogsMenu();
+    // The title names what the window shows: the results log of the listed tests, the set
+    // and port while a set has answered, then the program.
+    void updateTitle();
     void showOutcome(const QString& text, int timeoutMs, const QString& folder = QString());
     void updateMessageLine();
     QAction* commandAction(Command cmd) const;
@@ -148,6 +167,8 @@ private:
 
     // Menu commands.
     void openLogTriggered();
+    void recentLogTriggered(const QString& path);
+    void clearRecentLogsTriggered();
     void exportDataTriggered();
     void resultsFolderTriggered();
     void logDataTriggered();
@@ -181,6 +202,7 @@ private:
     void operationFinished(control::Operation operation, control::Outcome outcome, const QString& summary);
     void operationFailed(control::Operation operation, const QString& message);
     void portClosed();
+    void setIdentified();
     void updateClock();
 
     MainOptions m_options;
@@ -198,6 +220,7 @@ private:
     QAction* m_closePortAction;
     QAction *m_getResultsAction, *m_eraseResultsAction, *m_getThresholdsAction, *m_getTdrDataAction;
     QAction *m_contentsAction, *m_aboutAction;
+    QMenu* m_recentLogsMenu;
     QMenu *m_fileMenu, *m_settingsMenu, *m_dateFormatMenu, *m_styleMenu, *m_portMenu, *m_lintrexMenu, *m_helpMenu;
     QActionGroup* m_portGroup;
     QActionGroup* m_styleGroup;
@@ -222,6 +245,8 @@ private:
     bool m_reporting = false;                          // a report is being painted
     bool m_reportCancelled = false;
 
+    QStringList m_recentLogs;
+    QString m_lastAnsweredPort;  // the system's name of the port where a set last identified itself
     QString m_openLogFolder;
     QString m_exportFolder;
     QHash<Command, bool> m_wantedEnabled;  // what the logic asked for each command

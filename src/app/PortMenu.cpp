@@ -99,6 +99,15 @@ QList<QAction*> buildPortMenu(QMenu& portMenu, QActionGroup& group, QList<platfo
     return made;
 }
 
+void markLastAnswered(QActionGroup& group, const QString& portName)
+{
+    for (QAction* item : group.actions()) {
+        const QString caption = portItemCaption(portOf(*item));
+        const bool answered = !portName.isEmpty() && itemPortName(*item) == portName;
+        item->setText(answered ? caption + QStringLiteral(" (last answered)") : caption);
+    }
+}
+
 QString itemPortName(const QAction& item) { return item.property(kName).toString(); }
 
 QString portDevice(const QAction& item)

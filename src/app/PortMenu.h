@@ -2,7 +2,8 @@
 // The port items of the "Port" menu: one checkable item per serial port, in one radio group,
 // after the menu's fixed items (a separator and "&Close"). The list is read again each time
 // the menu opens, so an adapter plugged in after start-up appears and one pulled out goes;
-// the port that is open stays listed until it is closed.
+// the port that is open stays listed until it is closed. The port where a test set last
+// answered is marked, so that it is found among several adapters.
 
 #include "platform/Platform.h"
 
@@ -36,6 +37,11 @@ QString portItemCaption(const platform::SerialPort& port);
 // Returns the items it made, which the caller connects; an unchanged list gives none.
 QList<QAction*> buildPortMenu(QMenu& portMenu, QActionGroup& group, QList<platform::SerialPort> systemPorts,
                               const QStringList& extraPorts);
+
+// Marks the item of the port where a test set last answered (by its system name; empty: none):
+// its caption ends in " (last answered)"; every other item shows its plain caption. The check
+// stays what it is, the port that is open.
+void markLastAnswered(QActionGroup& group, const QString& portName);
 
 // The port's system name of a port item (without its description).
 QString itemPortName(const QAction& item);

@@ -47,6 +47,7 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     m_filterEdit->setObjectName(QStringLiteral("resultFilter"));
     m_filterEdit->setPlaceholderText(QStringLiteral("Filter by wire center, cable, pair or test type"));
     m_filterEdit->setClearButtonEnabled(true);
+    m_filterEdit->setAcceptDrops(false);  // a file dropped here opens, as anywhere on the window
     // As wide as its placeholder where there is room; narrower where the window is narrow.
     m_filterEdit->setMaximumWidth(m_filterEdit->fontMetrics().horizontalAdvance(m_filterEdit->placeholderText()) + 48);
     m_failedOnlyBox = new QCheckBox(QStringLiteral("Failed only"));

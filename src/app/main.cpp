@@ -1,9 +1,11 @@
 // Lintrex Reporter: program start.
 //
-//   LXReporter [--port DEVICE]...
+//   LXReporter [--port DEVICE]... [LOG]
 //
 // --port adds a device to the "Port" menu after the serial ports the system lists: a serial
 // adapter the system does not list, or the simulated test set (lintrex-sim prints its device).
+// LOG, a results log, is opened once the window has started: the system passes it when a log
+// is opened from the file browser.
 
 #include "app/AboutBox.h"
 #include "app/Application.h"
@@ -12,6 +14,7 @@
 #include "control/SessionController.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTimer>
 
 int main(int argc, char* argv[])
@@ -26,12 +29,15 @@ int main(int argc, char* argv[])
                                   QStringLiteral("Adds DEVICE (a serial device path) to the Port menu."),
                                   QStringLiteral("DEVICE"));
     parser.addOption(port);
+    parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("A results log to open."), QStringLiteral("[LOG]"));
     parser.process(app);
 
     lx::app::applyStyle(app, lx::app::defaultStyleName());
 
     lx::app::MainOptions options;
     options.extraPorts = parser.values(port);
+    if (!parser.positionalArguments().isEmpty())
+        options.startupLog = QFileInfo(parser.positionalArguments().first()).absoluteFilePath();
     lx::app::MainWindow window(options);
     // The session with the test set, with the store module dmMain.
     lx::control::SessionController session(window, window.clock());
