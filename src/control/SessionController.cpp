@@ -677,7 +677,8 @@ int SessionController::sortResultList(views::ResultListModel& list, int column)
 views::ResultRowView SessionController::resultRow(const views::ResultListModel& list, int row,
                                                   const QString& currentCaption)
 {
-    return views::showResultRow(*m_store, list, row, currentCaption, [this](qint64 rowId) { return testReadings(rowId); });
+    return views::showResultRow(
+        *m_store, list, row, currentCaption, [this](qint64 rowId) { return testReadings(rowId); }, m_session.fmt);
 }
 
 QStringList SessionController::testReadings(qint64 rowId)

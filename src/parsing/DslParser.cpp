@@ -27,8 +27,7 @@ using enum Kept;
 // thresholds or by thresholds the user set.
 void thresholdSet(KeywordLine& line, const Reading& reading)
 {
-    line.row.setText(reading.column.toString(),
-                     contains(line.text, u"Pred") ? QStringLiteral("Predefined") : QStringLiteral("Custom"));
+    line.set(reading.column, contains(line.text, u"Pred") ? QStringLiteral("Predefined") : QStringLiteral("Custom"));
 }
 
 // Wide-band noise is measured with an E, F or G weighting, whose unit ("dBrnE", ...) stands in
@@ -119,6 +118,12 @@ void ResultIntake::parseDslTest(const QString& wc, const QString& cable, int pai
     m_session.replyLines.append(QString());
     readTestLines(kDslReadings, wc, cable, pair);
     storeResultsRow();
+}
+
+QSet<QString> failedDslColumns(QStringList lines, const FormatSettings& fmt)
+{
+    lines.append(QString());  // as parseDslTest reads them
+    return parsing::failedColumns(lines, kDslReadings, fmt);
 }
 
 }  // namespace lx

@@ -22,7 +22,7 @@ using enum Kept;
 void loadCoils(KeywordLine& line, const Reading& reading)
 {
     if (contains(line.text, u">6"))
-        line.row.setInteger(reading.column.toString(), 6);
+        line.set(reading.column, 6);
     else
         line.store(reading);
 }
@@ -63,17 +63,26 @@ const Reading kVoiceBandReadings[] = {
 };
 constexpr std::size_t kVfOnlyReadings = 7;
 
+// The readings of a POTS (mode 0) or VF (mode 1) test.
+std::span<const Reading> voiceBandReadings(int mode)
+{
+    std::span<const Reading> table = kVoiceBandReadings;
+    return mode == 1 ? table : table.first(table.size() - kVfOnlyReadings);
+}
+
 }  // namespace
 
 void ResultIntake::parsePotsTest(const QString& wc, const QString& cable, int pair, int mode,
                                  const DateTime& testDateTime)
 {
     startResultsRow(wc, cable, pair, testDateTime, mode == 0 ? QStringLiteral("POTS") : QStringLiteral("VF-AT"));
-    std::span<const Reading> table = kVoiceBandReadings;
-    if (mode != 1)
-        table = table.first(table.size() - kVfOnlyReadings);
-    readTestLines(table, wc, cable, pair);
+    readTestLines(voiceBandReadings(mode), wc, cable, pair);
     storeResultsRow();
+}
+
+QSet<QString> failedVoiceBandColumns(const QStringList& lines, int mode, const FormatSettings& fmt)
+{
+    return parsing::failedColumns(lines, voiceBandReadings(mode), fmt);
 }
 
 }  // namespace lx

@@ -44,8 +44,43 @@ void voltageOrResistance(KeywordLine& line, const Reading& reading, const Voltag
     next.remove(u']');
     next.remove(u'*');
     const qsizetype a = positionOf(u" VAC", next);
-    line.row.setFloat(voltage.dc, parseFloat(trimView(copyView(line.text, p + 3, d - (p + 3))), line.fmt));
-    line.row.setFloat(voltage.ac, parseFloat(trimView(copyView(next, p, a - p)), line.fmt));
+    line.set(voltage.dc, parseFloat(trimView(copyView(line.text, p + 3, d - (p + 3))), line.fmt));
+    line.set(voltage.ac, parseFloat(trimView(copyView(next, p, a - p)), line.fmt), 1);
+}
+
+bool carriesFailureMark(QStringView line)
+{
+    const QStringView l = trimLeftView(line);
+    return !l.isEmpty() && l[0] == u'*';
+}
+
+void readLines(const QStringList& lines, std::span<const Reading> table, store::Table* row, QSet<QString>* failed,
+               const FormatSettings& fmt, const std::function<void(const QString& item)>& reportFailure)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString text = lines[i];  // keeps the line alive while a report's event loop runs
+        KeywordLine line{row, lines, i, trimLeftView(text), fmt, 0, {}, failed};
+        if (!line.text.isEmpty() && line.text[0] == u'*') {
+            line.text = line.text.sliced(1);
+            if (row)
+                row->setText(QStringLiteral("Failed"), QStringLiteral("Y"));
+        }
+        for (const Reading& reading : table) {
+            line.p = firstPosition(reading.keyword, line.text);
+            if (line.p == 0)
+                continue;
+            line.item = reading.keyword;
+            try {
+                if (reading.special)
+                    reading.special(line, reading);
+                else
+                    line.store(reading);
+            } catch (const LxError&) {
+                if (reportFailure)
+                    reportFailure(line.item.toString());
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -71,38 +106,38 @@ QStringView KeywordLine::cut(const Reading& reading) const
 void KeywordLine::store(const Reading& reading, QStringView column) const
 {
     const QStringView value = cut(reading);
+    const qsizetype offset = reading.where == Where::LineBelow ? 1 : reading.where == Where::LineAbove ? -1 : 0;
     switch (reading.kept) {
-    case Kept::AsCut: row.setText(column.toString(), value.toString()); break;
-    case Kept::Trimmed: row.setText(column.toString(), trim(value)); break;
-    case Kept::Integer: row.setInteger(column.toString(), parseInt(trimView(value))); break;
+    case Kept::AsCut: set(column, value.toString(), offset); break;
+    case Kept::Trimmed: set(column, trim(value), offset); break;
+    case Kept::Integer: set(column, parseInt(trimView(value)), offset); break;
+    }
+}
+
+void KeywordLine::set(QStringView column, const store::Value& value, qsizetype offset) const
+{
+    if (row)
+        row->setValue(column.toString(), value);
+    if (failed) {
+        const QString name = column.toString().toLower();
+        if (carriesFailureMark(neighbour(offset)))
+            failed->insert(name);
+        else
+            failed->remove(name);
     }
 }
 
 void readTest(const QStringList& lines, std::span<const Reading> table, store::Table& row,
               const FormatSettings& fmt, const std::function<void(const QString& item)>& reportFailure)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString text = lines[i];  // keeps the line alive while a report's event loop runs
-        KeywordLine line{row, lines, i, trimLeftView(text), fmt, 0, {}};
-        if (!line.text.isEmpty() && line.text[0] == u'*') {
-            line.text = line.text.sliced(1);
-            row.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
-        }
-        for (const Reading& reading : table) {
-            line.p = firstPosition(reading.keyword, line.text);
-            if (line.p == 0)
-                continue;
-            line.item = reading.keyword;
-            try {
-                if (reading.special)
-                    reading.special(line, reading);
-                else
-                    line.store(reading);
-            } catch (const LxError&) {
-                reportFailure(line.item.toString());
-            }
-        }
-    }
+    readLines(lines, table, &row, nullptr, fmt, reportFailure);
+}
+
+QSet<QString> failedColumns(const QStringList& lines, std::span<const Reading> table, const FormatSettings& fmt)
+{
+    QSet<QString> failed;
+    readLines(lines, table, nullptr, &failed, fmt, {});
+    return failed;
 }
 
 void tipToGround(KeywordLine& line, const Reading& reading) { voltageOrResistance(line, reading, kTipGround); }

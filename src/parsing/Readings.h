@@ -15,6 +15,7 @@
 #include "core/FormatSettings.h"
 #include "store/Table.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -53,7 +54,7 @@ struct Reading {
 
 // A line of a test in which a reading's keyword stands, with what the reading needs.
 struct KeywordLine {
-    store::Table& row;          // the Results row being filled
+    store::Table* row;          // the Results row being filled; none while failed readings are looked for
     const QStringList& lines;   // the test's lines as stored
     qsizetype index;            // of this line in lines
     QStringView text;           // this line without its leading blanks and failure star
@@ -69,6 +70,13 @@ struct KeywordLine {
     // Stores the cut, kept as the reading says, in its column or in another.
     void store(const Reading& reading) const { store(reading, reading.column); }
     void store(const Reading& reading, QStringView column) const;
+    // Stores a value that stands on this line, or on the line `offset` lines below it (above
+    // when negative).
+    void set(QStringView column, const store::Value& value, qsizetype offset = 0) const;
+
+    // While failed readings are looked for: the columns (in lower case) whose value stands on a
+    // line that carries the failure mark.
+    QSet<QString>* failed = nullptr;
 };
 
 // Reads each line of a test, first to last, with each reading of the table in its order. A
@@ -80,6 +88,13 @@ struct KeywordLine {
 // and calls reportFailure with the item's name, then the parse goes on.
 void readTest(const QStringList& lines, std::span<const Reading> table, store::Table& row,
               const FormatSettings& fmt, const std::function<void(const QString& item)>& reportFailure);
+
+// The columns (in lower case) that readTest fills from these lines with a value that stands on
+// a line carrying the failure mark: the readings the set judged failed. A value read from a
+// neighbour (an AC voltage, a temperature, a loss) counts by the mark of the line it stands
+// on; a column filled again from a later line counts by that line. Nothing is stored and no
+// failure is reported.
+QSet<QString> failedColumns(const QStringList& lines, std::span<const Reading> table, const FormatSettings& fmt);
 
 // Special handlers of the three readings between the conductors of a pair, tip to ground
 // ("T-G "), ring to ground ("R-G ") and tip to ring ("T-R "). A line that holds "OHM" is an

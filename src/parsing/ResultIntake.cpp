@@ -25,6 +25,17 @@ bool isFailedMeasurement(QStringView line)
 
 }  // namespace
 
+QSet<QString> failedReadingColumns(const QString& testType, const QStringList& lines, const FormatSettings& fmt)
+{
+    if (testType == u"DSL")
+        return failedDslColumns(lines, fmt);
+    if (testType == u"POTS")
+        return failedVoiceBandColumns(lines, 0, fmt);
+    if (testType == u"VF-AT")
+        return failedVoiceBandColumns(lines, 1, fmt);
+    return {};
+}
+
 ResultIntake::ResultIntake(Session& session, store::Store& store, UserInterface& ui) : m_session(session), m_store(store), m_ui(ui) {}
 
 void ResultIntake::handleResultsReply(const QStringList& replyLines)

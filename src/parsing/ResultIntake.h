@@ -9,6 +9,7 @@
 #include "store/Store.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +27,14 @@ enum class LogOpening {
     Loaded,        // the tables hold the file's tests
     Failed,        // the tables hold the tests read before a line that could not be read
 };
+
+// The Results columns (in lower case) of a stored DSL, POTS or VF test ("DSL", "POTS", "VF-AT")
+// whose values its parser reads from a line that carries the failure mark, given the test's
+// lines as stored; none for a test of another type. fmt: as the lines were read.
+QSet<QString> failedReadingColumns(const QString& testType, const QStringList& lines, const FormatSettings& fmt);
+// The same for each parser.
+QSet<QString> failedDslColumns(QStringList lines, const FormatSettings& fmt);
+QSet<QString> failedVoiceBandColumns(const QStringList& lines, int mode, const FormatSettings& fmt);
 
 class ResultIntake {
 public:

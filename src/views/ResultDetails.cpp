@@ -3,6 +3,7 @@
 #include "core/Convert.h"
 #include "core/Errors.h"
 #include "core/Text.h"
+#include "parsing/ResultIntake.h"
 #include "views/ResultListModel.h"
 
 namespace lx::views {
@@ -59,7 +60,10 @@ QString measurementLine(QStringView line)
     return padText(label, 2, std::max<int>(kLabelWidth, int(label.size()) + 1)) + trim(text.mid(valueAt));
 }
 
-QStringList showResultDetails(store::Store& store, const DetailsKey& key)
+namespace {
+
+// The details of a test, and the name of the field each line shows.
+QStringList detailsOf(store::Store& store, const DetailsKey& key, QStringList* fieldNames)
 {
     store::Query& q = store.detailsView;
     q.close();
@@ -84,9 +88,15 @@ QStringList showResultDetails(store::Store& store, const DetailsKey& key)
         if (q.isNull(i))
             continue;
         lines << padText(q.fields()[i].label + u':', 2, kLabelWidth) + trim(q.asText(i));
+        if (fieldNames)
+            *fieldNames << q.fields()[i].name.toLower();
     }
     return lines;
 }
+
+}  // namespace
+
+QStringList showResultDetails(store::Store& store, const DetailsKey& key) { return detailsOf(store, key, nullptr); }
 
 QStringList showResultDetails(store::Store& store, const ResultListModel& list, int row, const QString& testType)
 {
@@ -95,17 +105,30 @@ QStringList showResultDetails(store::Store& store, const ResultListModel& list, 
 }
 
 ResultRowView showResultRow(store::Store& store, const ResultListModel& list, int row, const QString& currentCaption,
-                            const MeasurementSource& measurements)
+                            const MeasurementSource& measurements, const FormatSettings& fmt)
 {
-    const QString testType = list.cell(row - 1, 3);
-    ResultRowView shown{detailsCaption(testType, currentCaption), showResultDetails(store, list, row, testType), {}};
-    const qint64 rowId = list.row(row - 1).rowId;
-    if (!shown.lines.isEmpty() && measurements && rowId > 0 && showsMeasurementLines(testType)) {
-        for (const QString& line : measurements(rowId))
-            if (!trimView(line).isEmpty())
-                shown.lines << measurementLine(line);
-    }
+    const ResultListRow& r = list.row(row - 1);
+    const QString testType = r.cells[3];
+    QStringList fieldNames;
+    ResultRowView shown{detailsCaption(testType, currentCaption),
+                        detailsOf(store, DetailsKey{r.cells[0], r.cells[1], r.cells[2], testType, r.rowId}, &fieldNames), {}};
     shown.failed.fill(false, shown.lines.size());
+    if (shown.lines.isEmpty() || !measurements || r.rowId <= 0)
+        return shown;
+    const QStringList sent = measurements(r.rowId);
+    if (showsMeasurementLines(testType)) {
+        for (const QString& line : sent) {
+            const QStringView reading = trimView(line);
+            if (reading.isEmpty())
+                continue;
+            shown.lines << measurementLine(line);
+            shown.failed << reading.startsWith(u'*');
+        }
+    } else {
+        const QSet<QString> failed = failedReadingColumns(testType, sent, fmt);
+        for (qsizetype i = 0; i < fieldNames.size(); ++i)
+            shown.failed[i] = failed.contains(fieldNames[i]);
+    }
     return shown;
 }
 

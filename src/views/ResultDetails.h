@@ -5,6 +5,7 @@
 //     Wire Center:                 NORTH
 //     |<------- 29 characters --->|
 
+#include "core/FormatSettings.h"
 #include "store/Store.h"
 
 #include <QString>
@@ -70,8 +71,11 @@ struct ResultRowView {
     // How many of the readings shown failed.
     int failedCount() const { return int(failed.count(true)); }
 };
-// For a test that shows its measurement lines, they follow its fields, from measurements.
+// For a test that shows its measurement lines, they follow its fields, from measurements, and
+// each line with the failure mark is failed. A DSL, POTS or VF test shows its readings as
+// fields: those its parser took from a line with the failure mark (read again from
+// measurements with fmt) are failed.
 ResultRowView showResultRow(store::Store& store, const ResultListModel& list, int row, const QString& currentCaption,
-                            const MeasurementSource& measurements = {});
+                            const MeasurementSource& measurements = {}, const FormatSettings& fmt = {});
 
 }  // namespace lx::views

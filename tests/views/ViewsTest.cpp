@@ -6,6 +6,7 @@
 #include "views/ResultList.h"
 #include "views/ResultListModel.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -179,6 +180,110 @@ TEST_F(ViewsStoreTest, OtherTestsShowTheLinesTheSetSent)
     // Without a source, or for a row the grouping did not make, the fields alone.
     EXPECT_EQ(views::showResultRow(*dm, list, 3, pots.caption).lines.size(), 5);
     EXPECT_EQ(views::showResultRow(*dm, list, 3, pots.caption, [](qint64) { return QStringList(); }).lines.size(), 5);
+}
+
+// Which lines of a test's details show a reading that carries the set's failure mark.
+struct MarkedCase {
+    const char* name;
+    QByteArray log;      // empty: the 25 tests of the sample log
+    const char* pair;    // the test's pair
+    QStringList marked;  // its failed lines, blanks collapsed
+};
+
+void PrintTo(const MarkedCase& c, std::ostream* os) { *os << c.name; }
+
+// A results log of one test of pair 1: its kind, then its lines; a line that starts with "*"
+// carries the failure mark.
+QByteArray oneTest(const char* kind, std::initializer_list<const char*> lines)
+{
+    QByteArray log = "h\r\n";
+    QByteArray name = kind;
+    for (const char* l : lines) {
+        const QByteArray line(l);
+        const bool failed = line.startsWith('*');
+        log += "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, " + name + (failed ? ", *, " + line.mid(1) : ", , " + line) + "\r\n";
+        name.clear();
+    }
+    return log;
+}
+
+class MarkedReadingsTest : public ViewsStoreTest, public ::testing::WithParamInterface<MarkedCase> {};
+
+TEST_P(MarkedReadingsTest, TheDetailsMarkTheFailedReadings)
+{
+    const MarkedCase& c = GetParam();
+    if (c.log.isEmpty()) {
+        QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        openLog(sample.readAll());
+    } else {
+        openLog(c.log);
+    }
+    views::ResultListModel list;
+    views::loadResultList(list, *dm, 2, Qt::AscendingOrder);
+    const views::MeasurementSource sent = [this](qint64 rowId) { return dm->blockLines(intake->testNumOfResult(rowId)); };
+    int row = 0;
+    while (row < list.listCount() && list.cell(row, 2) != QLatin1String(c.pair))
+        ++row;
+    ASSERT_LT(row, list.listCount());
+    const views::ResultRowView shown = views::showResultRow(*dm, list, row + 1, u"Test Results"_s, sent);
+    ASSERT_EQ(shown.failed.size(), shown.lines.size());
+    QStringList marked;
+    for (qsizetype i = 0; i < shown.lines.size(); ++i)
+        if (shown.failed[i])
+            marked << shown.lines[i].simplified();
+    EXPECT_EQ(marked, c.marked) << shown.lines.join(u'\n').toStdString();
+    EXPECT_EQ(shown.failedCount(), c.marked.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, MarkedReadingsTest,
+    ::testing::Values(
+        // The sample log: POTS, DSL and Noise tests failed, one POTS test on two readings.
+        MarkedCase{"SamplePots", {}, "100", {u"Load Coils: 3"_s}},
+        MarkedCase{"SamplePotsTwice", {}, "110", {u"Load Coils: 1"_s, u"Power Influence: 84 dBrnC"_s}},
+        MarkedCase{"SampleDsl", {}, "114", {u"Power Influence: 87 dBrnC"_s}},
+        MarkedCase{"SampleNoise", {}, "103", {u"*Nm: 40 dBrnC"_s}},
+        MarkedCase{"SamplePassedDsl", {}, "102", {}},
+        MarkedCase{"SamplePassedVf", {}, "106", {}},
+        MarkedCase{"SampleVoltMeter", {}, "101", {}},
+        // A voltage's two readings stand on two lines, each with its own mark.
+        MarkedCase{"PotsAcVoltage", oneTest("POTS Auto", {"T-G  -0.51 VDC", "*[29.77 VAC]"}), "1",
+                   {u"AC Volts TG: 29.77"_s}},
+        MarkedCase{"PotsDcVoltage", oneTest("POTS Auto", {"*R-G  -0.94 VDC", "[0.58 VAC]"}), "1",
+                   {u"DC Volts RG: -0.94"_s}},
+        MarkedCase{"PotsResistance", oneTest("POTS Manual", {"*T-R  861 KOHM", "Load Coils: 0"}), "1",
+                   {u"Resistance TR: 861 KOHM"_s}},
+        MarkedCase{"PotsManyCoils", oneTest("POTS Auto", {"*Load Coils: >6", "Long. Balance: 60 dB"}), "1",
+                   {u"Load Coils: 6"_s}},
+        // A later line's value replaces an earlier one's, and its mark with it.
+        MarkedCase{"PotsRemeasured", oneTest("POTS Auto", {"*Nm: 40 dBrnC", "Nm: 20 dBrnC"}), "1", {}},
+        MarkedCase{"Vf", oneTest("Term VF Auto", {"Loop Resistance: 944 Ohm", "*Loss: 9.1 dB"}), "1",
+                   {u"Loss: 9.1 dB"_s}},
+        // DSL values that stand on the line below or above their keyword (a value cut from a
+        // line below keeps the line's mark).
+        MarkedCase{"DslTemperature", oneTest("DSL A-T Auto", {"26 AWG", "*48 F"}), "1", {u"Temperature: *48 F"_s}},
+        MarkedCase{"DslLoss", oneTest("DSL A-T Auto", {"138  KHz", "*-18.7 dB", "196  KHz", "-22.1 dB"}), "1",
+                   {u"WB Loss 138: *-18.7 dB"_s}},
+        MarkedCase{"DslMargin", oneTest("DSL A-T Auto", {"-22.1 dB", "*HDSL2 Up.  6 dB"}), "1", {u"HDSL2 Up: 6 dB"_s}},
+        // Tests that show the set's lines: each line with the mark.
+        MarkedCase{"Tdr", oneTest("TDR", {"Test Set: LX2E", "*Event: Short", "Distance: 120 ft"}), "1",
+                   {u"*Event: Short"_s}},
+        MarkedCase{"VoltMeterAc", oneTest("Volt Meter", {"T-G  1.96 VDC", "*[29.77 VAC]"}), "1", {u"*[29.77 VAC]"_s}}),
+    [](const ::testing::TestParamInfo<MarkedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ViewsStoreTest, EveryFailedTestOfTheSampleMarksAReadingAndNoOtherDoes)
+{
+    QFile sample(QStringLiteral(LX_TEST_DATA "/realistic-25.csv"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    openLog(sample.readAll());
+    views::ResultListModel list;
+    ASSERT_EQ(views::loadResultList(list, *dm, 2, Qt::AscendingOrder), 25);
+    const views::MeasurementSource sent = [this](qint64 rowId) { return dm->blockLines(intake->testNumOfResult(rowId)); };
+    for (int row = 1; row <= list.listCount(); ++row)
+        EXPECT_EQ(views::showResultRow(*dm, list, row, {}, sent).failedCount() > 0,
+                  views::ResultListModel::isFailed(list.row(row - 1)))
+            << list.cell(row - 1, 2).toStdString();
 }
 
 TEST_F(ViewsStoreTest, TheBlockIndexReadsWhatTheBlockQueryReads)
