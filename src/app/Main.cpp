@@ -137,6 +137,8 @@ MainWindow::MainWindow(MainOptions options, QWidget* parent)
     buildMenus();
     buildPages();
     buildStatusBar();
+    m_resultsPage->setListActions({m_copyAction, m_selectAllAction});
+    connect(m_resultsPage, &ResultsPage::listChanged, this, [this] { guarded([this] { listChanged(); }); });
     // The client area of a first run, centred on the screen: wide enough for every column of
     // the results list.
     ensurePolished();  // measured in the style it will be shown in
@@ -203,7 +205,7 @@ void MainWindow::buildMenus()
         return a;
     };
 
-    // The menus open with Alt and their underlined letter: F, S, P, L, H. The only item with
+    // The menus open with Alt and their underlined letter: F, E, S, P, L, H. The only item with
     // a letter of its own is "&Close" of the Port menu.
     QMenuBar* bar = menuBar();
     m_fileMenu = bar->addMenu(QStringLiteral("&File"));
@@ -233,6 +235,17 @@ void MainWindow::buildMenus()
     m_exitAction = m_fileMenu->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     m_exitAction->setObjectName(QStringLiteral("exitAction"));
     setActionShortcut(m_exitAction, QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    // Copy and Select All act on the tests of the list, while it lists any.
+    m_editMenu = bar->addMenu(QStringLiteral("&Edit"));
+    m_editMenu->setObjectName(QStringLiteral("editMenu"));
+    m_copyAction = command(m_editMenu, QStringLiteral("Copy"), "copyAction", &MainWindow::copyTriggered);
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    m_selectAllAction =
+        command(m_editMenu, QStringLiteral("Select All"), "selectAllAction", &MainWindow::selectAllTriggered);
+    m_selectAllAction->setShortcut(QKeySequence::SelectAll);
+    for (QAction* a : {m_copyAction, m_selectAllAction})
+        a->setEnabled(false);
 
     m_settingsMenu = bar->addMenu(QStringLiteral("&Settings"));
     m_settingsMenu->setObjectName(QStringLiteral("settingsMenu"));
@@ -342,8 +355,9 @@ void MainWindow::buildStatusBar()
     // Two lines. Below, always: the four panels (hardware, firmware, serial number, clock).
     // Above them, only while there is something to say: the message (the progress of a reply,
     // the outcome of a command) with, beside it, Cancel while a reply is awaited and "Open
-    // Folder" after an export. The panels leave no room for a message beside them at the
-    // window's designed width, so it gets a line of its own.
+    // Folder" after an export, and at its end the count of the tests listed. The panels leave
+    // no room for a message beside them at the window's designed width, so it gets a line of
+    // its own.
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("statusArea"));
     auto* lines = new QVBoxLayout(area);
@@ -384,6 +398,9 @@ void MainWindow::buildStatusBar()
     connect(m_openFolderButton, &QPushButton::clicked, this, [this] { guarded([this] { openFolderTriggered(); }); });
     message->addWidget(m_openFolderButton);
     message->addWidget(m_cancelButton);
+    m_testCount = new QLabel;
+    m_testCount->setObjectName(QStringLiteral("testCount"));
+    message->addWidget(m_testCount);
     // The status bar's own message (showMessage, its time-out, clearMessage) is shown on the
     // message line; the next message takes "Open Folder" away.
     connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
@@ -998,7 +1015,16 @@ void MainWindow::showOutcome(const QString& text, int timeoutMs, const QString& 
 void MainWindow::updateMessageLine()
 {
     m_messageLine->setVisible(!m_messageLabel->fullText().isEmpty() || !m_cancelButton->isHidden()
-                              || !m_openFolderButton->isHidden());
+                              || !m_openFolderButton->isHidden() || !m_testCount->text().isEmpty());
+}
+
+void MainWindow::listChanged()
+{
+    m_testCount->setText(m_resultsPage->testCountText());
+    updateMessageLine();
+    const bool listed = m_resultsPage->listsTests();
+    m_copyAction->setEnabled(listed);
+    m_selectAllAction->setEnabled(listed);
 }
 
 void MainWindow::operationFailed(control::Operation, const QString& message)
@@ -1084,6 +1110,10 @@ void MainWindow::applyCommandState(Command cmd)
 
 // ---------------------------------------------------------------------------------------
 // The results list and the details pane
+
+void MainWindow::copyTriggered() { m_resultsPage->copy(); }
+
+void MainWindow::selectAllTriggered() { m_resultsPage->selectAll(); }
 
 void MainWindow::clearResultList() { m_resultsPage->clearResultList(); }
 

@@ -162,6 +162,8 @@ private:
     void updateTitle();
     void showOutcome(const QString& text, int timeoutMs, const QString& folder = QString());
     void updateMessageLine();
+    // The count of the tests listed, and the commands that need a test listed.
+    void listChanged();
     QAction* commandAction(Command cmd) const;
     void applyCommandState(Command cmd);
 
@@ -170,6 +172,8 @@ private:
     void recentLogTriggered(const QString& path);
     void clearRecentLogsTriggered();
     void exportDataTriggered();
+    void copyTriggered();
+    void selectAllTriggered();
     void resultsFolderTriggered();
     void logDataTriggered();
     void dateFormatTriggered(QAction* sender);
@@ -216,12 +220,13 @@ private:
 
     QAction *m_openLogAction, *m_exportDataAction, *m_resultsFolderAction, *m_exitAction;
     QAction *m_printAction, *m_saveReportAction, *m_reportDetailsAction;
+    QAction *m_copyAction, *m_selectAllAction;
     QAction *m_logDataAction, *m_closeOnExportAction, *m_ddmmAction, *m_mmddAction;
     QAction* m_closePortAction;
     QAction *m_getResultsAction, *m_eraseResultsAction, *m_getThresholdsAction, *m_getTdrDataAction;
     QAction *m_contentsAction, *m_aboutAction;
     QMenu* m_recentLogsMenu;
-    QMenu *m_fileMenu, *m_settingsMenu, *m_dateFormatMenu, *m_styleMenu, *m_portMenu, *m_lintrexMenu, *m_helpMenu;
+    QMenu *m_fileMenu, *m_editMenu, *m_settingsMenu, *m_dateFormatMenu, *m_styleMenu, *m_portMenu, *m_lintrexMenu, *m_helpMenu;
     QActionGroup* m_portGroup;
     QActionGroup* m_styleGroup;
     QTabWidget* m_pages;
@@ -231,6 +236,7 @@ private:
     QLabel* m_statusPanels[4];
     QWidget* m_messageLine;      // above the panels, while there is a message or a button
     ElidedLabel* m_messageLabel;
+    QLabel* m_testCount;         // at the message line's end, while tests are listed
     QPushButton* m_cancelButton;
     QPushButton* m_openFolderButton;  // beside the outcome of an export
     QString m_outcomeText;            // the outcome the button belongs to

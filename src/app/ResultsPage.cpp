@@ -9,7 +9,10 @@
 #include "views/ResultList.h"
 #include "views/ResultListModel.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +23,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QTableView>
+#include <QTextBlock>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
 
@@ -73,13 +77,13 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     headerFont.setBold(true);
     header->setFont(headerFont);
     m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_resultsView->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several tests may be selected to be copied; the highlighted one is the one shown.
+    m_resultsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_resultsView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_resultsView->setWordWrap(false);
     fitResultColumns();
     m_resultsView->viewport()->installEventFilter(this);
     m_resultsView->installEventFilter(this);
-    updateFailureColour();
     // A width the user drags is the column's own from then on: loads keep it, and so does the
     // next run. A double click on the column's right edge makes it fit its texts again.
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int) {
@@ -106,6 +110,8 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
             });
     m_detailsCaption = new QLabel(QStringLiteral("Test Results"));
     m_detailsCaption->setObjectName(QStringLiteral("detailsCaption"));
+    m_failedReadings = new QLabel;
+    m_failedReadings->setObjectName(QStringLiteral("failedReadings"));
     m_detailsPane = new QPlainTextEdit;
     m_detailsPane->setObjectName(QStringLiteral("detailsPane"));
     m_detailsPane->setReadOnly(true);
@@ -125,7 +131,7 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     // a test is shown. (Scripts that need shaping are shaped all the same.)
     fixed.setStyleStrategy(QFont::StyleStrategy(fixed.styleStrategy() | QFont::PreferNoShaping));
     m_detailsPane->setFont(fixed);
-    for (QLabel* l : {m_resultListCaption, m_detailsCaption}) {
+    for (QLabel* l : {m_resultListCaption, m_detailsCaption, m_failedReadings}) {
         QFont f = l->font();
         f.setBold(true);
         l->setFont(f);
@@ -140,7 +146,11 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     auto* detailsPart = new QWidget;
     auto* d = new QVBoxLayout(detailsPart);
     d->setContentsMargins(0, 0, 0, 0);
-    d->addWidget(m_detailsCaption);
+    auto* detailsTop = new QHBoxLayout;
+    detailsTop->addWidget(m_detailsCaption);
+    detailsTop->addSpacing(24);
+    detailsTop->addWidget(m_failedReadings, 1);
+    d->addLayout(detailsTop);
     d->addWidget(m_detailsPane, 1);
     m_splitter = new QSplitter(Qt::Vertical);
     m_splitter->setObjectName(QStringLiteral("resultsSplitter"));
@@ -151,6 +161,7 @@ ResultsPage::ResultsPage(QWidget* parent) : QWidget(parent)
     m_splitter->setStretchFactor(1, 2);
     v->addWidget(m_splitter, 1);
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] { m_splitSetByHand = true; });
+    updateFailureColour();
 }
 
 ResultsPage::~ResultsPage() = default;
@@ -167,15 +178,55 @@ void ResultsPage::clearResultList()
     m_resultsModel->clear();
     m_loadedCount = -1;
     restoreListCaption();
+    emit listChanged();
 }
 
 void ResultsPage::clearResultDetails()
 {
     m_detailsPane->clear();
+    m_failedLines.clear();
+    markFailedLines();
     restoreDetailsCaption();
 }
 
-void ResultsPage::setResultDetails(const QStringList& lines) { m_detailsPane->setPlainText(lines.join(u'\n')); }
+void ResultsPage::setResultDetails(const QStringList& lines)
+{
+    m_detailsPane->setPlainText(lines.join(u'\n'));
+    m_failedLines.clear();
+    markFailedLines();
+}
+
+void ResultsPage::markFailedLines()
+{
+    // The text stays as it is, to be copied as it is: the marks lie over it.
+    const QColor failure = failureTextColour(m_detailsPane->palette());
+    QColor tint = failure;
+    tint.setAlpha(36);
+    QList<QTextEdit::ExtraSelection> marks;
+    for (qsizetype i = 0; i < m_failedLines.size(); ++i) {
+        if (!m_failedLines[i])
+            continue;
+        QTextCursor line(m_detailsPane->document()->findBlockByNumber(int(i)));
+        QTextEdit::ExtraSelection wholeWidth;
+        wholeWidth.cursor = line;
+        wholeWidth.format.setBackground(tint);
+        wholeWidth.format.setProperty(QTextFormat::FullWidthSelection, true);
+        line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextEdit::ExtraSelection text;
+        text.cursor = line;
+        text.format.setForeground(failure);
+        text.format.setFontWeight(QFont::Bold);
+        marks << wholeWidth << text;
+    }
+    m_detailsPane->setExtraSelections(marks);
+    const int failed = int(m_failedLines.count(true));
+    m_failedReadings->setText(failed == 0 ? QString()
+                                          : failed == 1 ? QStringLiteral("1 reading failed")
+                                                        : QStringLiteral("%1 readings failed").arg(failed));
+    QPalette palette = m_failedReadings->palette();
+    palette.setColor(QPalette::WindowText, failureTextColour(m_resultsView->palette()));
+    m_failedReadings->setPalette(palette);
+}
 
 void ResultsPage::loadResultList(int column)
 {
@@ -196,6 +247,44 @@ void ResultsPage::showListedTests(int column, int count)
     updateListCaption();
     fitResultColumns();
     showFirstRow();
+    emit listChanged();
+}
+
+bool ResultsPage::listsTests() const { return m_resultsModel->rowCount() > 0; }
+
+QString ResultsPage::testCountText() const
+{
+    if (m_resultsModel->isEmptyList())
+        return {};
+    return views::testCountText(m_resultsModel->rowCount(), m_resultsModel->failedShownCount(),
+                                m_resultsModel->listCount(), m_resultsModel->filter().isFiltering());
+}
+
+void ResultsPage::copy()
+{
+    if (m_detailsPane->hasFocus()) {
+        m_detailsPane->copy();
+        return;
+    }
+    QList<int> rows;
+    for (const QModelIndex& i : m_resultsView->selectionModel()->selectedRows())
+        rows << i.row();
+    if (!rows.isEmpty())
+        QGuiApplication::clipboard()->setText(m_resultsModel->tabSeparatedText(rows));
+}
+
+void ResultsPage::selectAll()
+{
+    if (m_detailsPane->hasFocus())
+        m_detailsPane->selectAll();
+    else
+        m_resultsView->selectAll();
+}
+
+void ResultsPage::setListActions(const QList<QAction*>& actions)
+{
+    m_resultsView->addActions(actions);
+    m_resultsView->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 int ResultsPage::listRow(const QModelIndex& shown) const { return m_resultsModel->listIndex(shown.row()) + 1; }
@@ -215,6 +304,7 @@ void ResultsPage::filterChanged()
     const int before = m_resultsView->currentIndex().isValid() ? listRow(m_resultsView->currentIndex()) : 0;
     m_resultsModel->setFilter(m_filterEdit->text(), m_failedOnlyBox->isChecked());
     updateListCaption();
+    emit listChanged();
     // The highlighted test stays highlighted while the filter shows it; otherwise the first
     // test shown is highlighted and shown. With nothing shown the details stay as they were.
     const QModelIndex kept = m_resultsModel->index(m_resultsModel->shownIndex(before - 1), 0);
@@ -232,6 +322,7 @@ void ResultsPage::filterChanged()
 void ResultsPage::updateFailureColour()
 {
     m_resultsModel->setFailedForeground(failureTextColour(m_resultsView->palette()));
+    markFailedLines();
 }
 
 void ResultsPage::showFirstRow()
@@ -416,6 +507,8 @@ void ResultsPage::showResultRow(int row)
     const views::ResultRowView shown = m_controller->resultRow(*m_resultsModel, row, m_detailsCaption->text());
     m_detailsCaption->setText(shown.caption);
     setResultDetails(shown.lines);
+    m_failedLines = shown.failed;
+    markFailedLines();
 }
 
 }  // namespace lx::app

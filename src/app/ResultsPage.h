@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -74,6 +75,23 @@ public:
     // Wide enough for every column of the list, the dates in full.
     QSize sizeHint() const override;
 
+    // True while the list shows a test.
+    bool listsTests() const;
+    // The count for the status line: "n tests, k failed", "(of m)" after it while a filter
+    // narrows the list; empty while no test is loaded.
+    QString testCountText() const;
+    // Copy: the selected tests, in the list's order, as tab-separated text with the headers
+    // to the clipboard. Select All: every test shown; the highlighted test stays as it is.
+    // While the details have the focus, both act on their text instead.
+    void copy();
+    void selectAll();
+    // The commands of the list's context menu.
+    void setListActions(const QList<QAction*>& actions);
+
+signals:
+    // The tests listed or their filter have changed.
+    void listChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -88,6 +106,9 @@ private:
     void filterChanged();
     void updateListCaption();
     void updateFailureColour();
+    // The failed lines of the details in the failure colour, in bold on a tinted line, and
+    // their count above the details.
+    void markFailedLines();
     // The list row (from 1) of a row the view shows.
     int listRow(const QModelIndex& shown) const;
     void fitResultColumns();
@@ -103,7 +124,9 @@ private:
     QLineEdit* m_filterEdit;
     QCheckBox* m_failedOnlyBox;
     QLabel* m_detailsCaption;
+    QLabel* m_failedReadings;
     QPlainTextEdit* m_detailsPane;
+    QList<bool> m_failedLines;  // of the details shown
     QSplitter* m_splitter;
     std::array<bool, 7> m_setByHand{};  // columns whose width the user chose
     bool m_columnsSetByHand = false;     // the settings file held such widths

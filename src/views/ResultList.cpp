@@ -195,6 +195,14 @@ QString resultListCaption(int shown, int count)
     return QStringLiteral("%1 of %2 Saved Test Result%3").arg(shown).arg(count).arg(count == 1 ? QString() : QStringLiteral("s"));
 }
 
+QString testCountText(int shown, int failed, int count, bool filtering)
+{
+    QString text = QStringLiteral("%1 test%2, %3 failed").arg(shown).arg(shown == 1 ? QString() : QStringLiteral("s")).arg(failed);
+    if (filtering)
+        text += QStringLiteral(" (of %1)").arg(count);
+    return text;
+}
+
 void updateSortState(Session& s, int column)
 {
     if (column != s.sortColumn) {

@@ -47,6 +47,11 @@ QString resultListCaption(int count);
 // Result"; "No Test Results Found" when there are none.
 QString resultListCaption(int shown, int count);
 
+// The count of the status line while tests are listed: "25 tests, 10 failed", "1 test, 0
+// failed", and while a filter narrows the list "3 tests, 1 failed (of 25)". shown and failed
+// count the tests shown; count the whole list.
+QString testCountText(int shown, int failed, int count, bool filtering);
+
 // A click on any cell updates the sort state: another column sorts ascending by it; the same
 // column turns the direction over.
 void updateSortState(Session& s, int column);

@@ -65,6 +65,39 @@ int ResultListModel::shownIndex(int listIndex) const
     return at != m_shown.end() && *at == listIndex ? int(at - m_shown.begin()) : -1;
 }
 
+int ResultListModel::failedShownCount() const
+{
+    int failed = 0;
+    for (int shown = 0; shown < rowCount(); ++shown)
+        failed += isFailed(m_rows[listIndex(shown)]);
+    return failed;
+}
+
+QString ResultListModel::tabSeparatedText(QList<int> shownRows) const
+{
+    std::sort(shownRows.begin(), shownRows.end());
+    QString text;
+    const auto addLine = [&text](const auto& cellText) {
+        for (int c = 0; c < kResultColumns; ++c) {
+            if (c > 0)
+                text += u'\t';
+            text += cellText(c);
+        }
+        text += u'\n';
+    };
+    addLine([](int c) { return kResultListHeaders[size_t(c)].toString(); });
+    for (const int shown : shownRows) {
+        const int index = listIndex(shown);
+        if (index < 0)
+            continue;
+        // The cells as stored are the cells as shown but for Failed: "Y" rather than the mark
+        // before it, a column a spreadsheet can count and filter by.
+        const ResultListRow& r = m_rows[index];
+        addLine([&r](int c) { return r.cells[size_t(c)]; });
+    }
+    return text;
+}
+
 void ResultListModel::setFilter(const QString& text, bool failedOnly)
 {
     ResultFilter wanted{text.trimmed(), failedOnly};

@@ -63,6 +63,15 @@ public:
     // The text a cell shows.
     static QString shownText(const ResultListRow& r, int column);
 
+    // How many of the rows shown are failed tests.
+    int failedShownCount() const;
+
+    // Rows shown (from 0) as tab-separated text for a spreadsheet, in the order shown whatever
+    // the order given: the header line, then one line per row with the cells as shown, but the
+    // Failed cell as stored ("Y" or empty); each line ends with "\n". Rows that do not exist
+    // are left out.
+    QString tabSeparatedText(QList<int> shownRows) const;
+
     // The text colour of failed rows (a QColor; invalid: the view's own).
     void setFailedForeground(const QVariant& colour);
 

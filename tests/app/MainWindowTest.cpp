@@ -202,10 +202,11 @@ TEST_F(MainWindowTest, MenusAreLaidOutAsDesigned)
     QStringList bar;
     for (const QAction* a : win->menuBar()->actions())
         bar << a->text();
-    EXPECT_EQ(bar, (QStringList{u"&File"_s, u"&Settings"_s, u"&Port"_s, u"&Lintrex"_s, u"&Help"_s}));
+    EXPECT_EQ(bar, (QStringList{u"&File"_s, u"&Edit"_s, u"&Settings"_s, u"&Port"_s, u"&Lintrex"_s, u"&Help"_s}));
     EXPECT_EQ(Describe(menu("fileMenu")),
               (QStringList{u"Open Log"_s, u"Recent Logs[>d]"_s, u"-"_s, u"Export Data[d]"_s, u"Results Folder"_s, u"-"_s,
                            u"Print...[d]"_s, u"Save Report as PDF...[d]"_s, u"-"_s, u"Exit"_s}));
+    EXPECT_EQ(Describe(menu("editMenu")), (QStringList{u"Copy[d]"_s, u"Select All[d]"_s}));
     // A first run writes the defaults, which check both settings items.
     EXPECT_EQ(Describe(menu("settingsMenu")), (QStringList{u"Log Data[x]"_s, u"Close Port on Export[x]"_s, u"Date Format[>]"_s,
                                                            u"Style[>]"_s, u"Report Details..."_s}));

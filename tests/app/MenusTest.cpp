@@ -243,7 +243,7 @@ TEST_F(MenusTest, EachShortcutTriggersItsCommandOnlyWhileItIsEnabled)
 TEST_F(MenusTest, EachMenuOpensWithAltAndALetterOfItsOwn)
 {
     start();
-    const QStringList words{u"File"_s, u"Settings"_s, u"Port"_s, u"Lintrex"_s, u"Help"_s};
+    const QStringList words{u"File"_s, u"Edit"_s, u"Settings"_s, u"Port"_s, u"Lintrex"_s, u"Help"_s};
     const QList<QAction*> bar = win->menuBar()->actions();
     ASSERT_EQ(bar.size(), words.size());
     QList<QKeySequence> letters;
@@ -254,7 +254,8 @@ TEST_F(MenusTest, EachMenuOpensWithAltAndALetterOfItsOwn)
         EXPECT_FALSE(letters.contains(letter)) << words[i].toStdString();
         letters << letter;
     }
-    EXPECT_EQ(letters, (QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_F), QKeySequence(Qt::ALT | Qt::Key_S),
+    EXPECT_EQ(letters, (QList<QKeySequence>{QKeySequence(Qt::ALT | Qt::Key_F), QKeySequence(Qt::ALT | Qt::Key_E),
+                                            QKeySequence(Qt::ALT | Qt::Key_S),
                                             QKeySequence(Qt::ALT | Qt::Key_P), QKeySequence(Qt::ALT | Qt::Key_L),
                                             QKeySequence(Qt::ALT | Qt::Key_H)}));
     // Inside each menu no two items share a letter ("&Close" is the only one with a letter).

@@ -13,6 +13,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QFile>
 #include <QHeaderView>
@@ -29,6 +30,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 using namespace lx;
@@ -131,12 +134,12 @@ protected:
     }
 
     // A click with the mouse on a data row (from 0), and on a header section.
-    void clickRow(int row, int column = 1) const
+    void clickRow(int row, int column = 1, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
     {
         const QPoint at = list()->visualRect(model()->index(row, column)).center();
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent e(type, at, list()->viewport()->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
             QApplication::sendEvent(list()->viewport(), &e);
         }
     }
@@ -157,6 +160,7 @@ protected:
         QKeyEvent r(QEvent::KeyRelease, key, Qt::NoModifier);
         QApplication::sendEvent(w, &r);
     }
+    QString testCount() const { return child<QLabel>("testCount")->text(); }
 
     QTemporaryDir dir;
     std::unique_ptr<MainWindow> win;
@@ -471,23 +475,29 @@ TEST_F(ResultsPageTest, TheFilterNarrowsTheListAndTheCaptionCounts)
         bool failedOnly;
         QStringList pairs;
         const char16_t* caption;
+        const char16_t* count;  // on the status line
     };
     const Case cases[] = {
-        {u"south", false, {u"3"_s, u"4"_s}, u"2 of 5 Saved Test Results"},      // wire center, any case
-        {u"20", false, {u"3"_s, u"4"_s, u"5"_s}, u"3 of 5 Saved Test Results"},  // cable 20 and 120
-        {u"5", false, {u"5"_s}, u"1 of 5 Saved Test Results"},                   // pair
-        {u" NOISE ", false, {u"2"_s, u"4"_s}, u"2 of 5 Saved Test Results"},     // test type; blanks aside
-        {u"", true, {u"2"_s, u"4"_s}, u"2 of 5 Saved Test Results"},
-        {u"north", true, {u"2"_s}, u"1 of 5 Saved Test Results"},
-        {u"LX2E", false, {}, u"0 of 5 Saved Test Results"},  // measurements are not searched
-        {u"", false, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, u"5 Saved Test Results"},
+        {u"south", false, {u"3"_s, u"4"_s}, u"2 of 5 Saved Test Results", u"2 tests, 1 failed (of 5)"},  // wire center, any case
+        {u"20", false, {u"3"_s, u"4"_s, u"5"_s}, u"3 of 5 Saved Test Results", u"3 tests, 1 failed (of 5)"},  // cable 20 and 120
+        {u"5", false, {u"5"_s}, u"1 of 5 Saved Test Results", u"1 test, 0 failed (of 5)"},                   // pair
+        {u" NOISE ", false, {u"2"_s, u"4"_s}, u"2 of 5 Saved Test Results", u"2 tests, 2 failed (of 5)"},     // test type; blanks aside
+        {u"", true, {u"2"_s, u"4"_s}, u"2 of 5 Saved Test Results", u"2 tests, 2 failed (of 5)"},
+        {u"north", true, {u"2"_s}, u"1 of 5 Saved Test Results", u"1 test, 1 failed (of 5)"},
+        {u"LX2E", false, {}, u"0 of 5 Saved Test Results", u"0 tests, 0 failed (of 5)"},  // measurements are not searched
+        {u"", false, {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}, u"5 Saved Test Results", u"5 tests, 2 failed"},
     };
+    EXPECT_EQ(testCount(), u"5 tests, 2 failed");
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString() + (c.failedOnly ? " failed only" : ""));
         filter->setText(QString::fromUtf16(c.text));
         failedOnly->setChecked(c.failedOnly);
         EXPECT_EQ(pairs(), c.pairs);
         EXPECT_EQ(listCaption(), QString::fromUtf16(c.caption));
+        EXPECT_EQ(testCount(), QString::fromUtf16(c.count));
+        // Copy and Select All while a test is listed.
+        EXPECT_EQ(child<QAction>("copyAction")->isEnabled(), !c.pairs.isEmpty());
+        EXPECT_EQ(child<QAction>("selectAllAction")->isEnabled(), !c.pairs.isEmpty());
         // Whatever is highlighted is what the details show.
         if (!c.pairs.isEmpty()) {
             ASSERT_EQ(highlighted().size(), 1);
@@ -679,4 +689,90 @@ TEST_F(ResultsPageTest, TheSplitAndTheWidthsSetByHandAreKeptForTheNextRun)
     stop();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(u"\r\nResults Column Widths=0,0,0,0,0,0,0\r\n"_s));
+}
+
+TEST_F(ResultsPageTest, SelectedTestsAreCopiedInTheListsOrderAsTabSeparatedText)
+{
+    EXPECT_FALSE(child<QAction>("copyAction")->isEnabled());  // nothing listed yet
+    EXPECT_TRUE(testCount().isEmpty());
+    openLog(kLogHeader + "WC:N Ca:1 Pr:1, 1/14/2015, 8:00 AM, Tone, , Tone: 577 Hz\r\n"
+                         "WC:N Ca:1 Pr:2, 1/14/2015, 8:01 AM, Noise, *, Nm: 40 dBrnC\r\n"
+                         "WC:N Ca:1 Pr:3, 1/14/2015, 8:02:09 PM, Volt Meter, , T-G  1.00 VDC\r\n");
+    QApplication::clipboard()->clear();
+    // The last row first, then the second with Ctrl: the second is highlighted and shown.
+    clickRow(2);
+    clickRow(1, 1, Qt::ControlModifier);
+    EXPECT_EQ(highlighted().size(), 2);
+    EXPECT_EQ(currentRow(), 1);
+    EXPECT_EQ(shownPair(), u"2");
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              u"Wire Center\tCable\tPair\tTest Type\tFailed\tJob Number\tTest Date\n"
+              "N\t1\t2\tNoise\tY\t\t1/14/2015 8:01:00 AM\n"
+              "N\t1\t3\tVolt Meter\t\t\t1/14/2015 8:02:09 PM\n"_s);
+    // The list's context menu holds the same two commands.
+    EXPECT_EQ(list()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    EXPECT_EQ(list()->actions(), (QList<QAction*>{child<QAction>("copyAction"), child<QAction>("selectAllAction")}));
+    // Select All (Ctrl+A) selects every row and leaves the shown test as it is; Copy copies them.
+    QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(highlighted().size(), 3);
+    EXPECT_EQ(shownPair(), u"2");
+    child<QAction>("copyAction")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text().count(u'\n'), 4);
+    // Shift extends from the highlighted row.
+    clickRow(0);
+    clickRow(1, 1, Qt::ShiftModifier);
+    EXPECT_EQ(highlighted().size(), 2);
+    EXPECT_EQ(shownPair(), u"2");
+    // In the details, Ctrl+A and Ctrl+C are the text's own.
+    auto* pane = child<QPlainTextEdit>("detailsPane");
+    pane->setFocus();
+    QTest::keyClick(pane, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(pane, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), details());
+    EXPECT_EQ(highlighted().size(), 2);
+}
+
+TEST_F(ResultsPageTest, TheDetailsMarkTheFailedReadingsAndCountThem)
+{
+    openSample();
+    const auto showPair = [this](const QString& pair) {
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (cell(r, 2) == pair)
+                clickRow(r);
+        ASSERT_EQ(shownPair(), pair);
+    };
+    auto* pane = child<QPlainTextEdit>("detailsPane");
+    // The lines in bold and in the failure colour.
+    const auto markedLines = [pane] {
+        QStringList lines;
+        for (const QTextEdit::ExtraSelection& s : pane->extraSelections())
+            if (s.cursor.hasSelection()) {
+                EXPECT_EQ(s.format.fontWeight(), QFont::Bold);
+                EXPECT_EQ(s.format.foreground().color(), failureTextColour(pane->palette()));
+                lines << s.cursor.selectedText().simplified();
+            }
+        return lines;
+    };
+    showPair(u"110"_s);
+    EXPECT_EQ(markedLines(), (QStringList{u"Load Coils: 1"_s, u"Power Influence: 84 dBrnC"_s}));
+    EXPECT_EQ(child<QLabel>("failedReadings")->text(), u"2 readings failed");
+    // The text to copy stays as it was.
+    EXPECT_FALSE(details().contains(u'*'));
+    EXPECT_TRUE(details().contains(u"\nLoad Coils:                  1\n"));
+    showPair(u"103"_s);
+    EXPECT_EQ(markedLines(), QStringList{u"*Nm: 40 dBrnC"_s});
+    EXPECT_EQ(child<QLabel>("failedReadings")->text(), u"1 reading failed");
+    showPair(u"101"_s);
+    EXPECT_TRUE(pane->extraSelections().isEmpty());
+    EXPECT_TRUE(child<QLabel>("failedReadings")->text().isEmpty());
+    // Another style, its own failure colour on the marks.
+    showPair(u"114"_s);
+    for (const QString& style : styleNames()) {
+        SCOPED_TRACE(style.toStdString());
+        applyStyle(*qApp, style);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(markedLines(), QStringList{u"Power Influence: 87 dBrnC"_s});
+    }
 }
