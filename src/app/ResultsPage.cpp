@@ -215,7 +215,10 @@ void ResultsPage::markFailedLines()
         QTextEdit::ExtraSelection text;
         text.cursor = line;
         text.format.setForeground(failure);
-        text.format.setFontWeight(QFont::Bold);
+        // A mark that does not need the colour to be seen; the details' font has no weight to
+        // spare in an overlay.
+        text.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        text.format.setUnderlineColor(failure);
         marks << wholeWidth << text;
     }
     m_detailsPane->setExtraSelections(marks);

@@ -106,7 +106,7 @@ private:
     void filterChanged();
     void updateListCaption();
     void updateFailureColour();
-    // The failed lines of the details in the failure colour, in bold on a tinted line, and
+    // The failed lines of the details in the failure colour, underlined by a wave on a tinted line, and
     // their count above the details.
     void markFailedLines();
     // The list row (from 1) of a row the view shows.

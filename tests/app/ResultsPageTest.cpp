@@ -744,12 +744,12 @@ TEST_F(ResultsPageTest, TheDetailsMarkTheFailedReadingsAndCountThem)
         ASSERT_EQ(shownPair(), pair);
     };
     auto* pane = child<QPlainTextEdit>("detailsPane");
-    // The lines in bold and in the failure colour.
+    // The lines underlined and in the failure colour.
     const auto markedLines = [pane] {
         QStringList lines;
         for (const QTextEdit::ExtraSelection& s : pane->extraSelections())
             if (s.cursor.hasSelection()) {
-                EXPECT_EQ(s.format.fontWeight(), QFont::Bold);
+                EXPECT_EQ(s.format.underlineStyle(), QTextCharFormat::WaveUnderline);
                 EXPECT_EQ(s.format.foreground().color(), failureTextColour(pane->palette()));
                 lines << s.cursor.selectedText().simplified();
             }
