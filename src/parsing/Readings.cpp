@@ -48,12 +48,6 @@ void voltageOrResistance(KeywordLine& line, const Reading& reading, const Voltag
     line.set(voltage.ac, parseFloat(trimView(copyView(next, p, a - p)), line.fmt), 1);
 }
 
-bool carriesFailureMark(QStringView line)
-{
-    const QStringView l = trimLeftView(line);
-    return !l.isEmpty() && l[0] == u'*';
-}
-
 void readLines(const QStringList& lines, std::span<const Reading> table, store::Table* row, QSet<QString>* failed,
                const FormatSettings& fmt, const std::function<void(const QString& item)>& reportFailure)
 {
@@ -84,6 +78,12 @@ void readLines(const QStringList& lines, std::span<const Reading> table, store::
 }
 
 }  // namespace
+
+bool carriesFailureMark(QStringView line)
+{
+    const QStringView l = trimLeftView(line);
+    return !l.isEmpty() && l[0] == u'*';
+}
 
 const QString& KeywordLine::neighbour(qsizetype offset) const
 {

@@ -25,6 +25,10 @@
 
 namespace lx::parsing {
 
+// True for a line whose first character after its leading blanks is "*": the set's mark of a
+// failed measurement.
+bool carriesFailureMark(QStringView line);
+
 // The line a value stands on: its keyword's own line, or the line below or above it. The own
 // line is read without its leading blanks and failure star, the neighbours as they are stored;
 // a column found in the own line is applied to a neighbour as it stands.

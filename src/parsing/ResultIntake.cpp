@@ -14,17 +14,6 @@
 
 namespace lx {
 
-namespace {
-
-// A line whose first non-blank character is "*" reports a failed measurement.
-bool isFailedMeasurement(QStringView line)
-{
-    const QStringView l = trimLeftView(line);
-    return !l.isEmpty() && l[0] == u'*';
-}
-
-}  // namespace
-
 QSet<QString> failedReadingColumns(const QString& testType, const QStringList& lines, const FormatSettings& fmt)
 {
     if (testType == u"DSL")
@@ -419,7 +408,7 @@ void ResultIntake::storeOtherTest(const QString& wc, const QString& cable, const
 {
     startResultsRow(wc, cable, pair, testDateTime, testName);
     for (const QString& line : std::as_const(m_session.replyLines))
-        if (isFailedMeasurement(line))
+        if (parsing::carriesFailureMark(line))
             m_store.results.setText(QStringLiteral("Failed"), QStringLiteral("Y"));
     storeResultsRow();
 }

@@ -3,6 +3,7 @@
 #include "core/Convert.h"
 #include "core/Errors.h"
 #include "core/Text.h"
+#include "parsing/Readings.h"
 #include "parsing/ResultIntake.h"
 #include "views/ResultListModel.h"
 
@@ -118,11 +119,10 @@ ResultRowView showResultRow(store::Store& store, const ResultListModel& list, in
     const QStringList sent = measurements(r.rowId);
     if (showsMeasurementLines(testType)) {
         for (const QString& line : sent) {
-            const QStringView reading = trimView(line);
-            if (reading.isEmpty())
+            if (trimView(line).isEmpty())
                 continue;
             shown.lines << measurementLine(line);
-            shown.failed << reading.startsWith(u'*');
+            shown.failed << parsing::carriesFailureMark(line);
         }
     } else {
         const QSet<QString> failed = failedReadingColumns(testType, sent, fmt);
