@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkedCase{"Tdr", oneTest("TDR", {"Test Set: LX2E", "*Event: Short", "Distance: 120 ft"}), "1",
                    {u"*Event: Short"_s}},
         MarkedCase{"VoltMeterAc", oneTest("Volt Meter", {"T-G  1.96 VDC", "*[29.77 VAC]"}), "1", {u"*[29.77 VAC]"_s}}),
-    [](const ::testing::TestParamInfo<MarkedCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MarkedCase>& test) { return std::string(test.param.name); });
 
 TEST_F(ViewsStoreTest, EveryFailedTestOfTheSampleMarksAReadingAndNoOtherDoes)
 {
