@@ -7,7 +7,7 @@
 // query runs on a store of its own that holds the same tests, read from the same log.
 
 #include "DumpBuilder.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "control/SessionController.h"
 #include "core/RecordingUserInterface.h"
 #include "parsing/ResultIntake.h"

@@ -4,7 +4,7 @@
 // changes at every opening (the items made anew); beside them the two listings alone, and the
 // whole popup as the user sees it.
 
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "control/SessionController.h"
 #include "platform/Platform.h"
 

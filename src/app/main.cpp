@@ -9,7 +9,7 @@
 
 #include "app/AboutBox.h"
 #include "app/Application.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/Styles.h"
 #include "control/SessionController.h"
 

@@ -5,7 +5,7 @@
 
 #include "support/WindowProbe.h"
 #include "app/Application.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "control/SessionController.h"
 #include "settings/IniFile.h"
 #include "settings/Settings.h"

@@ -2,7 +2,7 @@
 // collectors, dispatch, intake and window, end to end.
 
 #include "support/WindowProbe.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "control/SessionController.h"
 #include "link/SerialLink.h"
 #include "store/Store.h"

@@ -4,7 +4,7 @@
 #include "support/WindowProbe.h"
 #include "app/AboutBox.h"
 #include "app/Application.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "control/SessionController.h"
 #include "core/Errors.h"
 #include "app/Styles.h"

@@ -4,7 +4,7 @@
 
 #include "support/WindowProbe.h"
 #include "app/Application.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "control/SessionController.h"
 #include "DumpBuilder.h"
 #include "support/PseudoTerminal.h"

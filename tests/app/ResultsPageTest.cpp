@@ -3,7 +3,7 @@
 // for their texts.
 
 #include "support/WindowProbe.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "app/Styles.h"
 #include "control/SessionController.h"
 #include "core/Clock.h"

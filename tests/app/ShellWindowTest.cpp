@@ -2,7 +2,7 @@
 // file across runs, where the window opens, and a working folder that cannot be made.
 
 #include "support/WindowProbe.h"
-#include "app/Main.h"
+#include "app/MainWindow.h"
 #include "control/SessionController.h"
 #include "DumpBuilder.h"
 #include "store/Store.h"
