@@ -76,7 +76,7 @@ BENCHMARK(BM_DownloadThroughPty)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SameBytesIntoIntake(benchmark::State& state)
 {
-    const QByteArray dump = lx::sample::DumpBuilder::Realistic(kTests, kSeed).dump();
+    const QByteArray dump = lx::sample::DumpBuilder::realistic(kTests, kSeed).dump();
     Rig rig;
     for (auto _ : state) {
         rig.refill();

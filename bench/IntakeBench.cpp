@@ -25,7 +25,7 @@ namespace {
 
 const QByteArray& dump400()
 {
-    static const QByteArray dump = lx::sample::DumpBuilder::Realistic(400, 11).dump();
+    static const QByteArray dump = lx::sample::DumpBuilder::realistic(400, 11).dump();
     return dump;
 }
 
@@ -71,7 +71,7 @@ void BM_OpenLog(benchmark::State& state)
     {
         QFile f(log);
         f.open(QIODevice::WriteOnly);
-        f.write(lx::sample::DumpBuilder::Realistic(400, 11).log());
+        f.write(lx::sample::DumpBuilder::realistic(400, 11).log());
     }
     for (auto _ : state)
         intake.openLogFile(log);

@@ -54,7 +54,7 @@ struct Loaded {
         log = dir.filePath(QStringLiteral("day.csv"));
         QFile f(log);
         f.open(QIODevice::WriteOnly);
-        f.write(lx::sample::DumpBuilder::Realistic(kTests, 7).log());
+        f.write(lx::sample::DumpBuilder::realistic(kTests, 7).log());
         f.close();
         controller->openLog(log);
 

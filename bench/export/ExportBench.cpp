@@ -133,7 +133,7 @@ struct FilledStore {
         const QString log = dir.filePath(QStringLiteral("log.csv"));
         QFile f(log);
         if (!f.open(QIODevice::WriteOnly)
-            || f.write(readOr("LX_BENCH_LOG", lx::sample::DumpBuilder::Realistic(1000, 7).log())) < 0) {
+            || f.write(readOr("LX_BENCH_LOG", lx::sample::DumpBuilder::realistic(1000, 7).log())) < 0) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(log));
             std::exit(1);
         }

@@ -22,7 +22,7 @@ bool isExpectedFailure(const std::exception& e)
     return dynamic_cast<const LxError*>(&e) != nullptr;
 }
 
-void Fail(const char* what, const QString& detail)
+void fail(const char* what, const QString& detail)
 {
     std::fprintf(stderr, "==fuzz== %s%s%s\n", what, detail.isEmpty() ? "" : ": ", detail.toUtf8().constData());
     std::fflush(stderr);
@@ -74,7 +74,7 @@ QString tempTemplate()
 TempFolder::TempFolder() : m_dir(tempTemplate())
 {
     if (!m_dir.isValid())
-        Fail("cannot create a temporary folder", m_dir.errorString());
+        fail("cannot create a temporary folder", m_dir.errorString());
 }
 
 QString TempFolder::write(const QString& name, const QByteArray& bytes) const
@@ -82,7 +82,7 @@ QString TempFolder::write(const QString& name, const QByteArray& bytes) const
     const QString path = filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        Fail("cannot write the input file", path);
+        fail("cannot write the input file", path);
     return path;
 }
 
@@ -97,7 +97,7 @@ FuzzStore::FuzzStore() : dm(session.fmt)
     const QString folder = TempFolder::instance().path();
     dm.startDatabase(folder, m_startUi);
     if (!m_startUi.messages.isEmpty())
-        Fail("the store did not start", m_startUi.messages.constFirst().text);
+        fail("the store did not start", m_startUi.messages.constFirst().text);
     reset();
 }
 

@@ -40,7 +40,7 @@ void guarded(F&& f)
 }
 
 // Ends the process with a message: an invariant of the program that an input broke.
-[[noreturn]] void Fail(const char* what, const QString& detail = QString());
+[[noreturn]] void fail(const char* what, const QString& detail = QString());
 
 // The input's bytes as a byte array (a deep copy, so that nothing reads past the input).
 inline QByteArray Bytes(const uint8_t* data, size_t size)

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // program's own refusals may fail a handler.
     dispatch.setFailureReport([](const std::exception& e) {
         if (!fuzz::isExpectedFailure(e))
-            fuzz::Fail("a reply handler failed with a foreign exception", QString::fromUtf8(e.what()));
+            fuzz::fail("a reply handler failed with a foreign exception", QString::fromUtf8(e.what()));
     });
 
     // What the command awaits; each reply answers it once, as the controller hands it over.

@@ -20,7 +20,7 @@ using namespace lx;
 
 namespace {
 
-QString Describe(const settings::ReporterSettings& s)
+QString describe(const settings::ReporterSettings& s)
 {
     // Joined, not formatted: the texts may hold anything, "%1" included.
     return QStringList{QString::number(s.left), QString::number(s.top), QString::number(s.width),
@@ -33,7 +33,7 @@ QByteArray ReadAll(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        fuzz::Fail("cannot read the settings file back", path);
+        fuzz::fail("cannot read the settings file back", path);
     return f.readAll();
 }
 
@@ -66,13 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArray written = ReadAll(path);
         settings::IniFile reread(path);
         const settings::ReporterSettings again = settings::readSettings(reread, 120, 80);
-        if (Describe(again) != Describe(read))
-            fuzz::Fail("the settings written are not the settings read back",
-                       Describe(read) + QStringLiteral(" became ") + Describe(again));
+        if (describe(again) != describe(read))
+            fuzz::fail("the settings written are not the settings read back",
+                       describe(read) + QStringLiteral(" became ") + describe(again));
         settings::writeSettings(reread, again);
         reread.save();
         if (ReadAll(path) != written)
-            fuzz::Fail("writing the same settings again changed the file");
+            fuzz::fail("writing the same settings again changed the file");
     });
     return 0;
 }

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ThresholdIntake intake(store.session, store.dm, ui);
     fuzz::guarded([&] { intake.parseThresholds(text); });
     if (ui.busy)
-        fuzz::Fail("the threshold intake left the busy cursor on");
+        fuzz::fail("the threshold intake left the busy cursor on");
     fuzz::trace(ui, store.dm);
     return 0;
 }

@@ -65,7 +65,7 @@ namespace {
 const int kDesignedPanelWidths[4] = {160, 160, 160, 50};
 constexpr int kSummaryShownMs = 10000;
 
-QString Caption() { return QStringLiteral("Lintrex Reporter"); }
+QString programCaption() { return QStringLiteral("Lintrex Reporter"); }
 
 // The commands that talk to the test set: held back while a reply is awaited.
 bool isDeviceCommand(Command c)
@@ -132,7 +132,7 @@ const QString kUnsaved = QStringLiteral("The results downloaded from the test se
 MainWindow::MainWindow(MainOptions options, QWidget* parent)
     : QMainWindow(parent), m_options(std::move(options)), m_clock(m_options.clock ? *m_options.clock : m_systemClock)
 {
-    setWindowTitle(Caption());
+    setWindowTitle(programCaption());
     setAcceptDrops(true);
     buildMenus();
     buildPages();
@@ -701,7 +701,7 @@ void MainWindow::updateTitle()
     const QString model = m_controller->identification().model;
     if (m_controller->portOpen() && !model.isEmpty())
         parts << QStringLiteral("%1 on %2").arg(model, m_controller->portName());
-    parts << Caption();
+    parts << programCaption();
     setWindowTitle(parts.join(QStringLiteral(" - ")));
 }
 
@@ -1042,7 +1042,7 @@ MsgAnswer MainWindow::showMessage(MsgKind kind, const QString& text, MsgButtons 
     if (m_options.messageHandler)
         return m_options.messageHandler(kind, text, buttons);
     QMessageBox box(this);
-    box.setWindowTitle(Caption());
+    box.setWindowTitle(programCaption());
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     switch (kind) {
     case MsgKind::Information: box.setIcon(QMessageBox::Information); break;

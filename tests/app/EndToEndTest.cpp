@@ -135,7 +135,7 @@ TEST_F(EndToEndTest, ConnectDownloadEraseReadThresholdsAndClose)
     ASSERT_EQ(logs.size(), 1);
     QFile log(dir.filePath(logs[0]));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll(), lx::sample::DumpBuilder::Realistic(30, 1).log());
+    EXPECT_EQ(log.readAll(), lx::sample::DumpBuilder::realistic(30, 1).log());
 
     action("eraseResultsAction")->trigger();
     ASSERT_TRUE(WaitFor([&] { return !messages.isEmpty(); }));
@@ -281,7 +281,7 @@ TEST_F(EndToEndTest, WhileResultsArriveTheWindowShowsProgressAndCancelEndsTheWai
     ASSERT_EQ(logs.size(), 1);
     QFile log(dir.filePath(logs[0]));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll(), lx::sample::DumpBuilder::Realistic(8, 2).log());
+    EXPECT_EQ(log.readAll(), lx::sample::DumpBuilder::realistic(8, 2).log());
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -320,7 +320,7 @@ TEST_F(EndToEndTest, OpenLogDuringADownloadAsksToCancelItFirst)
     nextLog = dir.filePath(u"small.csv"_s);
     QFile small(nextLog);
     ASSERT_TRUE(small.open(QIODevice::WriteOnly));
-    small.write(lx::sample::DumpBuilder::Realistic(2, 3).log());
+    small.write(lx::sample::DumpBuilder::realistic(2, 3).log());
     small.close();
     startWindow({dev});
     portItem(0)->trigger();
@@ -352,7 +352,7 @@ TEST_F(EndToEndTest, OpenLogDuringADownloadAsksToCancelItFirst)
     EXPECT_EQ(listRows(), 2);
     EXPECT_TRUE(win->statusBar()->currentMessage().startsWith(u"Opened "));
     // The rest of the cancelled dump comes and goes: nothing of it is stored or said.
-    const qint64 total = lx::sample::DumpBuilder::Realistic(8, 2).dump().size();
+    const qint64 total = lx::sample::DumpBuilder::realistic(8, 2).dump().size();
     ASSERT_TRUE(WaitFor([&] { return ctl->receivedBytes() >= before + total; }, 30000));
     QThread::msleep(300);
     QCoreApplication::processEvents();

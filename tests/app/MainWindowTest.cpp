@@ -170,7 +170,7 @@ protected:
 
 // A menu as "caption[state]" items: "-" a separator, ">" a submenu, "x" checked, "o" unchecked
 // check item, "d" disabled, "h" hidden.
-QStringList Describe(const QMenu* menu)
+QStringList describe(const QMenu* menu)
 {
     QStringList out;
     for (const QAction* a : menu->actions()) {
@@ -203,18 +203,18 @@ TEST_F(MainWindowTest, MenusAreLaidOutAsDesigned)
     for (const QAction* a : win->menuBar()->actions())
         bar << a->text();
     EXPECT_EQ(bar, (QStringList{u"&File"_s, u"&Edit"_s, u"&Settings"_s, u"&Port"_s, u"&Lintrex"_s, u"&Help"_s}));
-    EXPECT_EQ(Describe(menu("fileMenu")),
+    EXPECT_EQ(describe(menu("fileMenu")),
               (QStringList{u"Open Log"_s, u"Recent Logs[>d]"_s, u"-"_s, u"Export Data[d]"_s, u"Results Folder"_s, u"-"_s,
                            u"Print...[d]"_s, u"Save Report as PDF...[d]"_s, u"-"_s, u"Exit"_s}));
-    EXPECT_EQ(Describe(menu("editMenu")), (QStringList{u"Copy[d]"_s, u"Select All[d]"_s}));
+    EXPECT_EQ(describe(menu("editMenu")), (QStringList{u"Copy[d]"_s, u"Select All[d]"_s}));
     // A first run writes the defaults, which check both settings items.
-    EXPECT_EQ(Describe(menu("settingsMenu")), (QStringList{u"Log Data[x]"_s, u"Close Port on Export[x]"_s, u"Date Format[>]"_s,
+    EXPECT_EQ(describe(menu("settingsMenu")), (QStringList{u"Log Data[x]"_s, u"Close Port on Export[x]"_s, u"Date Format[>]"_s,
                                                            u"Style[>]"_s, u"Report Details..."_s}));
-    EXPECT_EQ(Describe(menu("dateFormatMenu")), (QStringList{u"DD/MM[o]"_s, u"MM/DD[x]"_s}));
-    EXPECT_EQ(Describe(menu("portMenu")), (QStringList{u"-"_s, u"&Close[d]"_s}));
-    EXPECT_EQ(Describe(menu("lintrexMenu")), (QStringList{u"Get Results[d]"_s, u"Erase Results[d]"_s, u"-"_s,
+    EXPECT_EQ(describe(menu("dateFormatMenu")), (QStringList{u"DD/MM[o]"_s, u"MM/DD[x]"_s}));
+    EXPECT_EQ(describe(menu("portMenu")), (QStringList{u"-"_s, u"&Close[d]"_s}));
+    EXPECT_EQ(describe(menu("lintrexMenu")), (QStringList{u"Get Results[d]"_s, u"Erase Results[d]"_s, u"-"_s,
                                                        u"Get Thresholds[d]"_s, u"Get TDR Data[dh]"_s}));
-    EXPECT_EQ(Describe(menu("helpMenu")), (QStringList{u"Contents"_s, u"-"_s, u"About"_s}));
+    EXPECT_EQ(describe(menu("helpMenu")), (QStringList{u"Contents"_s, u"-"_s, u"About"_s}));
     QStringList styles;
     for (const QAction* a : menu("styleMenu")->actions())
         if (a->isChecked())
@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, PortsAreListedInTextOrderWithTheirNumbers)
     // a name that is not COMn opens its device by name (-1); a name twice gives two items.
     EXPECT_EQ(items, (QStringList{u"com1=1"_s, u"COM10=10"_s, u"COM1234=123"_s, u"COM2=2"_s, u"COM2=2"_s,
                                   u"ttyUSB0=-1"_s}));
-    EXPECT_EQ(Describe(menu("portMenu")).mid(0, 3), (QStringList{u"-"_s, u"&Close[d]"_s, u"com1[o]"_s}));
+    EXPECT_EQ(describe(menu("portMenu")).mid(0, 3), (QStringList{u"-"_s, u"&Close[d]"_s, u"com1[o]"_s}));
 }
 
 TEST_F(MainWindowTest, SettingsRoundTripThroughTheFile)
@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, TheDatabaseLivesForOneRun)
 
 TEST_F(MainWindowTest, OpenLogFillsTheListSortedByPair)
 {
-    openLog(lx::sample::DumpBuilder::Realistic(25, 5).log());
+    openLog(lx::sample::DumpBuilder::realistic(25, 5).log());
     EXPECT_EQ(dialogFolder, dir.path());
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(label("resultListCaption")->text(), u"25 Saved Test Results");
@@ -400,7 +400,7 @@ TEST_F(MainWindowTest, AFailedOpenLogLeavesATruePicture)
         return QDir::toNativeSeparators(nextLog);
     };
     const auto status = [&] { return win->statusBar()->currentMessage(); };
-    const QString good = open(u"good.csv"_s, lx::sample::DumpBuilder::Realistic(25, 5).log());
+    const QString good = open(u"good.csv"_s, lx::sample::DumpBuilder::realistic(25, 5).log());
     ASSERT_EQ(label("resultListCaption")->text(), u"25 Saved Test Results");
     ASSERT_EQ(status(), u"Opened \""_s + good + u"\"."_s);
 
@@ -625,7 +625,7 @@ TEST_F(MainWindowTest, OnlyAClickOnOkConfirms)
 
 TEST_F(MainWindowTest, EveryColumnIsAsWideAsItsWidestText)
 {
-    openLog(lx::sample::DumpBuilder::Realistic(25, 5).log());
+    openLog(lx::sample::DumpBuilder::realistic(25, 5).log());
     const QFontMetrics fm(list()->font());
     for (int c = 0; c < 6; ++c) {  // the last column stretches to the view's width
         int widest = list()->horizontalHeader()->sectionSizeHint(c);

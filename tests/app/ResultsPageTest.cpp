@@ -261,7 +261,7 @@ namespace {
 
 // The room a header section of that width leaves for its text, as the style lays it out with
 // a sort indicator beside it.
-int LabelRoom(const QHeaderView& header, int section, int width)
+int labelRoom(const QHeaderView& header, int section, int width)
 {
     QStyleOptionHeader opt;
     opt.initFrom(&header);
@@ -275,7 +275,7 @@ int LabelRoom(const QHeaderView& header, int section, int width)
 }
 
 // Every header text of a grid fits its section in the header's bold font.
-void ExpectHeadersInFull(const QTableView& view)
+void expectHeadersInFull(const QTableView& view)
 {
     const QHeaderView& header = *view.horizontalHeader();
     QFont bold = header.font();
@@ -283,7 +283,7 @@ void ExpectHeadersInFull(const QTableView& view)
     const QFontMetrics fm(bold);
     for (int c = 0; c < header.count(); ++c) {
         const QString text = header.model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_GE(LabelRoom(header, c, header.sectionSize(c)), fm.horizontalAdvance(text))
+        EXPECT_GE(labelRoom(header, c, header.sectionSize(c)), fm.horizontalAdvance(text))
             << view.objectName().toStdString() << " \"" << text.toStdString() << "\" " << header.sectionSize(c);
     }
 }
@@ -297,12 +297,12 @@ TEST_F(ResultsPageTest, HeadersShowInFullInEveryStyle)
         SCOPED_TRACE(style.toStdString());
         applyStyle(*qApp, style);
         QCoreApplication::processEvents();
-        ExpectHeadersInFull(*list());
-        ExpectHeadersInFull(*thresholds);
+        expectHeadersInFull(*list());
+        expectHeadersInFull(*thresholds);
     }
     applyStyle(*qApp, defaultStyleName());
-    openLog(lx::sample::DumpBuilder::Realistic(25, 5).log());
-    ExpectHeadersInFull(*list());
+    openLog(lx::sample::DumpBuilder::realistic(25, 5).log());
+    expectHeadersInFull(*list());
 }
 
 namespace {
@@ -310,7 +310,7 @@ namespace {
 // How wide the ink of a header section's text is, as the header draws it: the columns of the
 // section that differ from its background (the header's gradient runs top to bottom, so a
 // column of the left padding is the background of every row).
-int InkWidth(QHeaderView& header, int section)
+int inkWidth(QHeaderView& header, int section)
 {
     const QImage image = header.viewport()->grab().toImage();
     const int left = header.sectionViewportPosition(section);
@@ -332,15 +332,15 @@ int InkWidth(QHeaderView& header, int section)
 }
 
 // Every header text of a grid is drawn whole: as wide as in a section far wider than it.
-void ExpectHeadersDrawnWhole(QTableView& view)
+void expectHeadersDrawnWhole(QTableView& view)
 {
     QHeaderView& header = *view.horizontalHeader();
     for (int c = 0; c < header.count(); ++c) {
         const QString text = header.model()->headerData(c, Qt::Horizontal).toString();
         const int size = header.sectionSize(c);
-        const int shown = InkWidth(header, c);
+        const int shown = inkWidth(header, c);
         header.resizeSection(c, size + 120);
-        const int whole = InkWidth(header, c);
+        const int whole = inkWidth(header, c);
         header.resizeSection(c, size);
         EXPECT_GT(whole, 0) << text.toStdString();
         EXPECT_GE(shown, whole) << view.objectName().toStdString() << " \"" << text.toStdString() << "\" in " << size;
@@ -367,7 +367,7 @@ TEST_F(ResultsPageTest, TheThresholdsGridShowsEveryHeaderWholeAndFillsItsPage)
         SCOPED_TRACE(style.toStdString());
         applyStyle(*qApp, style);
         QCoreApplication::processEvents();
-        ExpectHeadersDrawnWhole(*thresholds);
+        expectHeadersDrawnWhole(*thresholds);
         EXPECT_EQ(thresholds->horizontalHeader()->length(), thresholds->viewport()->width());
     }
     applyStyle(*qApp, defaultStyleName());

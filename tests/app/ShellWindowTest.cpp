@@ -110,7 +110,7 @@ const QString kHandWritten = u"; R\u00e9glages du testeur \u2013 \u00e9crits \u0
                              "cl\u00e9=valeur \u00fc\n"
                              "; fin"_s;
 
-QByteArray Encoded(const QString& text, const char* encoding)
+QByteArray encoded(const QString& text, const char* encoding)
 {
     QStringEncoder enc(encoding);
     QByteArray bytes = enc.encode(text);
@@ -125,7 +125,7 @@ TEST_F(ShellWindowTest, AHandEditedSettingsFileComesBackUnchanged)
 {
     for (const char* encoding : {"windows-1252", "UTF-8"}) {
         SCOPED_TRACE(encoding);
-        const QByteArray original = Encoded(kHandWritten, encoding);
+        const QByteArray original = encoded(kHandWritten, encoding);
         writeIni(original);
 
         start();
@@ -134,7 +134,7 @@ TEST_F(ShellWindowTest, AHandEditedSettingsFileComesBackUnchanged)
         stop();
         QString changed = kHandWritten;
         changed.replace(u"Date Format=M/d/yyyy"_s, u"Date Format=d/M/yyyy"_s);
-        EXPECT_EQ(iniBytes(), Encoded(changed, encoding));
+        EXPECT_EQ(iniBytes(), encoded(changed, encoding));
 
         start();
         EXPECT_TRUE(action("ddmmAction")->isChecked());
@@ -201,7 +201,7 @@ TEST_F(ShellWindowTest, AWorkingFolderThatCannotBeMadeLeavesTheProgramUsable)
     {
         QFile log(nextLog);
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
-        log.write(lx::sample::DumpBuilder::Realistic(5, 1).log());
+        log.write(lx::sample::DumpBuilder::realistic(5, 1).log());
     }
     action("openLogAction")->trigger();
     EXPECT_TRUE(QFileInfo(dialogFolder).isDir());

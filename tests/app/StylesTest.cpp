@@ -42,7 +42,7 @@ QString Q(const char* s)
 }
 
 // WCAG 2 contrast ratio, computed here independently of the code under test.
-double Contrast(const QColor& a, const QColor& b)
+double contrast(const QColor& a, const QColor& b)
 {
     auto lum = [](const QColor& c) {
         auto lin = [](double v) {
@@ -226,7 +226,7 @@ TEST_P(StyleContrast, MeetsMinimum)
     const StyleScheme& scheme = *findStyleScheme(Q(name));
     const QPalette palette = App().palette();
     const QColor fg = pair.fg(scheme, palette), bg = pair.bg(scheme, palette);
-    EXPECT_GE(Contrast(fg, bg), pair.min)
+    EXPECT_GE(contrast(fg, bg), pair.min)
         << pair.what << ": " << fg.name().toStdString() << " on " << bg.name().toStdString();
 }
 

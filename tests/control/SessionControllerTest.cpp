@@ -194,13 +194,13 @@ TEST_F(ControllerTest, OpenLogIsRefusedWhileTheDumpArrivesAndTheDumpIsStoredWhol
     const QString log = dir.filePath(u"small.csv"_s);
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(lx::sample::DumpBuilder::Realistic(2, 3).log());
+    f.write(lx::sample::DumpBuilder::realistic(2, 3).log());
     f.close();
     connectSet();
     ctl.getResults();
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "RESULTS TAB\r");
-    const QByteArray dump = lx::sample::DumpBuilder::Realistic(5, 1).dump();
+    const QByteArray dump = lx::sample::DumpBuilder::realistic(5, 1).dump();
     send(dump.first(dump.size() / 2));
     EXPECT_THROW(ctl.openLog(log), LxError);
     EXPECT_EQ(ctl.awaiting(), Awaiting::Results);
@@ -231,7 +231,7 @@ TEST_F(ControllerTest, SilenceEndsAReplyButAReplyStillArrivingGoesOn)
     ctl.getResults();
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "RESULTS TAB\r");
-    const QByteArray dump = lx::sample::DumpBuilder::Realistic(3, 1).dump();
+    const QByteArray dump = lx::sample::DumpBuilder::realistic(3, 1).dump();
     const qint64 limit = ReplyCollector::kTimeLimitMs;
     send(dump.first(100));
     advance(limit - 1);
@@ -314,7 +314,7 @@ TEST_F(ControllerTest, WhileACancelledDumpDrainsProgressSaysSo)
     ctl.getResults();
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "RESULTS TAB\r");
-    const QByteArray dump = lx::sample::DumpBuilder::Realistic(25, 5).dump();
+    const QByteArray dump = lx::sample::DumpBuilder::realistic(25, 5).dump();
     send(dump.first(1000));
     ctl.cancel();
     ctl.getThresholds();
@@ -350,7 +350,7 @@ TEST_F(ControllerTest, ACancelBeforeTheAnswerBeganStillWaitsForIt)
     EXPECT_TRUE(silent());
     advance(1);
     EXPECT_EQ(command(), "RESULTS TAB\r");
-    send(lx::sample::DumpBuilder::Realistic(3, 1).dump());
+    send(lx::sample::DumpBuilder::realistic(3, 1).dump());
     EXPECT_EQ(endings.last().text, u"Results received: 3 tests.");
 }
 
@@ -367,7 +367,7 @@ TEST_F(ControllerTest, CancelEndsTheWaitAndStoresNothing)
     ctl.getResults();
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "RESULTS TAB\r");
-    const QByteArray dump = lx::sample::DumpBuilder::Realistic(3, 1).dump();
+    const QByteArray dump = lx::sample::DumpBuilder::realistic(3, 1).dump();
     send(dump.first(300));
     ctl.cancel();
     EXPECT_EQ(ctl.awaiting(), Awaiting::Nothing);
@@ -397,7 +397,7 @@ TEST_F(ControllerTest, CancelEndsTheWaitAndStoresNothing)
 TEST_F(ControllerTest, ACancelledDownloadLeavesNothingToExportButTheThresholds)
 {
     connectSet();
-    const QByteArray dump = lx::sample::DumpBuilder::Realistic(3, 1).dump();
+    const QByteArray dump = lx::sample::DumpBuilder::realistic(3, 1).dump();
     ctl.getResults();
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "RESULTS TAB\r");
@@ -475,7 +475,7 @@ TEST_F(ControllerTest, NoiseWithAByteZeroAheadOfAReplyCostsNothing)
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "RESULTS TAB\r");
     send(noise);
-    send(lx::sample::DumpBuilder::Realistic(25, 5).dump());
+    send(lx::sample::DumpBuilder::realistic(25, 5).dump());
     ASSERT_EQ(endings.size(), 1);
     EXPECT_EQ(endings[0].outcome, Outcome::Done);
     EXPECT_EQ(endings[0].text, u"Results received: 25 tests.");
@@ -557,7 +557,7 @@ TEST_F(ControllerTest, AnAnswerWithoutEndIsCutOffNamingTheCommand)
     ctl.getResults();
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "RESULTS TAB\r");
-    const QByteArray dump = lx::sample::DumpBuilder::Realistic(25, 5).dump();
+    const QByteArray dump = lx::sample::DumpBuilder::realistic(25, 5).dump();
     send(dump.first(1500));
     ASSERT_EQ(endings.size(), 1);
     EXPECT_EQ(endings[0].operation, Operation::GetResults);
@@ -595,7 +595,7 @@ TEST_P(LostConnectionTest, SaysWhatHappenedAndWhatWasLost)
     ctl.getResults();
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "RESULTS TAB\r");
-    send(lx::sample::DumpBuilder::Realistic(3, 1).dump());
+    send(lx::sample::DumpBuilder::realistic(3, 1).dump());
     ASSERT_EQ(ctl.unsavedResults(), !logging);
     endings.clear();
     pty.hangUp();
@@ -641,7 +641,7 @@ TEST_F(ControllerTest, ProgressCountsTheBytesAndTestsOfTheDump)
     ctl.getResults();
     advance(SessionController::QuietLineMs);
     ASSERT_EQ(command(), "RESULTS TAB\r");
-    const QByteArray dump = lx::sample::DumpBuilder::Realistic(25, 5).dump();
+    const QByteArray dump = lx::sample::DumpBuilder::realistic(25, 5).dump();
     const qsizetype part = dump.indexOf("WC:", dump.size() / 2);  // halfway, at the start of a line
     send(dump.first(part));
     reports.clear();
@@ -663,7 +663,7 @@ TEST_F(ControllerTest, ProgressCountsTheBytesAndTestsOfTheDump)
 // it out of reach; the window asks before a command that would lose it.
 TEST_F(ControllerTest, ADownloadNoFileHoldsIsMarkedUntilSavedOrOutOfReach)
 {
-    const QByteArray dump = lx::sample::DumpBuilder::Realistic(3, 1).dump();
+    const QByteArray dump = lx::sample::DumpBuilder::realistic(3, 1).dump();
     const auto download = [&] {
         ctl.getResults();
         EXPECT_FALSE(ctl.unsavedResults());  // the earlier tests are gone from the store
@@ -721,7 +721,7 @@ TEST_F(ControllerTest, ADownloadNoFileHoldsIsMarkedUntilSavedOrOutOfReach)
     const QString log = dir.filePath(u"tests.csv"_s);
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(lx::sample::DumpBuilder::Realistic(1, 2).log());
+    f.write(lx::sample::DumpBuilder::realistic(1, 2).log());
     f.close();
     ctl.openLog(log);  // the log's tests take their place
     EXPECT_FALSE(ctl.unsavedResults());
@@ -742,7 +742,7 @@ TEST(ReplyProgressText, SaysWhatArrivesHowMuchAndHowLong)
 
 TEST(ReplyProgressCount, CountsEachTestOnceHoweverTheDumpIsCut)
 {
-    const QByteArray dump = lx::sample::DumpBuilder::Realistic(12, 3).dump();
+    const QByteArray dump = lx::sample::DumpBuilder::realistic(12, 3).dump();
     for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(500), dump.size()}) {
         ReplyProgress p;
         QByteArray sofar;

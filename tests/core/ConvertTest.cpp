@@ -15,12 +15,12 @@ using ::testing::StrEq;
 
 namespace {
 
-FormatSettings Point()
+FormatSettings point()
 {
     return FormatSettings{};
 }
 
-FormatSettings Comma()
+FormatSettings comma()
 {
     FormatSettings f;
     f.decimalSeparator = u',';
@@ -62,7 +62,7 @@ class ParseFloatTest : public ::testing::TestWithParam<FloatCase> {};
 TEST_P(ParseFloatTest, ReadsOrFails)
 {
     const FloatCase& c = GetParam();
-    const FormatSettings f = c.commaLocale ? Comma() : Point();
+    const FormatSettings f = c.commaLocale ? comma() : point();
     const QString text = QString::fromUtf16(c.text);
     if (c.expected) {
         EXPECT_DOUBLE_EQ(parseFloat(text, f), *c.expected);
@@ -173,7 +173,7 @@ TEST(Convert, ParseTimeReadsTwelveAndTwentyFourHourTimes)
 
 TEST(Convert, FloatTextIsGeneralWithFifteenDigits)
 {
-    const FormatSettings f = Point();
+    const FormatSettings f = point();
     EXPECT_EQ(floatText(0.58, f), u"0.58");
     EXPECT_EQ(floatText(-1.03, f), u"-1.03");
     EXPECT_EQ(floatText(15.0, f), u"15");
@@ -181,7 +181,7 @@ TEST(Convert, FloatTextIsGeneralWithFifteenDigits)
     EXPECT_EQ(floatText(0.0001, f), u"0.0001");
     EXPECT_EQ(floatText(0.00001, f), u"1E-5");
     EXPECT_EQ(floatText(1.5e20, f), u"1.5E20");
-    EXPECT_EQ(floatText(0.58, Comma()), u"0,58");
+    EXPECT_EQ(floatText(0.58, comma()), u"0,58");
 }
 
 TEST(Convert, DateTimeTextOmitsMidnight)
@@ -261,7 +261,7 @@ class FloatTextTest : public ::testing::TestWithParam<FloatTextCase> {};
 TEST_P(FloatTextTest, IsGeneralWithFifteenDigits)
 {
     const FloatTextCase& c = GetParam();
-    const FormatSettings f = c.commaLocale ? Comma() : Point();
+    const FormatSettings f = c.commaLocale ? comma() : point();
     EXPECT_EQ(floatText(c.value, f), QString::fromUtf16(c.text));
     char16_t buf[kFloatCharsMax];
     EXPECT_EQ(QStringView(buf, floatChars(c.value, f, buf)), QString::fromUtf16(c.text));

@@ -59,27 +59,27 @@ struct FromSerialCase {
     friend void PrintTo(const FromSerialCase& c, std::ostream* os) { *os << c.label; }
 };
 
-QDateTime At(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
+QDateTime at(int y, int m, int d, int h = 0, int min = 0, int s = 0, int ms = 0)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, s, ms), Qt::UTC);
 }
 
 const FromSerialCase kFromSerial[] = {
-    {"one", 1, DateSystem::Date1900, At(1900, 1, 1)},
-    {"noon_of_28_feb_1900", 59.5, DateSystem::Date1900, At(1900, 2, 28, 12)},
+    {"one", 1, DateSystem::Date1900, at(1900, 1, 1)},
+    {"noon_of_28_feb_1900", 59.5, DateSystem::Date1900, at(1900, 2, 28, 12)},
     {"fictitious_leap_day", 60, DateSystem::Date1900, std::nullopt},
     {"fictitious_leap_day_evening", 60.75, DateSystem::Date1900, std::nullopt},
-    {"first_of_march_1900", 61, DateSystem::Date1900, At(1900, 3, 1)},
+    {"first_of_march_1900", 61, DateSystem::Date1900, at(1900, 3, 1)},
     {"time_only", 0.5, DateSystem::Date1900, std::nullopt},
     {"negative", -1, DateSystem::Date1900, std::nullopt},
-    {"evening", 45000.75, DateSystem::Date1900, At(2023, 3, 15, 18)},
-    {"rounds_to_the_millisecond", 100.5 + 1.7 / 86400000.0, DateSystem::Date1900, At(1900, 4, 9, 12, 0, 0, 2)},
-    {"rounds_up_to_next_midnight", 45000.9999999999, DateSystem::Date1900, At(2023, 3, 16)},
-    {"last_day", 2958465.5, DateSystem::Date1900, At(9999, 12, 31, 12)},
+    {"evening", 45000.75, DateSystem::Date1900, at(2023, 3, 15, 18)},
+    {"rounds_to_the_millisecond", 100.5 + 1.7 / 86400000.0, DateSystem::Date1900, at(1900, 4, 9, 12, 0, 0, 2)},
+    {"rounds_up_to_next_midnight", 45000.9999999999, DateSystem::Date1900, at(2023, 3, 16)},
+    {"last_day", 2958465.5, DateSystem::Date1900, at(9999, 12, 31, 12)},
     {"past_last_day", 2958466, DateSystem::Date1900, std::nullopt},
     {"not_a_number", std::numeric_limits<double>::quiet_NaN(), DateSystem::Date1900, std::nullopt},
-    {"epoch_1904", 0, DateSystem::Date1904, At(1904, 1, 1)},
-    {"sixty_in_1904", 60, DateSystem::Date1904, At(1904, 3, 1)},
+    {"epoch_1904", 0, DateSystem::Date1904, at(1904, 1, 1)},
+    {"sixty_in_1904", 60, DateSystem::Date1904, at(1904, 3, 1)},
 };
 
 class XlsSerialToDate : public ::testing::TestWithParam<FromSerialCase> {};

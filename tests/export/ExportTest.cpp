@@ -45,7 +45,7 @@ protected:
     void fill(int tests, bool thresholds)
     {
         if (tests > 0)
-            openLog(lx::sample::DumpBuilder::Realistic(tests, 5).log());
+            openLog(lx::sample::DumpBuilder::realistic(tests, 5).log());
         if (thresholds) {
             QFile f(QStringLiteral(LX_SAMPLE_THRESHOLDS));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));

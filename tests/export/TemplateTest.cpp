@@ -16,7 +16,7 @@ using lx::exporting::makeResultsTemplate;
 
 namespace {
 
-Workbook Template() { return makeResultsTemplate(); }
+Workbook resultsTemplate() { return makeResultsTemplate(); }
 
 struct SheetCase {
     const char* name;
@@ -38,7 +38,7 @@ class XlsTemplateSheet : public ::testing::TestWithParam<SheetCase> {
 protected:
     void SetUp() override
     {
-        m_book = Template();
+        m_book = resultsTemplate();
         ASSERT_EQ(m_book.sheets().size(), 3);
     }
     const Sheet& sheet() const { return m_book.sheets()[GetParam().index]; }
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Sheets, XlsTemplateSheet, ::testing::ValuesIn(kSheets),
 
 TEST(XlsTemplate, DefaultFontIsCalibri11Black)
 {
-    const Workbook book = Template();
+    const Workbook book = resultsTemplate();
     const Font& font = book.font(0);
     EXPECT_EQ(font.name, QStringLiteral("Calibri"));
     EXPECT_EQ(font.height, 220);
@@ -114,7 +114,7 @@ TEST(XlsTemplate, DefaultFontIsCalibri11Black)
 
 TEST(XlsTemplate, ColumnWidths)
 {
-    const Workbook book = Template();
+    const Workbook book = resultsTemplate();
     ASSERT_EQ(book.sheets().size(), 3);
     const Sheet& results = book.sheets()[0];
     const Sheet& pivoted = book.sheets()[1];
@@ -144,7 +144,7 @@ TEST(XlsTemplate, ReadsInXlrdAsMade)
         GTEST_SKIP() << "python3-xlrd is not installed";
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("tmpResults.xls"));
-    XlsFile::save(Template(), path);
+    XlsFile::save(resultsTemplate(), path);
     const QJsonObject book = test::runXlrdCheck({QStringLiteral("book"), path});
     const QJsonObject font = book[QStringLiteral("defaultFont")].toObject();
     EXPECT_EQ(font[QStringLiteral("name")].toString(), QStringLiteral("Calibri"));

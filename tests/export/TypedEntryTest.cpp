@@ -27,7 +27,7 @@ TypedValue Date(double serial, const char16_t* format)
 TypedValue Text(const char16_t* text) { return TypedValue{TypedValue::Text, 0.0, false, QString::fromUtf16(text), {}}; }
 
 // Serial of a clock time.
-constexpr double At(int h, int m, int s = 0) { return (h * 3600 + m * 60 + s) / 86400.0; }
+constexpr double at(int h, int m, int s = 0) { return (h * 3600 + m * 60 + s) / 86400.0; }
 
 struct Case {
     const char* name;
@@ -96,12 +96,12 @@ const Case kCases[] = {
     {"true_mixed_case_padded", u" True ", "en_US", kMdy, Bool(true)},
     {"true_and_more", u"TRUEX", "en_US", kMdy, Text(u"TRUEX")},
     // Dates and times: the value as read, the number format that of the short formats.
-    {"program_date_time", u"11/5/2015 8:08:44 AM", "en_US", kMdy, Date(42313 + At(8, 8, 44), u"m/d/yyyy h:mm AM/PM")},
-    {"program_date_time_day_first", u"5/11/2015 8:08:44 AM", "en_US", kDmy, Date(42313 + At(8, 8, 44), u"d/m/yyyy h:mm AM/PM")},
+    {"program_date_time", u"11/5/2015 8:08:44 AM", "en_US", kMdy, Date(42313 + at(8, 8, 44), u"m/d/yyyy h:mm AM/PM")},
+    {"program_date_time_day_first", u"5/11/2015 8:08:44 AM", "en_US", kDmy, Date(42313 + at(8, 8, 44), u"d/m/yyyy h:mm AM/PM")},
     {"program_midnight_date", u"11/5/2015", "en_US", kMdy, Date(42313, u"m/d/yyyy")},
-    {"evening", u"1/14/2015 10:23:45 PM", "en_US", kMdy, Date(42018 + At(22, 23, 45), u"m/d/yyyy h:mm AM/PM")},
+    {"evening", u"1/14/2015 10:23:45 PM", "en_US", kMdy, Date(42018 + at(22, 23, 45), u"m/d/yyyy h:mm AM/PM")},
     {"twelve_am_is_midnight", u"1/1/2000 12:00:00 AM", "en_US", kMdy, Date(36526, u"m/d/yyyy h:mm AM/PM")},
-    {"twelve_pm_is_noon_lower_case", u"1/1/2000 12:30 pm", "en_US", kMdy, Date(36526 + At(12, 30), u"m/d/yyyy h:mm AM/PM")},
+    {"twelve_pm_is_noon_lower_case", u"1/1/2000 12:30 pm", "en_US", kMdy, Date(36526 + at(12, 30), u"m/d/yyyy h:mm AM/PM")},
     {"month_13", u"13/5/2015", "en_US", kMdy, Text(u"13/5/2015")},
     {"month_13_is_a_day_first_day", u"13/5/2015", "en_US", kDmy, Date(42137, u"d/m/yyyy")},
     {"leap_day", u"2/29/2016", "en_US", kMdy, Date(42429, u"m/d/yyyy")},
@@ -115,14 +115,14 @@ const Case kCases[] = {
     {"four_parts", u"1/2/3/4", "en_US", kMdy, Text(u"1/2/3/4")},
     {"month_name", u"5-Nov-2015", "en_US", kMdy, Text(u"5-Nov-2015")},
     {"date_and_junk", u"11/5/2015 x", "en_US", kMdy, Text(u"11/5/2015 x")},
-    {"time_only", u"8:08:44 AM", "en_US", kMdy, Date(At(8, 8, 44), u"h:mm AM/PM")},
-    {"time_24h", u"17:45", "en_US", kMdy, Date(At(17, 45), u"h:mm AM/PM")},
-    {"time_24h_seconds", u"17:45:30", "en_US", kMdy, Date(At(17, 45, 30), u"h:mm AM/PM")},
-    {"time_format_with_seconds", u"17:45", "en_US", kMdy, Date(At(17, 45), u"hh:mm:ss"), u"HH:mm:ss"},
+    {"time_only", u"8:08:44 AM", "en_US", kMdy, Date(at(8, 8, 44), u"h:mm AM/PM")},
+    {"time_24h", u"17:45", "en_US", kMdy, Date(at(17, 45), u"h:mm AM/PM")},
+    {"time_24h_seconds", u"17:45:30", "en_US", kMdy, Date(at(17, 45, 30), u"h:mm AM/PM")},
+    {"time_format_with_seconds", u"17:45", "en_US", kMdy, Date(at(17, 45), u"hh:mm:ss"), u"HH:mm:ss"},
     {"hour_25", u"25:00", "en_US", kMdy, Text(u"25:00")},
     {"hour_13_pm", u"13:00 PM", "en_US", kMdy, Text(u"13:00 PM")},
     {"minute_60", u"8:60", "en_US", kMdy, Text(u"8:60")},
-    {"de_date_time_24h", u"5/11/2015 20:08:44", "de_DE", kDmy, Date(42313 + At(20, 8, 44), u"d/m/yyyy hh:mm"), u"HH:mm"},
+    {"de_date_time_24h", u"5/11/2015 20:08:44", "de_DE", kDmy, Date(42313 + at(20, 8, 44), u"d/m/yyyy hh:mm"), u"HH:mm"},
     {"de_dotted_format", u"05.11.2015", "de_DE", u"dd.MM.yyyy", Date(42313, u"dd.mm.yyyy")},
     // Text: the program's other values, untrimmed.
     {"test_type", u"POTS", "en_US", kMdy, Text(u"POTS")},

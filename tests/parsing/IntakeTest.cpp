@@ -552,7 +552,7 @@ TEST_F(IntakeTest, DayFirstDatesFollowTheFormat)
 
 TEST_F(IntakeTest, ARealisticDumpOfEveryKindEndsInOneRowPerTest)
 {
-    const DumpBuilder dump = DumpBuilder::Realistic(60, 3);
+    const DumpBuilder dump = DumpBuilder::realistic(60, 3);
     session.logging = true;
     session.resultsLogPath = dir.filePath(u"realistic.csv"_s);
     deliverDump(dump.dump());
@@ -578,7 +578,7 @@ class GroupingBudgetTest : public IntakeTest, public ::testing::WithParamInterfa
 
 TEST_P(GroupingBudgetTest, GivesTheRowsOfTheWholeInMemoryGrouping)
 {
-    const QByteArray dump = DumpBuilder::Realistic(60, 3).dump();
+    const QByteArray dump = DumpBuilder::realistic(60, 3).dump();
     deliverDump(dump);
     const QList<Row> inMemory = results();
     QList<int> blocks;

@@ -79,7 +79,7 @@ TEST_F(RobustnessTest, AUtf16LogWithoutAMarkIsRefusedPlainly)
 TEST_F(RobustnessTest, GarbledDumpsNeverCrashTheParsers)
 {
     // Every cut of a realistic dump, and the dump with bytes flipped, as a flaky line gives.
-    const QByteArray dump = DumpBuilder().add(DslTest(u"N"_s, u"1"_s, 1, 4)).add(VfTest(u"N"_s, u"1"_s, 2, 7)).dump();
+    const QByteArray dump = DumpBuilder().add(dslTest(u"N"_s, u"1"_s, 1, 4)).add(vfTest(u"N"_s, u"1"_s, 2, 7)).dump();
     QRandomGenerator rng(7);
     for (int round = 0; round < 60; ++round) {
         QByteArray bytes = dump.left(rng.bounded(dump.size()));

@@ -72,14 +72,14 @@ protected:
 };
 
 // Whitespace of a layout reduced to single blanks, for lines of a table.
-QString Squeezed(const QString& text) { return QString(text).replace(QRegularExpression(u"[ \\t]+"_s), u" "_s); }
+QString squeezed(const QString& text) { return QString(text).replace(QRegularExpression(u"[ \\t]+"_s), u" "_s); }
 
 }  // namespace
 
 TEST_F(ReportTest, TheSampleGivesItsTitleBlockSummaryEveryTestInOrderAndPageNumbers)
 {
     const QString text = reportText({u"J. Smith"_s, u"Northline Cabling"_s});
-    const QString lines = Squeezed(text);
+    const QString lines = squeezed(text);
     // The title block.
     for (const QString& expected : {u"Test Report"_s, u"Program: Lintrex Reporter 2.6"_s, u"Written: 12/18/2026 4:10 AM"_s,
                                     u"Tests from: "_s + QDir::toNativeSeparators(QFileInfo(sample).absoluteFilePath()),
@@ -99,7 +99,7 @@ TEST_F(ReportTest, TheSampleGivesItsTitleBlockSummaryEveryTestInOrderAndPageNumb
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
     ASSERT_GT(pages.size(), 2);
     for (int p = 0; p < pages.size(); ++p) {
-        const QString page = Squeezed(pages[p]);
+        const QString page = squeezed(pages[p]);
         EXPECT_TRUE(page.contains(u"Lintrex Reporter 2.6 \u2013 Test Report \u2013 realistic-25.csv"_s)) << p;
         EXPECT_TRUE(page.contains(u"12/18/2026 4:10 AM, J. Smith, Northline Cabling"_s)) << p;
         EXPECT_TRUE(page.contains(u"Page %1 of %2"_s.arg(p + 1).arg(pages.size()))) << p;
@@ -112,8 +112,8 @@ TEST_F(ReportTest, AFilteredListGivesTheTestsItShows)
     list.setFilter(u"0010"_s, true);
     ASSERT_EQ(list.rowCount(), 8);
     const QString text = reportText();
-    EXPECT_TRUE(Squeezed(text).contains(u"Tests shown: 8 of 25 tests (filter \"0010\", failed only)"_s)) << text.toStdString();
-    EXPECT_TRUE(Squeezed(text).contains(u"Tests: 8 Failed: 8"_s));
+    EXPECT_TRUE(squeezed(text).contains(u"Tests shown: 8 of 25 tests (filter \"0010\", failed only)"_s)) << text.toStdString();
+    EXPECT_TRUE(squeezed(text).contains(u"Tests: 8 Failed: 8"_s));
     EXPECT_EQ(testHeadings(text), shownHeadings());
     EXPECT_FALSE(text.contains(u"Pair 120"_s));
     EXPECT_FALSE(text.contains(u"Technician:"_s));  // none given
@@ -134,7 +134,7 @@ TEST_F(ReportTest, FailedReadingsAreMarked)
     const QString pdf = dir.filePath(u"marked.pdf"_s);
     ASSERT_TRUE(report::saveReportPdf(pdf, r, QPageSize(QPageSize::Letter)));
     const QString text = lx::testing::PdfText(pdf);
-    EXPECT_TRUE(Squeezed(text).contains(u"Test set: LX2E, serial number 0012345"_s));
+    EXPECT_TRUE(squeezed(text).contains(u"Test set: LX2E, serial number 0012345"_s));
     EXPECT_TRUE(text.contains(u"\u2716 Failed (2 readings)"_s)) << text.toStdString();
     const QString mark = report::failedReadingMark();
     for (const auto& [label, marked] : {std::pair{u"Load Coils:"_s, true}, std::pair{u"Nm:"_s, false}, std::pair{u"P.I.:"_s, true}}) {

@@ -228,7 +228,7 @@ const QString kHandWritten = u"; R\u00e9glages du testeur \u2013 \u00e9crits \u0
                              "cl\u00e9=valeur \u00fc\n"
                              "; fin"_s;
 
-QByteArray Encoded(const QString& text, const char* encoding)
+QByteArray encoded(const QString& text, const char* encoding)
 {
     QStringEncoder enc(encoding);
     QByteArray bytes = enc.encode(text);
@@ -245,20 +245,20 @@ struct EncodingCase {
 const EncodingCase kEncodingCases[] = {
     // Qt has no windows-1252 encoder of its own where it is built without ICU (Windows).
     {"Windows1252", [](const QString& t) { return encodeCp1252(t); }, IniFile::Encoding::Windows1252, false},
-    {"Utf8", [](const QString& t) { return Encoded(t, "UTF-8"); }, IniFile::Encoding::Utf8, false},
-    {"Utf8WithMark", [](const QString& t) { return "\xEF\xBB\xBF" + Encoded(t, "UTF-8"); }, IniFile::Encoding::Utf8, true},
-    {"Utf16WithMark", [](const QString& t) { return "\xFF\xFE" + Encoded(t, "UTF-16LE"); }, IniFile::Encoding::Utf16LE, true},
+    {"Utf8", [](const QString& t) { return encoded(t, "UTF-8"); }, IniFile::Encoding::Utf8, false},
+    {"Utf8WithMark", [](const QString& t) { return "\xEF\xBB\xBF" + encoded(t, "UTF-8"); }, IniFile::Encoding::Utf8, true},
+    {"Utf16WithMark", [](const QString& t) { return "\xFF\xFE" + encoded(t, "UTF-16LE"); }, IniFile::Encoding::Utf16LE, true},
     // A UTF-16 file cut short or damaged (a lone surrogate in the comment, an odd last byte):
     // still UTF-16, and the damage comes back as it was. Read as one byte per character, it
     // came back in another encoding after the first write and changed again at every close.
     {"Utf16Damaged",
      [](const QString& t) {
-         return "\xFF\xFE" + Encoded(QString(t).replace(u"; fin"_s, u"; f"_s), "UTF-16LE") + "\x00\xD8n\x00\x07";
+         return "\xFF\xFE" + encoded(QString(t).replace(u"; fin"_s, u"; f"_s), "UTF-16LE") + "\x00\xD8n\x00\x07";
      },
      IniFile::Encoding::Utf16LE, true},
     // UTF-8 with one byte another tool wrote in its code page: not UTF-8, so one byte per
     // character, and neither the stray byte nor the UTF-8 around it changes.
-    {"MixedBytes", [](const QString& t) { return Encoded(t, "UTF-8").replace("; fin", "; f\xFCn"); },
+    {"MixedBytes", [](const QString& t) { return encoded(t, "UTF-8").replace("; fin", "; f\xFCn"); },
      IniFile::Encoding::Windows1252, false},
 };
 

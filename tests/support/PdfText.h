@@ -9,11 +9,11 @@
 
 namespace lx::testing {
 
-inline bool HavePdfToText() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
+inline bool havePdfToText() { return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(); }
 
 #define LX_SKIP_WITHOUT_PDFTOTEXT()                                                   \
     do {                                                                              \
-        if (!lx::testing::HavePdfToText())                                            \
+        if (!lx::testing::havePdfToText())                                            \
             GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";            \
     } while (false)
 

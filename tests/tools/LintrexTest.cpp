@@ -32,12 +32,12 @@ struct Outcome {
     QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
 };
 
-Outcome Lintrex(const QStringList& args)
+Outcome lintrex(const QStringList& args)
 {
     QBuffer out, err;
     out.open(QIODevice::WriteOnly);
     err.open(QIODevice::WriteOnly);
-    const int code = batch::Run(args, out, err);
+    const int code = batch::runBatchCommand(args, out, err);
     return {code, out.data(), err.data()};
 }
 
@@ -65,12 +65,12 @@ TEST_F(LintrexTest, WrongUsageExitsWithTwo)
                                     QStringList{u"convert"_s, log, u"--json"_s, u"--bogus"_s},
                                     QStringList{u"convert"_s, log, u"--json"_s, u"--date-format"_s},
                                     QStringList{u"convert"_s, log, u"--json"_s, u"--technician"_s, u"J. Smith"_s}}) {
-        const Outcome r = Lintrex(args);
+        const Outcome r = lintrex(args);
         EXPECT_EQ(r.code, 2) << args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains("Usage:")) << args.join(u' ').toStdString();
         EXPECT_TRUE(r.out.isEmpty());
     }
-    const Outcome help = Lintrex({u"--help"_s});
+    const Outcome help = lintrex({u"--help"_s});
     EXPECT_EQ(help.code, 0);
     EXPECT_TRUE(help.out.contains("lintrex convert"));
 }
@@ -85,7 +85,7 @@ TEST_F(LintrexTest, AnUnreadableLogIsNamedOnStandardErrorAndInTheObject)
         ASSERT_TRUE(f.resize(128 * 1024 * 1024 + 1));  // sparse: nothing is written
     }
     for (const QString& log : {missing, oversized}) {
-        const Outcome r = Lintrex({u"convert"_s, log, u"--json"_s});
+        const Outcome r = lintrex({u"convert"_s, log, u"--json"_s});
         EXPECT_EQ(r.code, 1);
         EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(log).toUtf8())) << r.err.constData();
         const QJsonObject doc = r.json();
@@ -96,7 +96,7 @@ TEST_F(LintrexTest, AnUnreadableLogIsNamedOnStandardErrorAndInTheObject)
 
 TEST_F(LintrexTest, PrintsEveryColumnOfEveryStoredTest)
 {
-    const Outcome r = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--json"_s});
+    const Outcome r = lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--json"_s});
     ASSERT_EQ(r.code, 0) << r.err.constData();
     const QJsonObject doc = r.json();
     const QJsonArray results = doc[u"results"].toArray();
@@ -122,7 +122,7 @@ TEST_F(LintrexTest, NumbersAreShortestAndDatesFollowTheFormat)
     const QString log = write(u"n.csv"_s, kHeader
                                               + "WC:N Ca:1 Pr:7, 14/1/2015, 1:05:09 PM, POTS Auto, , T-G  -1.03 VDC\r\n"
                                                 "WC:N Ca:1 Pr:7, 14/1/2015, 1:05:09 PM, , , [0.1 VAC]\r\n");
-    const Outcome r = Lintrex({u"convert"_s, u"--date-format"_s, u"d/M/yyyy"_s, log, u"--json"_s});
+    const Outcome r = lintrex({u"convert"_s, u"--date-format"_s, u"d/M/yyyy"_s, log, u"--json"_s});
     ASSERT_EQ(r.code, 0) << r.err.constData();
     EXPECT_TRUE(r.out.contains("\"DCVTG\": -1.03,")) << r.out.constData();
     EXPECT_TRUE(r.out.contains("\"ACVTG\": 0.1,"));
@@ -133,7 +133,7 @@ TEST_F(LintrexTest, NumbersAreShortestAndDatesFollowTheFormat)
 TEST_F(LintrexTest, ParseFailuresAreReportedAndTheTestStillStored)
 {
     const QString log = write(u"r.csv"_s, kHeader + "WC:N Ca:1 Pr:7, 1/14/2015, 8:00 AM, POTS Auto, , Load Coils: x\r\n");
-    const Outcome r = Lintrex({u"convert"_s, log, u"--json"_s});
+    const Outcome r = lintrex({u"convert"_s, log, u"--json"_s});
     EXPECT_EQ(r.code, 0);
     const QJsonArray reports = r.json()[u"reports"].toArray();
     ASSERT_EQ(reports.size(), 1);
@@ -149,7 +149,7 @@ TEST_F(LintrexTest, AConversionFailureStillPrintsWhatWasStored)
                                               + "WC:N Ca:1 Pr:7, 1/14/2015, 8:00 AM, Tone, , a\r\n"
                                                 "WC:N Ca:1 Pr:8, 1/14/2015, 8:00 AM, Tone, , b\r\n"
                                                 "WC:N Ca:1 Pr:x, 1/14/2015, 8:00 AM, Tone, , c\r\n");
-    const Outcome r = Lintrex({u"convert"_s, log, u"--json"_s});
+    const Outcome r = lintrex({u"convert"_s, log, u"--json"_s});
     EXPECT_EQ(r.code, 1);
     const QJsonObject doc = r.json();
     EXPECT_EQ(doc[u"error"].toString(), u"Unable to parse log file.\r\nEnsure file is correctly formatted.");
@@ -171,7 +171,7 @@ TEST_F(LintrexTest, TheExecutableWritesJsonToStandardOutput)
 TEST_F(LintrexTest, ConvertReadsAThresholdDumpAsTheSetSendsIt)
 {
     const QString log = write(u"l.csv"_s, kHeader + "WC:N Ca:1 Pr:7, 1/14/2015, 8:00 AM, Tone, , a\r\n");
-    const Outcome r = Lintrex({u"convert"_s, log, u"--thresholds"_s, QStringLiteral(LX_SAMPLE_THRESHOLDS), u"--json"_s});
+    const Outcome r = lintrex({u"convert"_s, log, u"--thresholds"_s, QStringLiteral(LX_SAMPLE_THRESHOLDS), u"--json"_s});
     ASSERT_EQ(r.code, 0) << r.err.constData();
     const QJsonArray rows = r.json()[u"thresholds"].toArray();
     ASSERT_EQ(rows.size(), 27);
@@ -207,7 +207,7 @@ private:
 
 // Runs the executable with a home of its own, so the settings file it reads is the test's, and
 // under the locale given (LC_ALL) unless it is empty.
-Outcome Executable(const QStringList& args, const QString& home, const QString& locale = {})
+Outcome executable(const QStringList& args, const QString& home, const QString& locale = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -232,7 +232,7 @@ TEST_F(LintrexTest, TheSetsNumbersReadUnderEveryLocale)
     ASSERT_EQ(expected.size(), 25);
     for (const auto& [locale, setting] : {std::pair{u"C.UTF-8"_s, u"8.5"_s}, std::pair{u"de_DE.UTF-8"_s, u"8,5"_s},
                                           std::pair{u"fr_FR.UTF-8"_s, u"8,5"_s}}) {
-        const Outcome r = Executable({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--thresholds"_s,
+        const Outcome r = executable({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--thresholds"_s,
                                       QStringLiteral(LX_SAMPLE_THRESHOLDS), u"--json"_s},
                                      dir.path(), locale);
         EXPECT_EQ(r.code, 0) << locale.toStdString() << ": " << r.err.constData();
@@ -253,7 +253,7 @@ TEST_F(LintrexTest, ConvertWritesTheReportOfEveryTest)
     QDir(dir.path()).mkpath(u"Documents/Tarvonel Networks/LXR"_s);
     write(u"Documents/Tarvonel Networks/LXR/LXR.ini"_s, "[Report]\r\nTechnician=J. Smith\r\nCompany=Old Name\r\n");
     const QString pdf = dir.filePath(u"day.pdf"_s);
-    const Outcome r = Executable({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--json"_s, u"--report"_s,
+    const Outcome r = executable({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--json"_s, u"--report"_s,
                                   pdf, u"--company"_s, u"Northline Cabling"_s},
                                  dir.path());
     ASSERT_EQ(r.code, 0) << r.err.constData();
@@ -264,7 +264,7 @@ TEST_F(LintrexTest, ConvertWritesTheReportOfEveryTest)
                                  "25. POTS Test Results \u2013 Wire Center CO12, Cable 0011, Pair 124"})
         EXPECT_TRUE(text.simplified().contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 
-    const Outcome folder = Executable({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--report"_s,
+    const Outcome folder = executable({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--report"_s,
                                        dir.path()}, dir.path());
     EXPECT_EQ(folder.code, 1);
     EXPECT_TRUE(folder.err.contains(dir.path().toUtf8())) << folder.err.constData();
@@ -281,7 +281,7 @@ TEST_F(LintrexTest, DownloadStoresWhatTheSetHoldsAsTheProgramDoes)
     ini.write("[Reporter]\r\nLogging=1\r\n");
     ini.close();
 
-    const Outcome r = Executable({u"download"_s, u"--port"_s, set.device, u"--thresholds"_s, u"--json"_s}, dir.path());
+    const Outcome r = executable({u"download"_s, u"--port"_s, set.device, u"--thresholds"_s, u"--json"_s}, dir.path());
     ASSERT_EQ(r.code, 0) << r.err.constData();
     const QJsonObject doc = r.json();
     EXPECT_EQ(doc[u"identification"].toArray(),
@@ -290,7 +290,7 @@ TEST_F(LintrexTest, DownloadStoresWhatTheSetHoldsAsTheProgramDoes)
     // The same tests as "Open Log" of the results log that the download wrote.
     const QStringList logs = QDir(dir.filePath(u"Documents/Tarvonel Networks/LXR"_s)).entryList({u"LXR-*.csv"_s});
     ASSERT_EQ(logs.size(), 1);
-    const Outcome converted = Lintrex({u"convert"_s, dir.filePath(u"Documents/Tarvonel Networks/LXR/"_s + logs[0]), u"--json"_s});
+    const Outcome converted = lintrex({u"convert"_s, dir.filePath(u"Documents/Tarvonel Networks/LXR/"_s + logs[0]), u"--json"_s});
     EXPECT_EQ(doc[u"results"].toArray(), converted.json()[u"results"].toArray());
     EXPECT_EQ(doc[u"results"].toArray().size(), 25);
 }
@@ -300,13 +300,13 @@ TEST_F(LintrexTest, ADownloadWithoutAnswerEndsPlainly)
     LX_SKIP_WITHOUT_PSEUDO_TERMINAL();
     SimulatedSet set({u"--no-dollar"_s, u"--faults-on"_s, u"RESULTS TAB"_s});
     ASSERT_FALSE(set.device.isEmpty());
-    const Outcome r = Executable({u"download"_s, u"--port"_s, set.device, u"--reply-timeout"_s, u"1"_s, u"--json"_s}, dir.path());
+    const Outcome r = executable({u"download"_s, u"--port"_s, set.device, u"--reply-timeout"_s, u"1"_s, u"--json"_s}, dir.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.isEmpty());
     // Which command, how much came, and that nothing was stored.
     EXPECT_TRUE(r.err.contains("No complete answer to \"RESULTS TAB\" came from the test set: ")) << r.err.constData();
     EXPECT_TRUE(r.err.contains(" bytes arrived, then nothing for 1 second. Nothing was stored.")) << r.err.constData();
-    const Outcome missing = Executable({u"download"_s, u"--port"_s, dir.filePath(u"nothing"_s), u"--json"_s}, dir.path());
+    const Outcome missing = executable({u"download"_s, u"--port"_s, dir.filePath(u"nothing"_s), u"--json"_s}, dir.path());
     EXPECT_EQ(missing.code, 1);
     EXPECT_TRUE(missing.err.contains("cannot open")) << missing.err.constData();
 }
@@ -321,7 +321,7 @@ TEST_F(LintrexTest, NoiseAfterAReplyNeverHeadsTheNextOne)
                           u"--noise-delay"_s, delay});
         ASSERT_FALSE(set.device.isEmpty());
         const Outcome r =
-            Executable({u"download"_s, u"--port"_s, set.device, u"--thresholds"_s, u"--json"_s}, dir.path());
+            executable({u"download"_s, u"--port"_s, set.device, u"--thresholds"_s, u"--json"_s}, dir.path());
         ASSERT_EQ(r.code, 0) << delay.toStdString() << ": " << r.err.constData();
         const QJsonObject doc = r.json();
         EXPECT_EQ(doc[u"identification"].toArray().first().toString(), u"Hardware: LX2E") << delay.toStdString();
@@ -340,7 +340,7 @@ TEST_F(LintrexTest, AByteZeroInTheDumpIsToldAndTheWorkIsPartial)
     const QString results = write(u"zero.dump"_s, dump);
     SimulatedSet set({u"--results"_s, results});
     ASSERT_FALSE(set.device.isEmpty());
-    const Outcome r = Executable({u"download"_s, u"--port"_s, set.device, u"--json"_s}, dir.path());
+    const Outcome r = executable({u"download"_s, u"--port"_s, set.device, u"--json"_s}, dir.path());
     EXPECT_EQ(r.code, 3) << r.err.constData();
     EXPECT_EQ(r.json()[u"results"].toArray().size(), 1);
     EXPECT_TRUE(r.err.contains("The answer to \"RESULTS TAB\" holds a byte 0 after 80 bytes; the 42 bytes after it "
@@ -364,7 +364,7 @@ TEST_F(LintrexTest, ADumpThatFailsAfterTheResultsLosesNothing)
         const QString book = dir.filePath(u"got.xls"_s);
         QFile::remove(book);
         const Outcome r =
-            Executable({u"download"_s, u"--port"_s, set.device, u"--thresholds"_s, u"--json"_s, u"-o"_s, book}, dir.path());
+            executable({u"download"_s, u"--port"_s, set.device, u"--thresholds"_s, u"--json"_s, u"-o"_s, book}, dir.path());
         EXPECT_EQ(r.code, 4) << r.err.constData();
         EXPECT_TRUE(r.err.contains("lintrex: ") && r.err.contains(why)) << r.err.constData();
         const QJsonObject doc = r.json();
@@ -382,7 +382,7 @@ TEST_F(LintrexTest, ADumpThatFailsAfterTheResultsLosesNothing)
 TEST_F(LintrexTest, AReplyTimeoutIsAFinitePositiveNumber)
 {
     for (const QString& bad : {u"inf"_s, u"nan"_s, u"-1"_s, u"0"_s, u"soon"_s}) {
-        const Outcome r = Lintrex({u"download"_s, u"--port"_s, u"/dev/null"_s, u"--reply-timeout"_s, bad, u"--json"_s});
+        const Outcome r = lintrex({u"download"_s, u"--port"_s, u"/dev/null"_s, u"--reply-timeout"_s, bad, u"--json"_s});
         EXPECT_EQ(r.code, 2) << bad.toStdString();
         EXPECT_TRUE(r.err.contains("--reply-timeout needs a number of seconds above 0")) << bad.toStdString();
     }
@@ -397,7 +397,7 @@ TEST_F(LintrexTest, TestsBeyondTheWorkbooksRowsMakeThePartialStatus)
     for (int i = 0; i < 65536; ++i)
         log += "WC:N Ca:1 Pr:" + QByteArray::number(i % 3000) + ", 1/14/2015, 8:00 AM, Tone, , a\r\n";
     const QString out = dir.filePath(u"big.xls"_s);
-    const Outcome r = Lintrex({u"convert"_s, write(u"big.csv"_s, log), u"-o"_s, out});
+    const Outcome r = lintrex({u"convert"_s, write(u"big.csv"_s, log), u"-o"_s, out});
     EXPECT_EQ(r.code, 3);
     EXPECT_TRUE(r.err.contains("The other 1 were left out.")) << r.err.constData();
     EXPECT_TRUE(QFileInfo(out).size() > 0);  // the workbook is kept
@@ -406,7 +406,7 @@ TEST_F(LintrexTest, TestsBeyondTheWorkbooksRowsMakeThePartialStatus)
 TEST_F(LintrexTest, ConvertWritesTheWorkbookThatExportDataWrites)
 {
     const QString out = dir.filePath(u"day.xls"_s);
-    const Outcome r = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--thresholds"_s,
+    const Outcome r = lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--thresholds"_s,
                                QStringLiteral(LX_SAMPLE_THRESHOLDS), u"-o"_s, out});
     ASSERT_EQ(r.code, 0) << r.err.constData();
     EXPECT_TRUE(r.out.isEmpty());  // no --json: the workbook alone
@@ -416,7 +416,7 @@ TEST_F(LintrexTest, ConvertWritesTheWorkbookThatExportDataWrites)
     EXPECT_EQ(book.lastUsedColumn(1), 25);
     EXPECT_EQ(book.lastUsedRow(2), 27);
 
-    const Outcome bad = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"-o"_s,
+    const Outcome bad = lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"-o"_s,
                                  dir.filePath(u"no/such/folder/day.xls"_s)});
     EXPECT_EQ(bad.code, 1);
     EXPECT_TRUE(bad.err.contains("day.xls")) << bad.err.constData();
@@ -426,7 +426,7 @@ TEST_F(LintrexTest, TheSampleLogGivesItsKnownDocumentByteForByte)
 {
     QFile expected(QStringLiteral(LX_TEST_DATA "/realistic-25.json"));
     ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
-    const Outcome r = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--json"_s});
+    const Outcome r = lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--json"_s});
     ASSERT_EQ(r.code, 0) << r.err.constData();
     EXPECT_TRUE(r.out == expected.readAll());
 }
@@ -434,12 +434,12 @@ TEST_F(LintrexTest, TheSampleLogGivesItsKnownDocumentByteForByte)
 TEST_F(LintrexTest, WhatIsNotALogFileIsRefusedByName)
 {
 #ifndef _WIN32  // a device node; Windows has none to name
-    const Outcome device = Lintrex({u"convert"_s, u"/dev/null"_s, u"--json"_s});
+    const Outcome device = lintrex({u"convert"_s, u"/dev/null"_s, u"--json"_s});
     EXPECT_EQ(device.code, 1);
     EXPECT_TRUE(device.json()[u"error"].toString().contains(u"\"/dev/null\" is not a regular file")) << device.out.constData();
     EXPECT_TRUE(device.err.contains("\"/dev/null\" is not a regular file")) << device.err.constData();
 #endif
-    const Outcome folder = Lintrex({u"convert"_s, dir.path(), u"--json"_s});
+    const Outcome folder = lintrex({u"convert"_s, dir.path(), u"--json"_s});
     EXPECT_EQ(folder.code, 1);
     EXPECT_TRUE(folder.err.contains(QDir::toNativeSeparators(dir.path()).toUtf8() + "\" is a folder")) << folder.err.constData();
 }
@@ -476,7 +476,7 @@ TEST_P(FailedConvertTest, SaysWhyAndLeavesTheWorkbookAlone)
 {
     const FailedConvert& c = GetParam();
     const QString book = dir.filePath(u"keep.xls"_s);
-    ASSERT_EQ(Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"-o"_s, book}).code, 0);
+    ASSERT_EQ(lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"-o"_s, book}).code, 0);
     QFile f(book);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray before = f.readAll();
@@ -486,7 +486,7 @@ TEST_P(FailedConvertTest, SaysWhyAndLeavesTheWorkbookAlone)
     QStringList args{u"convert"_s, c.log.isEmpty() ? dir.filePath(u"missing.csv"_s) : write(u"l.csv"_s, c.log)};
     if (!c.dump.isEmpty())
         args << u"--thresholds"_s << write(u"t.thr"_s, c.dump);
-    const Outcome r = Lintrex(args << u"-o"_s << book << u"--report"_s << report);
+    const Outcome r = lintrex(args << u"-o"_s << book << u"--report"_s << report);
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(c.why)) << r.err.constData();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -515,7 +515,7 @@ TEST_F(LintrexTest, AThresholdDumpThatIsNotADumpFileIsRefused)
     cases.append({u"/dev/zero"_s, "is not a regular file"});  // a device that never ends
 #endif
     for (const auto& [dump, why] : cases) {
-        const Outcome r = Lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--thresholds"_s,
+        const Outcome r = lintrex({u"convert"_s, QStringLiteral(LX_TEST_DATA "/realistic-25.csv"), u"--thresholds"_s,
                                    dump, u"--json"_s});
         EXPECT_EQ(r.code, 1) << dump.toStdString();
         EXPECT_TRUE(r.err.contains('"' + QDir::toNativeSeparators(dump).toUtf8() + "\" " + why)) << r.err.constData();
@@ -548,7 +548,7 @@ class JsonStringTest : public ::testing::TestWithParam<Escape> {};
 
 TEST_P(JsonStringTest, EscapesWhatJsonAndUtf8Require)
 {
-    EXPECT_EQ(json::String(GetParam().text), GetParam().json);
+    EXPECT_EQ(json::stringText(GetParam().text), GetParam().json);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -37,29 +37,29 @@ QString Time(int seed)
 
 QString Date(int seed) { return QStringLiteral("11/%1/2015").arg(1 + seed % 28); }
 
-QString Fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
+QString fixed(double v, int decimals) { return QString::number(v, 'f', decimals); }
 
 // Voice-band items common to POTS, VF and DSL tests.
-QStringList VoiceBand(QRandomGenerator& r, bool failLoadCoils)
+QStringList voiceBand(QRandomGenerator& r, bool failLoadCoils)
 {
     const double dcTG = (int(r.bounded(400)) - 200) / 100.0, dcRG = (int(r.bounded(400)) - 200) / 100.0;
     const double dcTR = int(r.bounded(300)) / 100.0;
     const int tip = 2000 + int(r.bounded(12000));
     QStringList l;
-    l << QStringLiteral("T-G  %1 VDC").arg(Fixed(dcTG, 2)) << QStringLiteral("[ %1 VAC]").arg(Fixed(r.bounded(90) / 100.0, 2))
-      << QStringLiteral("R-G  %1 VDC").arg(Fixed(dcRG, 2)) << QStringLiteral("[ %1 VAC]").arg(Fixed(r.bounded(90) / 100.0, 2))
-      << QStringLiteral("T-R  %1 VDC").arg(Fixed(dcTR, 2)) << QStringLiteral("[ %1 VAC]").arg(Fixed(r.bounded(90) / 100.0, 2))
-      << QStringLiteral("T-G  %1 MOHM").arg(Fixed(r.bounded(9990) / 10.0, 1))
-      << QStringLiteral("R-G  %1 MOHM").arg(Fixed(r.bounded(9990) / 10.0, 1)) << QStringLiteral("T-R  >999 MOHM")
+    l << QStringLiteral("T-G  %1 VDC").arg(fixed(dcTG, 2)) << QStringLiteral("[ %1 VAC]").arg(fixed(r.bounded(90) / 100.0, 2))
+      << QStringLiteral("R-G  %1 VDC").arg(fixed(dcRG, 2)) << QStringLiteral("[ %1 VAC]").arg(fixed(r.bounded(90) / 100.0, 2))
+      << QStringLiteral("T-R  %1 VDC").arg(fixed(dcTR, 2)) << QStringLiteral("[ %1 VAC]").arg(fixed(r.bounded(90) / 100.0, 2))
+      << QStringLiteral("T-G  %1 MOHM").arg(fixed(r.bounded(9990) / 10.0, 1))
+      << QStringLiteral("R-G  %1 MOHM").arg(fixed(r.bounded(9990) / 10.0, 1)) << QStringLiteral("T-R  >999 MOHM")
       << QStringLiteral("Tip: %1 ft").arg(tip) << QStringLiteral("Ring: %1 ft").arg(tip + int(r.bounded(20)))
-      << QStringLiteral("Cap. Balance: %1%").arg(Fixed(95 + r.bounded(50) / 10.0, 1))
+      << QStringLiteral("Cap. Balance: %1%").arg(fixed(95 + r.bounded(50) / 10.0, 1))
       << (failLoadCoils ? QStringLiteral("*Load Coils: %1").arg(1 + r.bounded(4)) : QStringLiteral("Load Coils: 0"))
       << (failLoadCoils ? QStringLiteral("Dist. to Load: %1 ft").arg(3000 + r.bounded(3000))
                         : QStringLiteral("Dist. to Load: None"));
     return l;
 }
 
-QStringList Noise(QRandomGenerator& r)
+QStringList noise(QRandomGenerator& r)
 {
     const int pi = 50 + int(r.bounded(40));
     return {QStringLiteral("Long. Balance: %1 dB").arg(55 + r.bounded(15)),
@@ -67,15 +67,15 @@ QStringList Noise(QRandomGenerator& r)
             (pi > 80 ? QStringLiteral("*P.I.: %1 dBrnC") : QStringLiteral("P.I.: %1 dBrnC")).arg(pi)};
 }
 
-QStringList Network(QRandomGenerator& r)
+QStringList network(QRandomGenerator& r)
 {
     return {QStringLiteral("Loop Ext. / REG: %1").arg(r.bounded(2) ? QStringLiteral("None") : QStringLiteral("OK")),
             QStringLiteral("MTU: %1").arg(r.bounded(2) ? QStringLiteral("None") : QStringLiteral("Present")),
             QStringLiteral("NID: %1").arg(r.bounded(3) ? QStringLiteral("Present") : QStringLiteral("None")),
-            QStringLiteral("Ringer: %1 REN").arg(Fixed(r.bounded(40) / 10.0, 1))};
+            QStringLiteral("Ringer: %1 REN").arg(fixed(r.bounded(40) / 10.0, 1))};
 }
 
-QStringList VfItems(QRandomGenerator& r)
+QStringList vfItems(QRandomGenerator& r)
 {
     const int loop = 300 + int(r.bounded(1200));
     return {QStringLiteral("Loop Resistance: %1 Ohm").arg(loop),
@@ -84,16 +84,16 @@ QStringList VfItems(QRandomGenerator& r)
             QStringLiteral("Ground Resistance: %1 Ohm").arg(5 + r.bounded(20)),
             QStringLiteral("Resist. Unbalance: %1 Ohm").arg(r.bounded(10)),
             QStringLiteral("Freq.: 1004 Hz"),
-            QStringLiteral("Loss: %1 dB").arg(Fixed(2 + r.bounded(60) / 10.0, 1))};
+            QStringLiteral("Loss: %1 dB").arg(fixed(2 + r.bounded(60) / 10.0, 1))};
 }
 
-QStringList Header(const QString& serial)
+QStringList header(const QString& serial)
 {
     return {QStringLiteral("Test Set: LX2E"), QStringLiteral("Serial Number: ") + serial,
             QStringLiteral("Software Version: 2.61")};
 }
 
-TestBlock Block(const QString& wc, const QString& cable, int pair, int seed, const QString& name, const QStringList& texts)
+TestBlock block(const QString& wc, const QString& cable, int pair, int seed, const QString& name, const QStringList& texts)
 {
     TestBlock b;
     b.info = Info(wc, cable, pair);
@@ -106,33 +106,33 @@ TestBlock Block(const QString& wc, const QString& cable, int pair, int seed, con
 
 }  // namespace
 
-TestBlock PotsTest(const QString& wc, const QString& cable, int pair, int seed)
+TestBlock potsTest(const QString& wc, const QString& cable, int pair, int seed)
 {
     QRandomGenerator r(quint32(seed) * 7919u + 1u);
-    QStringList t = Header(QStringLiteral("0012345"));
+    QStringList t = header(QStringLiteral("0012345"));
     t << QStringLiteral("Job#%1").arg(4700 + seed % 100);
-    t << VoiceBand(r, seed % 5 == 0) << Network(r) << Noise(r);
-    return Block(wc, cable, pair, seed, seed % 2 ? QStringLiteral("POTS Manual") : QStringLiteral("POTS Auto"), t);
+    t << voiceBand(r, seed % 5 == 0) << network(r) << noise(r);
+    return block(wc, cable, pair, seed, seed % 2 ? QStringLiteral("POTS Manual") : QStringLiteral("POTS Auto"), t);
 }
 
-TestBlock VfTest(const QString& wc, const QString& cable, int pair, int seed)
+TestBlock vfTest(const QString& wc, const QString& cable, int pair, int seed)
 {
     QRandomGenerator r(quint32(seed) * 104729u + 3u);
-    QStringList t = Header(QStringLiteral("0012345"));
+    QStringList t = header(QStringLiteral("0012345"));
     t << QStringLiteral("Job#%1").arg(4700 + seed % 100);
-    t << VoiceBand(r, seed % 7 == 0) << Network(r) << Noise(r) << VfItems(r);
-    return Block(wc, cable, pair, seed, QStringLiteral("Term VF Auto"), t);
+    t << voiceBand(r, seed % 7 == 0) << network(r) << noise(r) << vfItems(r);
+    return block(wc, cable, pair, seed, QStringLiteral("Term VF Auto"), t);
 }
 
-TestBlock DslTest(const QString& wc, const QString& cable, int pair, int seed)
+TestBlock dslTest(const QString& wc, const QString& cable, int pair, int seed)
 {
     QRandomGenerator r(quint32(seed) * 15485863u + 5u);
-    QStringList t = Header(QStringLiteral("0012345"));
+    QStringList t = header(QStringLiteral("0012345"));
     t << (seed % 3 ? QStringLiteral("Thresh. Predefined") : QStringLiteral("Thresh. Custom"))
       << QStringLiteral("Job#%1").arg(4700 + seed % 100) << QStringLiteral("Side: %1").arg(1 + seed % 2)
       << QStringLiteral("Segment: %1").arg(1 + seed % 3) << QStringLiteral("Cable Type: PIC")
       << QStringLiteral("%1 AWG").arg(seed % 2 ? 24 : 26) << QStringLiteral("%1 F").arg(40 + r.bounded(50));
-    t << VoiceBand(r, false) << Noise(r) << VfItems(r);
+    t << voiceBand(r, false) << noise(r) << vfItems(r);
     const double base = 2.5 + r.bounded(20) / 10.0;
     const int khz[] = {28, 32, 40, 82, 138, 196, 772, 1100};
     const double factor[] = {1.0, 1.1, 1.25, 1.8, 2.4, 2.9, 5.7, 6.9};
@@ -140,19 +140,19 @@ TestBlock DslTest(const QString& wc, const QString& cable, int pair, int seed)
       << QStringLiteral("WB Noise %1 dBrnF").arg(25 + r.bounded(20))
       << QStringLiteral("WB Noise %1 dBrnG").arg(25 + r.bounded(20)) << QStringLiteral("Loss Table");
     for (int k = 0; k < 8; ++k)
-        t << QStringLiteral("%1  KHz").arg(khz[k]) << QStringLiteral("-%1 dB").arg(Fixed(base * factor[k], 1));
+        t << QStringLiteral("%1  KHz").arg(khz[k]) << QStringLiteral("-%1 dB").arg(fixed(base * factor[k], 1));
     const double l196 = base * factor[5];
-    t << QStringLiteral("HDSL2") << QStringLiteral("196  KHz") << QStringLiteral("-%1 dB").arg(Fixed(l196 + 0.1, 1))
+    t << QStringLiteral("HDSL2") << QStringLiteral("196  KHz") << QStringLiteral("-%1 dB").arg(fixed(l196 + 0.1, 1))
       << QStringLiteral("HDSL2 Up. %1 dB").arg(4 + r.bounded(6)) << QStringLiteral("HDSL2 Dn. %1 dB").arg(4 + r.bounded(6))
-      << QStringLiteral("HDSL4") << QStringLiteral("196  KHz") << QStringLiteral("-%1 dB").arg(Fixed(l196 + 0.2, 1))
+      << QStringLiteral("HDSL4") << QStringLiteral("196  KHz") << QStringLiteral("-%1 dB").arg(fixed(l196 + 0.2, 1))
       << QStringLiteral("HDSL4 Up. %1 dB").arg(3 + r.bounded(6)) << QStringLiteral("HDSL4 Dn. %1 dB").arg(3 + r.bounded(6))
-      << QStringLiteral("WBLB %1").arg(Fixed(10 + r.bounded(50) / 10.0, 1));
+      << QStringLiteral("WBLB %1").arg(fixed(10 + r.bounded(50) / 10.0, 1));
     if (seed % 4 == 0)
         t[t.size() - 3] = u'*' + t[t.size() - 3];  // a failed HDSL4 margin
-    return Block(wc, cable, pair, seed, QStringLiteral("DSL A-T Auto"), t);
+    return block(wc, cable, pair, seed, QStringLiteral("DSL A-T Auto"), t);
 }
 
-TestBlock OtherTest(const QString& wc, const QString& cable, int pair, int seed)
+TestBlock otherTest(const QString& wc, const QString& cable, int pair, int seed)
 {
     QRandomGenerator r(quint32(seed) * 31u + 7u);
     QStringList t{QStringLiteral("Test Set: LX2E"), QStringLiteral("Serial Number: 0012345")};
@@ -164,7 +164,7 @@ TestBlock OtherTest(const QString& wc, const QString& cable, int pair, int seed)
         break;
     case 1:
         name = QStringLiteral("Volt Meter");
-        t << QStringLiteral("T-G  %1 VDC").arg(Fixed(r.bounded(300) / 100.0, 2));
+        t << QStringLiteral("T-G  %1 VDC").arg(fixed(r.bounded(300) / 100.0, 2));
         break;
     case 2:
         name = QStringLiteral("Tone");
@@ -175,7 +175,7 @@ TestBlock OtherTest(const QString& wc, const QString& cable, int pair, int seed)
         t << QStringLiteral("*Nm: %1 dBrnC").arg(21 + r.bounded(20));
         break;
     }
-    return Block(wc, cable, pair, seed, name, t);
+    return block(wc, cable, pair, seed, name, t);
 }
 
 QByteArray DumpBuilder::dump() const
@@ -212,7 +212,7 @@ QByteArray DumpBuilder::log() const
     return out;
 }
 
-DumpBuilder DumpBuilder::Realistic(int tests, int seed)
+DumpBuilder DumpBuilder::realistic(int tests, int seed)
 {
     DumpBuilder d;
     const QString wcs[] = {QStringLiteral("CO12"), QStringLiteral("NORTH"), QStringLiteral("HILLTOP")};
@@ -223,10 +223,10 @@ DumpBuilder DumpBuilder::Realistic(int tests, int seed)
         const int pair = 100 + i % 50;
         // A day's mix: mostly POTS and single-item meter tests, now and then a DSL or VF test.
         switch (i % 12) {
-        case 0: case 4: case 8: case 10: d.add(PotsTest(wc, cable, pair, s)); break;
-        case 2: d.add(DslTest(wc, cable, pair, s)); break;
-        case 6: d.add(VfTest(wc, cable, pair, s)); break;
-        default: d.add(OtherTest(wc, cable, pair, s)); break;
+        case 0: case 4: case 8: case 10: d.add(potsTest(wc, cable, pair, s)); break;
+        case 2: d.add(dslTest(wc, cable, pair, s)); break;
+        case 6: d.add(vfTest(wc, cable, pair, s)); break;
+        default: d.add(otherTest(wc, cable, pair, s)); break;
         }
     }
     return d;

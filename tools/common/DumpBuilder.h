@@ -25,10 +25,10 @@ struct TestBlock {
 };
 
 // Realistic tests of each kind, varied by the seed.
-TestBlock PotsTest(const QString& wc, const QString& cable, int pair, int seed);
-TestBlock VfTest(const QString& wc, const QString& cable, int pair, int seed);
-TestBlock DslTest(const QString& wc, const QString& cable, int pair, int seed);
-TestBlock OtherTest(const QString& wc, const QString& cable, int pair, int seed);
+TestBlock potsTest(const QString& wc, const QString& cable, int pair, int seed);
+TestBlock vfTest(const QString& wc, const QString& cable, int pair, int seed);
+TestBlock dslTest(const QString& wc, const QString& cable, int pair, int seed);
+TestBlock otherTest(const QString& wc, const QString& cable, int pair, int seed);
 
 class DumpBuilder {
 public:
@@ -46,7 +46,7 @@ public:
     QByteArray log() const;
 
     // A mix of DSL, POTS, VF and other tests on a few cables, as a day's work gives.
-    static DumpBuilder Realistic(int tests, int seed = 1);
+    static DumpBuilder realistic(int tests, int seed = 1);
 
 private:
     QList<TestBlock> m_blocks;

@@ -13,7 +13,7 @@ bool Options::faultsApplyTo(const std::string& command) const
     return faultsOn.empty() || std::find(faultsOn.begin(), faultsOn.end(), command) != faultsOn.end();
 }
 
-std::string Usage()
+std::string usage()
 {
     return R"(Usage: lintrex-sim [OPTION]...
 A simulated Lintrex test set on a pseudo-terminal. Prints the device path of the

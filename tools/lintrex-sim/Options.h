@@ -48,7 +48,7 @@ struct ParseResult {
 ParseResult parseOptions(const std::vector<std::string>& args);
 
 // The --help text.
-std::string Usage();
+std::string usage();
 
 // Turns backslash escapes (\r \n \t \\ \xHH) into bytes. Returns false on a bad escape.
 bool unescape(const std::string& text, std::string& out);

@@ -108,7 +108,7 @@ std::string tdrReply()
 
 std::string resultsReply(int tests, int seed)
 {
-    return sample::DumpBuilder::Realistic(tests, seed).dump().toStdString();
+    return sample::DumpBuilder::realistic(tests, seed).dump().toStdString();
 }
 
 bool readReplyFile(const std::string& path, std::string& out, std::string& error)

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     using namespace lx::sim;
     const ParseResult parsed = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (parsed.help) {
-        std::fputs(Usage().c_str(), stdout);
+        std::fputs(usage().c_str(), stdout);
         return 0;
     }
     if (!parsed.options) {

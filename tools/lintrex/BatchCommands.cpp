@@ -85,19 +85,19 @@ const char kUsage[] =
     "as the message on standard error says; 4 download failed after something was stored,\n"
     "which is printed and written all the same.\n";
 
-void Write(QIODevice& dev, const QString& text) { dev.write(text.toUtf8()); }
+void writeText(QIODevice& dev, const QString& text) { dev.write(text.toUtf8()); }
 
 // A message of the program as one line of standard error.
-void Say(QIODevice& err, const QString& text)
+void say(QIODevice& err, const QString& text)
 {
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    Write(err, QStringLiteral("lintrex: ") + line + u'\n');
+    writeText(err, QStringLiteral("lintrex: ") + line + u'\n');
 }
 
-int Usage(QIODevice& err, const QString& problem)
+int usage(QIODevice& err, const QString& problem)
 {
-    Write(err, QStringLiteral("lintrex: ") + problem + u'\n');
+    writeText(err, QStringLiteral("lintrex: ") + problem + u'\n');
     err.write(kUsage);
     return kWrongUsage;
 }
@@ -110,7 +110,7 @@ struct Workbench {
         ui.onReport = [&err = errors](const QString& text) {
             QString line = text;
             line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-            Write(err, line + u'\n');
+            writeText(err, line + u'\n');
         };
     }
 
@@ -118,13 +118,13 @@ struct Workbench {
     bool start()
     {
         if (!folder.isValid()) {
-            Write(err, QStringLiteral("lintrex: cannot create a temporary folder for the store: ") + folder.errorString() + u'\n');
+            writeText(err, QStringLiteral("lintrex: cannot create a temporary folder for the store: ") + folder.errorString() + u'\n');
             return false;
         }
         // The store's file lies in a folder of its own: no other process shares it.
         ctl.startStore(folder.path(), true);
         if (!ui.messages.isEmpty()) {
-            Write(err, QStringLiteral("lintrex: ") + ui.messages.first().text + u'\n');
+            writeText(err, QStringLiteral("lintrex: ") + ui.messages.first().text + u'\n');
             return false;
         }
         ui.messages.clear();
@@ -135,7 +135,7 @@ struct Workbench {
     // JSON document.
     void fail(const QString& message)
     {
-        Say(err, message);
+        say(err, message);
         if (error.isEmpty())
             error = message;
     }
@@ -152,7 +152,7 @@ struct Workbench {
             }
             if (m.kind == MsgKind::Warning)
                 partial = true;
-            Say(err, m.text);
+            say(err, m.text);
         }
         ui.messages.clear();
     }
@@ -163,7 +163,7 @@ struct Workbench {
     {
         if (json::writeDocument(out, ctl.resultsTable(), ui.reports, extra, failure))
             return true;
-        Write(err, QStringLiteral("lintrex: cannot write to standard output: ") + out.errorString() + u'\n');
+        writeText(err, QStringLiteral("lintrex: cannot write to standard output: ") + out.errorString() + u'\n');
         return false;
     }
 
@@ -291,7 +291,7 @@ QByteArray readThresholdFile(const QString& path)
     return dump;
 }
 
-int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
+int convertCommand(const QStringList& args, QIODevice& out, QIODevice& err)
 {
     QString dateFormat = QStringLiteral("M/d/yyyy");
     QString log, thresholds, output, reportFile;
@@ -304,7 +304,7 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
         } else if (a == u"--date-format" || a == u"--thresholds" || a == u"-o" || a == u"--report"
                    || a == u"--technician" || a == u"--company") {
             if (++i >= args.size() || args[i].isEmpty())
-                return Usage(err, a + QStringLiteral(" needs a value"));
+                return usage(err, a + QStringLiteral(" needs a value"));
             if (a == u"--technician")
                 technician = args[i];
             else if (a == u"--company")
@@ -314,19 +314,19 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
         } else if (a.startsWith(u"--date-format=")) {
             dateFormat = a.mid(14);
         } else if (a.startsWith(u'-') && a.size() > 1) {
-            return Usage(err, QStringLiteral("unknown option ") + a);
+            return usage(err, QStringLiteral("unknown option ") + a);
         } else if (log.isEmpty()) {
             log = a;
         } else {
-            return Usage(err, QStringLiteral("more than one log given"));
+            return usage(err, QStringLiteral("more than one log given"));
         }
     }
     if (log.isEmpty())
-        return Usage(err, QStringLiteral("convert needs a LOG file"));
+        return usage(err, QStringLiteral("convert needs a LOG file"));
     if (!json && output.isEmpty() && reportFile.isEmpty())
-        return Usage(err, QStringLiteral("convert needs --json, -o FILE.xls or --report FILE.pdf"));
+        return usage(err, QStringLiteral("convert needs --json, -o FILE.xls or --report FILE.pdf"));
     if ((technician || company) && reportFile.isEmpty())
-        return Usage(err, QStringLiteral("--technician and --company go with --report"));
+        return usage(err, QStringLiteral("--technician and --company go with --report"));
 
     Workbench wb(err);
     wb.ctl.setDateFormat(dateFormat);
@@ -334,7 +334,7 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
         if (!wb.start())
             return kFailed;
     } catch (const std::exception& e) {
-        Say(err, describeException(e));
+        say(err, describeException(e));
         return kFailed;
     }
     // From here on a failure is said, and the JSON document carries it with what was stored.
@@ -371,7 +371,7 @@ int Convert(const QStringList& args, QIODevice& out, QIODevice& err)
     return wb.error.isEmpty() && written ? wb.doneStatus() : kFailed;
 }
 
-int Download(const QStringList& args, QIODevice& out, QIODevice& err)
+int downloadCommand(const QStringList& args, QIODevice& out, QIODevice& err)
 {
     QString port, output;
     bool json = false, thresholds = false;
@@ -384,7 +384,7 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
             thresholds = true;
         } else if (a == u"--port" || a == u"--reply-timeout" || a == u"-o") {
             if (++i >= args.size() || args[i].isEmpty())
-                return Usage(err, a + QStringLiteral(" needs a value"));
+                return usage(err, a + QStringLiteral(" needs a value"));
             if (a == u"--port") {
                 port = args[i];
             } else if (a == u"-o") {
@@ -394,16 +394,16 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
                 timeoutSeconds = args[i].toDouble(&ok);
                 // "inf" and "nan" read as numbers; neither is a time to wait.
                 if (!ok || !std::isfinite(timeoutSeconds) || timeoutSeconds <= 0 || timeoutSeconds > 1e9)
-                    return Usage(err, QStringLiteral("--reply-timeout needs a number of seconds above 0"));
+                    return usage(err, QStringLiteral("--reply-timeout needs a number of seconds above 0"));
             }
         } else {
-            return Usage(err, QStringLiteral("unknown argument ") + a);
+            return usage(err, QStringLiteral("unknown argument ") + a);
         }
     }
     if (port.isEmpty())
-        return Usage(err, QStringLiteral("download needs --port DEVICE"));
+        return usage(err, QStringLiteral("download needs --port DEVICE"));
     if (!json && output.isEmpty())
-        return Usage(err, QStringLiteral("download needs --json or -o FILE.xls"));
+        return usage(err, QStringLiteral("download needs --json or -o FILE.xls"));
 
     // The program's settings: its date format and whether it logs.
     Workbench wb(err);
@@ -422,7 +422,7 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
     // The same operations as the window's commands, one after the other.
     Waiter waiter(wb.ctl);
     auto fail = [&](const QString& message) {
-        Say(err, message);
+        say(err, message);
         wb.ctl.closeDown();
         return kFailed;
     };
@@ -448,7 +448,7 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
         QByteArray panels = "[";
         const auto texts = statusPanels(wb.ctl.identification());
         for (size_t p = 0; p < texts.size(); ++p)
-            panels += (p ? ", " : "") + json::String(texts[p]);
+            panels += (p ? ", " : "") + json::stringText(texts[p]);
         extra.append({"identification", panels + ']'});
         problem = run(&SessionController::getResults);
         if (!problem && thresholds)
@@ -477,20 +477,20 @@ int Download(const QStringList& args, QIODevice& out, QIODevice& err)
 
 }  // namespace
 
-int Run(const QStringList& args, QIODevice& out, QIODevice& err)
+int runBatchCommand(const QStringList& args, QIODevice& out, QIODevice& err)
 {
     if (args.isEmpty())
-        return Usage(err, QStringLiteral("no command given"));
+        return usage(err, QStringLiteral("no command given"));
     const QString& cmd = args.first();
     if (cmd == u"--help" || cmd == u"-h" || cmd == u"help") {
         out.write(kUsage);
         return kDone;
     }
     if (cmd == u"convert")
-        return Convert(args.mid(1), out, err);
+        return convertCommand(args.mid(1), out, err);
     if (cmd == u"download")
-        return Download(args.mid(1), out, err);
-    return Usage(err, QStringLiteral("unknown command ") + cmd);
+        return downloadCommand(args.mid(1), out, err);
+    return usage(err, QStringLiteral("unknown command ") + cmd);
 }
 
 }  // namespace lx::batch

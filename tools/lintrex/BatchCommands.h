@@ -10,6 +10,6 @@ namespace lx::batch {
 // out and its messages to err (both UTF-8). Returns the exit code: 0 success, 1 failure,
 // 2 wrong usage, 3 partial (done, but something was left out or ignored). "download" runs
 // an event loop and needs a QCoreApplication.
-int Run(const QStringList& args, QIODevice& out, QIODevice& err);
+int runBatchCommand(const QStringList& args, QIODevice& out, QIODevice& err);
 
 }  // namespace lx::batch

@@ -18,7 +18,7 @@ namespace {
 // A small buffer handed over often: every fresh page of memory costs a fault.
 constexpr qsizetype kChunk = 16 * 1024;
 
-char* Two(char* p, int v)
+char* two(char* p, int v)
 {
     *p++ = char('0' + v / 10);
     *p++ = char('0' + v % 10);
@@ -107,18 +107,18 @@ void Writer::dateTime(const lx::DateTime& dt)
     char* p = room(64);
     if (y >= 0 && y <= 9999 && mo >= 0 && d >= 0 && h >= 0 && mi >= 0 && s >= 0) {
         *p++ = '"';
-        p = Two(p, y / 100);
-        p = Two(p, y % 100);
+        p = two(p, y / 100);
+        p = two(p, y % 100);
         *p++ = '-';
-        p = Two(p, mo);
+        p = two(p, mo);
         *p++ = '-';
-        p = Two(p, d);
+        p = two(p, d);
         *p++ = 'T';
-        p = Two(p, h);
+        p = two(p, h);
         *p++ = ':';
-        p = Two(p, mi);
+        p = two(p, mi);
         *p++ = ':';
-        p = Two(p, s);
+        p = two(p, s);
         *p++ = '"';
     } else {
         // Years before 0 or past 9999, and the parts of an invalid time (-1), as printf has them.
@@ -196,14 +196,14 @@ QByteArray Writer::take()
     return std::exchange(m_buf, QByteArray());
 }
 
-QByteArray String(QStringView s)
+QByteArray stringText(QStringView s)
 {
     Writer w;
     w.string(s);
     return w.take();
 }
 
-QByteArray Number(double v)
+QByteArray numberText(double v)
 {
     Writer w;
     w.number(v);

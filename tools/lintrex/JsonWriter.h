@@ -70,9 +70,9 @@ private:
 };
 
 // A JSON string literal, quotes included.
-QByteArray String(QStringView s);
+QByteArray stringText(QStringView s);
 // The shortest decimal form that reads back to exactly the same double.
-QByteArray Number(double v);
+QByteArray numberText(double v);
 // The table's rows as Writer::tableRows writes them.
 QByteArray tableRowsJson(store::Table& table);
 

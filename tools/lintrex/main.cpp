@@ -33,5 +33,5 @@ int main(int argc, char* argv[])
     QFile err;
     out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
-    return lx::batch::Run(app->arguments().mid(1), out, err);
+    return lx::batch::runBatchCommand(app->arguments().mid(1), out, err);
 }

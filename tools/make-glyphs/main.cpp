@@ -20,7 +20,7 @@ using namespace lx::app;
 
 namespace {
 
-bool Fail(const QString& what)
+bool fail(const QString& what)
 {
     std::fprintf(stderr, "lx_make_glyphs: %s\n", qUtf8Printable(what));
     return false;
@@ -30,7 +30,7 @@ bool writeImage(const QImage& image, const QString& path)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || !image.save(&f, "PNG") || !f.commit())
-        return Fail(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, f.errorString()));
     return true;
 }
 
@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(out.path())) {
-        Fail(QStringLiteral("cannot make %1").arg(out.path()));
+        fail(QStringLiteral("cannot make %1").arg(out.path()));
         return 1;
     }
 
@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
     QSaveFile f(out.filePath(QStringLiteral("glyphs.qrc")));
     const QByteArray bytes = qrc.toUtf8();
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        Fail(QStringLiteral("cannot write %1: %2").arg(f.fileName(), f.errorString()));
+        fail(QStringLiteral("cannot write %1: %2").arg(f.fileName(), f.errorString()));
         return 1;
     }
     return 0;

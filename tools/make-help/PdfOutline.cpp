@@ -38,12 +38,12 @@ public:
         if (at < 0)
             throw Failure(QStringLiteral("the PDF has no startxref"));
         bool ok = false;
-        lastXref_ = Token(at + 9).toLongLong(&ok);
+        lastXref_ = token(at + 9).toLongLong(&ok);
         if (!ok)
             throw Failure(QStringLiteral("the PDF's startxref is unreadable"));
         qint64 xref = lastXref_;
         for (int sections = 0; sections < 100; ++sections) {
-            const QString trailer = ReadXref(xref);
+            const QString trailer = readXref(xref);
             if (trailer_.isEmpty())
                 trailer_ = trailer;
             const QRegularExpressionMatch prev = QRegularExpression(QStringLiteral("/Prev\\s+(\\d+)")).match(trailer);
@@ -79,7 +79,7 @@ public:
     }
 
 private:
-    QByteArray Token(qsizetype& at) const
+    QByteArray token(qsizetype& at) const
     {
         while (at < bytes_.size() && isPdfSpace(bytes_.at(at)))
             ++at;
@@ -88,28 +88,28 @@ private:
             ++at;
         return bytes_.mid(start, at - start);
     }
-    QByteArray Token(qsizetype&& at) const { return Token(at); }
+    QByteArray token(qsizetype&& at) const { return token(at); }
 
     // Reads one classic cross-reference section; entries already known from a later section
     // win. Returns the trailer dictionary that follows it.
-    QString ReadXref(qint64 offset)
+    QString readXref(qint64 offset)
     {
         qsizetype at = offset;
-        if (Token(at) != "xref")
+        if (token(at) != "xref")
             throw Failure(QStringLiteral("no cross-reference table at byte %1 of the PDF").arg(offset));
         for (;;) {
-            const QByteArray first = Token(at);
+            const QByteArray first = token(at);
             if (first == "trailer")
                 break;
             bool ok1 = false, ok2 = false;
             const int start = first.toInt(&ok1);
-            const int count = Token(at).toInt(&ok2);
+            const int count = token(at).toInt(&ok2);
             if (!ok1 || !ok2 || count < 0)
                 throw Failure(QStringLiteral("the PDF's cross-reference table is unreadable"));
             for (int i = 0; i < count; ++i) {
-                const qint64 position = Token(at).toLongLong();
-                Token(at);  // generation
-                const QByteArray kind = Token(at);
+                const qint64 position = token(at).toLongLong();
+                token(at);  // generation
+                const QByteArray kind = token(at);
                 if (kind != "n" && kind != "f")
                     throw Failure(QStringLiteral("the PDF's cross-reference table is unreadable"));
                 if (kind == "n" && !offsets_.contains(start + i))
@@ -202,7 +202,7 @@ class Writer {
 public:
     Writer(QByteArray& out) : out_(out) {}
 
-    void Add(int number, int generation, const QByteArray& body)
+    void add(int number, int generation, const QByteArray& body)
     {
         entries_.insert(number, {out_.size(), generation});
         out_ += QByteArray::number(number) + ' ' + QByteArray::number(generation) + " obj\n" + body + "\nendobj\n";
@@ -327,7 +327,7 @@ QByteArray addOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, c
                 body += "/Last " + QByteArray::number(node->children.back()->number) + " 0 R\n";
                 body += "/Count " + QByteArray::number(node->descendants) + '\n';
             }
-            writer.Add(node->number, 0, body + ">>");
+            writer.add(node->number, 0, body + ">>");
             for (const auto& child : node->children)
                 pending.push_back(child.get());
         }
@@ -343,7 +343,7 @@ QByteArray addOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, c
                               .arg(pages.size()));
         const QRectF a = link.area.normalized();
         const int number = next++;
-        writer.Add(number, 0,
+        writer.add(number, 0,
                    "<<\n/Type /Annot\n/Subtype /Link\n/Rect [" + Number(a.left()) + ' ' + Number(a.top()) + ' ' +
                        Number(a.right()) + ' ' + Number(a.bottom()) + "]\n/Border [0 0 0]\n/P " +
                        pages.at(link.page).text() + "\n/Dest " + destinationArray(pages, link.target) + "\n>>");
@@ -370,11 +370,11 @@ QByteArray addOutline(const QByteArray& pdf, const QList<Bookmark>& bookmarks, c
             annots += QByteArray::number(number) + " 0 R ";
         annots.chop(1);
         annots += ']';
-        writer.Add(page.number, page.generation,
+        writer.add(page.number, page.generation,
                    rewrite(object, {QStringLiteral("Annots")}, annots).toLatin1());
     }
 
-    writer.Add(root.number, root.generation,
+    writer.add(root.number, root.generation,
                rewrite(catalog, {QStringLiteral("Outlines"), QStringLiteral("PageMode")}, catalogAdded).toLatin1());
 
     const qint64 xref = writer.Xref();

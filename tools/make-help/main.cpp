@@ -75,8 +75,8 @@ void checkPdf(const QByteArray& bytes, const QString& path)
 struct PageMap {
     QRectF body;          // dots
     double paperHeight;   // points
-    double PointsX(double x) const { return (body.left() + x) * 72.0 / kResolution; }
-    double PointsY(double y) const { return paperHeight - (body.top() + y) * 72.0 / kResolution; }
+    double pointsX(double x) const { return (body.left() + x) * 72.0 / kResolution; }
+    double pointsY(double y) const { return paperHeight - (body.top() + y) * 72.0 / kResolution; }
 };
 
 // The bookmarks: "Contents", then every chapter with its sections beneath it.
@@ -85,10 +85,10 @@ QList<lxhelp::Bookmark> Bookmarks(const lxhelp::Book& book, const PageMap& map)
     QList<lxhelp::Bookmark> bookmarks;
     if (book.contentsPage >= 0 && !book.headings.isEmpty())
         bookmarks << lxhelp::Bookmark{book.headings.first().level, QStringLiteral("Contents"),
-                                      {book.contentsPage, map.PointsY(book.contentsTop) + kAboveHeading}};
+                                      {book.contentsPage, map.pointsY(book.contentsTop) + kAboveHeading}};
     for (const lxhelp::Heading& heading : book.headings)
         bookmarks << lxhelp::Bookmark{heading.level, heading.title,
-                                      {heading.page, map.PointsY(heading.top) + kAboveHeading}};
+                                      {heading.page, map.pointsY(heading.top) + kAboveHeading}};
     return bookmarks;
 }
 
@@ -98,9 +98,9 @@ QList<lxhelp::Link> contentsLinks(const lxhelp::Book& book, const PageMap& map)
     QList<lxhelp::Link> links;
     for (const lxhelp::ContentsLine& line : book.contents) {
         const lxhelp::Heading& heading = book.headings.at(line.heading);
-        const QRectF area(QPointF(map.PointsX(line.box.left()), map.PointsY(line.box.bottom())),
-                          QPointF(map.PointsX(line.box.right()), map.PointsY(line.box.top())));
-        links << lxhelp::Link{line.page, area, {heading.page, map.PointsY(heading.top) + kAboveHeading}};
+        const QRectF area(QPointF(map.pointsX(line.box.left()), map.pointsY(line.box.bottom())),
+                          QPointF(map.pointsX(line.box.right()), map.pointsY(line.box.top())));
+        links << lxhelp::Link{line.page, area, {heading.page, map.pointsY(heading.top) + kAboveHeading}};
     }
     return links;
 }
