@@ -3,6 +3,7 @@
 
 #include "support/WindowProbe.h"
 #include "app/MainWindow.h"
+#include "core/Codec.h"
 #include "control/SessionController.h"
 #include "DumpBuilder.h"
 #include "store/Store.h"
@@ -110,8 +111,12 @@ const QString kHandWritten = u"; R\u00e9glages du testeur \u2013 \u00e9crits \u0
                              "cl\u00e9=valeur \u00fc\n"
                              "; fin"_s;
 
+// Windows-1252 through the program's own encoder: Qt without ICU (as on Windows) has no
+// converter of that name.
 QByteArray encoded(const QString& text, const char* encoding)
 {
+    if (qstrcmp(encoding, "windows-1252") == 0)
+        return encodeCp1252(text);
     QStringEncoder enc(encoding);
     QByteArray bytes = enc.encode(text);
     return bytes;
