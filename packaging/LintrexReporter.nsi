@@ -3,7 +3,8 @@
 ; Installs for all users into Program Files, with a Start-menu shortcut and an uninstaller.
 ; Results logs (.csv) are opened by the program only when the technician ticks that component.
 
-Unicode true
+; A 64-bit installer for a 64-bit program.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 

@@ -232,17 +232,26 @@ log "host generators built in $(elapsed "$start")"
 MINGW_RUNTIME=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 WINEPATH_DIRS="$CACHE/qt/bin;$MINGW_RUNTIME;/usr/x86_64-w64-mingw32/lib"
 start=$(date +%s)
-PKG_CONFIG_LIBDIR=$CACHE/sqlite/lib/pkgconfig cmake -S . -B "$WIN_BUILD" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
-  -DLX_WIN_ROOTS="$CACHE/qt;$CACHE/sqlite;$CACHE/gtest" -DCMAKE_PREFIX_PATH="$CACHE/qt;$CACHE/gtest" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  -DLX_HOST_TOOLS="$HOST_BUILD/bin" -DLX_BUILD_BENCH=OFF -DLX_FUZZ=OFF \
-  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
+mkdir -p "$WIN_BUILD"
 cat > "$WIN_BUILD/wine-env.sh" <<ENV
 # Sourced before running the Windows programs of this build under Wine.
 export WINEPATH='$WINEPATH_DIRS'
 export WINEDEBUG=-all
 ENV
+# CTest runs the test programs (and lists their tests) through Wine.
+cat > "$WIN_BUILD/wine-run" <<'RUN'
+#!/bin/sh
+. "$(dirname "$0")/wine-env.sh"
+exec /usr/lib/wine/wine64 "$@"
+RUN
+chmod +x "$WIN_BUILD/wine-run"
+PKG_CONFIG_LIBDIR=$CACHE/sqlite/lib/pkgconfig cmake -S . -B "$WIN_BUILD" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release \
+  -DLX_WIN_ROOTS="$CACHE/qt;$CACHE/sqlite;$CACHE/gtest" -DCMAKE_PREFIX_PATH="$CACHE/qt;$CACHE/gtest" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  -DLX_HOST_TOOLS="$HOST_BUILD/bin" -DLX_BUILD_BENCH=OFF -DLX_FUZZ=OFF \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$WIN_BUILD/wine-run" \
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
 nice -n 19 cmake --build "$WIN_BUILD" -j "$JOBS"
 log "Windows build done in $(elapsed "$start"): $WIN_BUILD/bin"
 

@@ -115,7 +115,8 @@ if DISPLAY=$display timeout 90 xdotool search --sync --onlyvisible --name "Lintr
   DISPLAY=$display xdotool key Return
   sleep 4
   DISPLAY=$display import -window root "$WIN_BUILD/screenshot.png"
-  DISPLAY=$display xdotool search --onlyvisible --name "Lintrex Reporter" windowactivate --sync key alt+f x
+  # Alt+F opens the File menu on its first item; Up wraps round to its last, Exit.
+  DISPLAY=$display xdotool search --onlyvisible --name "Lintrex Reporter" windowactivate --sync key alt+f Up Return
   for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
   if ! kill -0 "$app" 2>/dev/null && [ -s "$settings_file" ]; then
     pass "LXReporter.exe showed the sample (build-win/screenshot.png) and File > Exit wrote its settings file"
