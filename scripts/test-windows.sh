@@ -63,6 +63,9 @@ for _ in $(seq 50); do [ -e "$sim_link" ] && break; sleep 0.1; done
 "$WINE" reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$sim_link" /f >/dev/null 2>&1
 "$WINESERVER" -k 2>/dev/null; "$WINESERVER" -w 2>/dev/null
 "$WINESERVER" -p >/dev/null 2>&1
+# Wine's own services start with the first program and live on; started here, they hold no
+# pipe of CTest's open (CTest would wait for it to close).
+"$WINE" wineboot >/dev/null 2>&1
 
 # --- 1. the test executables --------------------------------------------------------------------
 ctest_log=$WIN_BUILD/ctest.log
