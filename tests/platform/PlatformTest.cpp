@@ -20,6 +20,12 @@ namespace {
 
 class TtyPortNamesTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+#ifdef _WIN32
+        GTEST_SKIP() << "reads the serial ports as Linux's sysfs shows them; Windows lists them in its registry";
+#endif
+    }
     // A tty as sysfs shows it: with a parent device and its driver, or (driver empty) a device
     // without one, or (parent false) no device at all.
     void tty(const QString& name, bool parent, const QString& driver = {})
@@ -76,6 +82,12 @@ namespace {
 // each tty of ttys is linked to its device folder.
 class TtyPortDescriptionTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+#ifdef _WIN32
+        GTEST_SKIP() << "reads the serial ports as Linux's sysfs shows them; Windows lists them in its registry";
+#endif
+    }
     void file(const QString& path, const QByteArray& text)
     {
         ASSERT_TRUE(QDir().mkpath(QFileInfo(root.filePath(path)).path()));

@@ -226,6 +226,9 @@ Outcome executable(const QStringList& args, const QString& home, const QString& 
 // is a comma as well, and what is shown as text (a threshold's setting) follows the locale.
 TEST_F(LintrexTest, TheSetsNumbersReadUnderEveryLocale)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "chooses the process's locale through LC_ALL, as POSIX systems do; Windows takes it from the user's settings";
+#endif
     QFile known(QStringLiteral(LX_TEST_DATA "/realistic-25.json"));
     ASSERT_TRUE(known.open(QIODevice::ReadOnly));
     const QJsonArray expected = QJsonDocument::fromJson(known.readAll()).object()[u"results"].toArray();
