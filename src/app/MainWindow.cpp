@@ -568,22 +568,29 @@ void MainWindow::styleTriggered(const QString& name)
 // ---------------------------------------------------------------------------------------
 // File and Help commands
 
+QString MainWindow::askSaveFileName(const QString& caption, const QString& filter, const QString& suffix,
+                                   const QString& proposed, bool confirmOverwrite)
+{
+    QFileDialog dialog(this, caption, m_exportFolder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(suffix);
+    if (!confirmOverwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(proposed);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        return dialog.selectedFiles().first();
+    return {};
+}
+
 void MainWindow::exportDataTriggered()
 {
     const QString proposed = m_controller->beginExport();
-    QString path;
-    if (m_options.saveExportHandler) {
-        path = m_options.saveExportHandler(m_exportFolder, proposed);
-    } else {
-        QFileDialog dialog(this, QStringLiteral("Export Data"), m_exportFolder,
-                           QStringLiteral("Excel 97-2003 (*.xls);;All Files (*)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("xls"));
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);  // a file of that name is replaced
-        dialog.selectFile(proposed);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().first();
-    }
+    // A file of that name is replaced without a question.
+    const QString path = m_options.saveExportHandler
+                             ? m_options.saveExportHandler(m_exportFolder, proposed)
+                             : askSaveFileName(QStringLiteral("Export Data"),
+                                               QStringLiteral("Excel 97-2003 (*.xls);;All Files (*)"),
+                                               QStringLiteral("xls"), proposed, false);
     m_controller->finishExport(path);  // an empty path: nothing is saved
 }
 
@@ -806,18 +813,11 @@ void MainWindow::saveReportTriggered()
     const QString source = m_controller->testsFile();
     const QString proposed = source.isEmpty() ? QStringLiteral("Test Report.pdf")
                                               : QFileInfo(source).completeBaseName() + QStringLiteral(" Report.pdf");
-    QString path;
-    if (m_options.saveReportHandler) {
-        path = m_options.saveReportHandler(m_exportFolder, proposed);
-    } else {
-        QFileDialog dialog(this, QStringLiteral("Save Report as PDF"), m_exportFolder,
-                           QStringLiteral("PDF Documents (*.pdf);;All Files (*)"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("pdf"));
-        dialog.selectFile(proposed);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            path = dialog.selectedFiles().first();
-    }
+    const QString path = m_options.saveReportHandler
+                             ? m_options.saveReportHandler(m_exportFolder, proposed)
+                             : askSaveFileName(QStringLiteral("Save Report as PDF"),
+                                               QStringLiteral("PDF Documents (*.pdf);;All Files (*)"),
+                                               QStringLiteral("pdf"), proposed, true);
     if (path.isEmpty())
         return;
     const report::Report shown = currentReport();

@@ -172,6 +172,10 @@ private:
     void recentLogTriggered(const QString& path);
     void clearRecentLogsTriggered();
     void exportDataTriggered();
+    // The save dialog of Export Data and Save Report as PDF, in the export folder: the file
+    // name chosen, empty when cancelled.
+    QString askSaveFileName(const QString& caption, const QString& filter, const QString& suffix,
+                            const QString& proposed, bool confirmOverwrite);
     void copyTriggered();
     void selectAllTriggered();
     void resultsFolderTriggered();
